@@ -1,0 +1,26 @@
+// Loading and saving the record through the file calls.
+#include "app/config_file.hpp"
+
+namespace vozodor::app {
+
+bool ConfigFile::load(record::ConfigRecord& record) {
+  return files_->read_from_start(fd_, record.bytes());
+}
+
+bool ConfigFile::save(const record::ConfigRecord& record) {
+  const bool written =
+      files_->seek_to_start(fd_) && files_->write_all(fd_, record.bytes()) && files_->sync(fd_);
+  const int fd = fd_;
+  fd_ = -1;
+  const bool closed = files_->close(fd);
+  return written && closed;
+}
+
+void ConfigFile::close() {
+  if (fd_ >= 0) {
+    files_->close(fd_);
+    fd_ = -1;
+  }
+}
+
+}  // namespace vozodor::app

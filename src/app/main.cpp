@@ -1,0 +1,18 @@
+// Entry point: the real terminal and file system, then the run.
+#include <string>
+#include <vector>
+
+#include "app/config_file.hpp"
+#include "app/run.hpp"
+#include "console/console.hpp"
+#include "console/terminal_posix.hpp"
+#include "editors/path_probe.hpp"
+
+int main(int argc, char** argv) {
+  vozodor::console::PosixTerminal terminal;
+  vozodor::console::Console console(terminal);
+  vozodor::app::PosixFileSystem files;
+  vozodor::editors::PosixPathProbe probe;
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  return vozodor::app::run(args, console, files, probe);
+}

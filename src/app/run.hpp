@@ -1,0 +1,23 @@
+// The program run: argument, open or create, load or recover, the pages, and the ending.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/config_file.hpp"
+#include "console/console.hpp"
+#include "editors/path_probe.hpp"
+
+namespace vozodor::app {
+
+inline constexpr int kStatusSaved = 0;
+inline constexpr int kStatusNoArgument = 1;
+inline constexpr int kStatusAborted = 3;
+inline constexpr int kStatusFileError = 99;
+
+// Runs the editor on the command line's arguments (without the program name) and gives the
+// exit status. Every message goes to the console; nothing is written to the file but the save.
+int run(const std::vector<std::string>& args, console::Console& console, FileSystem& files,
+        editors::PathProbe& probe);
+
+}  // namespace vozodor::app

@@ -1,0 +1,95 @@
+// Buffered output and the key and line reads above the terminal.
+#include "console/console.hpp"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace vozodor::console {
+
+namespace {
+constexpr unsigned char kCarriageReturn = 13;
+constexpr unsigned char kLineFeed = 10;
+constexpr unsigned char kEndOfFileMark = 26;
+}  // namespace
+
+Console::Console(Terminal& terminal)
+    : terminal_(terminal), output_is_terminal_(terminal.output_is_terminal()) {}
+
+void Console::print(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list measure;
+  va_copy(measure, args);
+  const int length = std::vsnprintf(nullptr, 0, format, measure);
+  va_end(measure);
+  if (length > 0) {
+    const std::size_t old_size = pending_.size();
+    pending_.resize(old_size + static_cast<std::size_t>(length) + 1);
+    std::vsnprintf(pending_.data() + old_size, static_cast<std::size_t>(length) + 1, format, args);
+    pending_.resize(old_size + static_cast<std::size_t>(length));
+  }
+  va_end(args);
+}
+
+void Console::write(std::string_view bytes) { pending_.append(bytes); }
+
+void Console::clear_screen() {
+  pending_.append("\x1b[2J");
+  if (output_is_terminal_) {
+    pending_.append("\x1b[H");
+  }
+}
+
+void Console::flush() {
+  if (!pending_.empty()) {
+    terminal_.write(pending_);
+    pending_.clear();
+  }
+}
+
+void Console::finish() {
+  if (output_is_terminal_) {
+    pending_.append("\x1b[0m");
+  }
+  flush();
+}
+
+unsigned char Console::read_key() {
+  flush();
+  const std::optional<unsigned char> key = terminal_.read_byte(ReadMode::kKey);
+  if (!key) {
+    throw EndOfInput{};
+  }
+  return *key;
+}
+
+std::string Console::read_line() {
+  flush();
+  std::string line;
+  bool after_dropped_return = false;
+  bool ended_by_line_feed = false;
+  while (const std::optional<unsigned char> byte = terminal_.read_byte(ReadMode::kLine)) {
+    const unsigned char c = *byte;
+    if (c == kCarriageReturn && !after_dropped_return) {
+      after_dropped_return = true;
+      continue;
+    }
+    after_dropped_return = false;
+    if (c == kLineFeed) {
+      ended_by_line_feed = true;
+      break;
+    }
+    if (c == kEndOfFileMark) {
+      break;
+    }
+    line.push_back(static_cast<char>(c));
+  }
+  if (line.empty() && !ended_by_line_feed) {
+    throw EndOfInput{};
+  }
+  line.resize(std::strlen(line.c_str()));
+  return line;
+}
+
+}  // namespace vozodor::console

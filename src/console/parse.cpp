@@ -1,0 +1,88 @@
+// Reading integers and reals from the start of a typed line.
+#include "console/parse.hpp"
+
+#include <cstdlib>
+#include <string>
+
+namespace vozodor::console {
+
+namespace {
+
+bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+std::size_t skip_blanks(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && is_blank(text[i])) {
+    ++i;
+  }
+  return i;
+}
+
+}  // namespace
+
+std::int16_t parse_int(std::string_view text) {
+  std::size_t i = skip_blanks(text);
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  // Only the value modulo 65536 counts, read as a signed 16-bit number.
+  std::uint16_t value = 0;
+  for (; i < text.size() && is_digit(text[i]); ++i) {
+    value = static_cast<std::uint16_t>(value * 10u + static_cast<unsigned>(text[i] - '0'));
+  }
+  if (negative) {
+    value = static_cast<std::uint16_t>(0u - value);
+  }
+  return static_cast<std::int16_t>(value);
+}
+
+double parse_real(std::string_view text) {
+  std::size_t i = skip_blanks(text);
+  // The number is rebuilt in the form strtod reads in every locale's "C" default:
+  // sign, digits, one point, "e" and the exponent.
+  std::string number;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    number.push_back(text[i]);
+    ++i;
+  }
+  bool seen_point = false;
+  bool any_digit = false;
+  bool any_non_zero = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (is_digit(c)) {
+      any_digit = true;
+      any_non_zero = any_non_zero || c != '0';
+    } else if (c == '.' && !seen_point) {
+      seen_point = true;
+    } else {
+      break;
+    }
+    number.push_back(c);
+  }
+  if (!any_digit || !any_non_zero) {
+    return 0.0;
+  }
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
+    std::size_t j = i + 1;
+    std::string exponent = "e";
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) {
+      exponent.push_back(text[j]);
+      ++j;
+    }
+    const std::size_t digits_start = j;
+    while (j < text.size() && is_digit(text[j])) {
+      exponent.push_back(text[j]);
+      ++j;
+    }
+    if (j > digits_start) {
+      number += exponent;
+    }
+  }
+  return std::strtod(number.c_str(), nullptr);
+}
+
+}  // namespace vozodor::console

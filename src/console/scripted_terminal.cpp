@@ -1,0 +1,28 @@
+// The scripted terminal that tests, fuzzers and benchmarks drive the program with.
+#include "console/scripted_terminal.hpp"
+
+namespace vozodor::console {
+
+void ScriptedTerminal::write(std::string_view bytes) {
+  ++write_count_;
+  bytes_written_ += bytes.size();
+  if (keep_output_) {
+    output_.append(bytes);
+  }
+}
+
+std::optional<unsigned char> ScriptedTerminal::read_byte(ReadMode mode) {
+  // Record each read that follows new output or a change of mode, with what was on screen.
+  if (keep_output_ && (reads_.empty() || reads_.back().mode != mode ||
+                       reads_.back().output_size != output_.size())) {
+    reads_.push_back({mode, output_.size()});
+  }
+  if (position_ >= input_.size()) {
+    return std::nullopt;
+  }
+  const auto byte = static_cast<unsigned char>(input_[position_]);
+  ++position_;
+  return byte;
+}
+
+}  // namespace vozodor::console

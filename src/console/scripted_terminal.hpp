@@ -1,0 +1,46 @@
+// A terminal made of a script: input bytes in, every written byte captured.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "console/terminal.hpp"
+
+namespace vozodor::console {
+
+class ScriptedTerminal final : public Terminal {
+ public:
+  explicit ScriptedTerminal(std::string input, bool is_terminal = false)
+      : input_(std::move(input)), is_terminal_(is_terminal) {}
+
+  void write(std::string_view bytes) override;
+  std::optional<unsigned char> read_byte(ReadMode mode) override;
+  bool output_is_terminal() const override { return is_terminal_; }
+
+  // With keep_output off only the counts are kept, for very long sessions.
+  void set_keep_output(bool keep) { keep_output_ = keep; }
+
+  const std::string& output() const { return output_; }
+  std::size_t write_count() const { return write_count_; }
+  std::size_t bytes_written() const { return bytes_written_; }
+  std::size_t input_left() const { return input_.size() - position_; }
+  // How much output had been written when each read began, and in which mode.
+  struct Read {
+    ReadMode mode;
+    std::size_t output_size;
+  };
+  const std::vector<Read>& reads() const { return reads_; }
+
+ private:
+  std::string input_;
+  std::size_t position_ = 0;
+  bool is_terminal_;
+  bool keep_output_ = true;
+  std::string output_;
+  std::size_t write_count_ = 0;
+  std::size_t bytes_written_ = 0;
+  std::vector<Read> reads_;
+};
+
+}  // namespace vozodor::console

@@ -1,0 +1,26 @@
+// The platform edge of the console: bytes out, bytes in, and whether output is a terminal.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace vozodor::console {
+
+enum class ReadMode {
+  kKey,   // one key, without echo and without Enter
+  kLine,  // a line, with the terminal's own echo and editing
+};
+
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+
+  // Writes all bytes to standard output in as few writes as the system allows.
+  virtual void write(std::string_view bytes) = 0;
+  // Reads the next byte of standard input; gives nothing at the end of input or on a read error.
+  virtual std::optional<unsigned char> read_byte(ReadMode mode) = 0;
+  // Tells whether standard output is a terminal.
+  virtual bool output_is_terminal() const = 0;
+};
+
+}  // namespace vozodor::console

@@ -1,0 +1,176 @@
+// Terminal modes, reads and writes on the standard descriptors, and the signal handlers that
+// give the terminal back before the program ends.
+#include "console/terminal_posix.hpp"
+
+#include <cerrno>
+#include <csignal>
+#include <termios.h>
+#include <unistd.h>
+
+namespace vozodor::console {
+
+namespace {
+
+// State the signal handlers read; written before the handlers are installed.
+struct termios g_saved_mode;
+struct termios g_key_mode;
+volatile sig_atomic_t g_have_saved_mode = 0;
+volatile sig_atomic_t g_in_key_read = 0;
+volatile sig_atomic_t g_output_is_terminal = 0;
+
+constexpr int kEndingSignals[] = {SIGINT, SIGQUIT, SIGHUP, SIGTERM};
+
+void restore_saved_mode() {
+  if (g_have_saved_mode != 0) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_mode);
+  }
+}
+
+void unblock(int signal_number) {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal_number);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+void install(int signal_number, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;  // an interrupted read resumes by itself
+  sigaction(signal_number, &action, nullptr);
+}
+
+// Give the terminal back, then end by the signal's default action.
+void on_ending_signal(int signal_number) {
+  const int saved_errno = errno;
+  restore_saved_mode();
+  if (g_output_is_terminal != 0) {
+    static const char kNormal[] = "\x1b[0m";
+    [[maybe_unused]] const ssize_t ignored = ::write(STDOUT_FILENO, kNormal, sizeof kNormal - 1);
+  }
+  signal(signal_number, SIG_DFL);
+  unblock(signal_number);
+  raise(signal_number);
+  errno = saved_errno;
+}
+
+// Suspend with the terminal as it was found; on resume take key mode again if a key is awaited.
+void on_suspend(int signal_number) {
+  const int saved_errno = errno;
+  restore_saved_mode();
+  signal(signal_number, SIG_DFL);
+  unblock(signal_number);
+  raise(signal_number);
+  install(signal_number, on_suspend);
+  if (g_in_key_read != 0) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &g_key_mode);
+  }
+  errno = saved_errno;
+}
+
+void on_continue(int) {
+  const int saved_errno = errno;
+  if (g_in_key_read != 0) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &g_key_mode);
+  }
+  errno = saved_errno;
+}
+
+// A signal that was ignored when the program started stays ignored.
+void install_unless_ignored(int signal_number, void (*handler)(int)) {
+  struct sigaction old {};
+  if (sigaction(signal_number, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) {
+    return;
+  }
+  install(signal_number, handler);
+}
+
+// Key mode for exactly one read; the saved mode comes back when the guard ends.
+class KeyModeGuard {
+ public:
+  KeyModeGuard() {
+    g_in_key_read = 1;
+    // TCSANOW, not TCSAFLUSH: keys typed ahead are kept.
+    tcsetattr(STDIN_FILENO, TCSANOW, &g_key_mode);
+  }
+  ~KeyModeGuard() {
+    g_in_key_read = 0;
+    restore_saved_mode();
+  }
+  KeyModeGuard(const KeyModeGuard&) = delete;
+  KeyModeGuard& operator=(const KeyModeGuard&) = delete;
+};
+
+}  // namespace
+
+PosixTerminal::PosixTerminal()
+    : input_is_terminal_(isatty(STDIN_FILENO) == 1),
+      output_is_terminal_(isatty(STDOUT_FILENO) == 1) {
+  g_output_is_terminal = output_is_terminal_ ? 1 : 0;
+  if (input_is_terminal_ && tcgetattr(STDIN_FILENO, &g_saved_mode) == 0) {
+    g_key_mode = g_saved_mode;
+    g_key_mode.c_lflag &= ~static_cast<tcflag_t>(ICANON);  // a key arrives without Enter
+    g_key_mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);    // and is not shown
+    g_key_mode.c_iflag &= ~static_cast<tcflag_t>(ICRNL);   // Enter stays 13
+    // Kept on purpose: ISIG (Ctrl-C and Ctrl-Z still work), IXON, and OPOST with ONLCR, so
+    // output looks the same in both modes.
+    g_key_mode.c_cc[VMIN] = 1;   // wait for one byte
+    g_key_mode.c_cc[VTIME] = 0;  // however long it takes
+    g_have_saved_mode = 1;
+  }
+  for (const int signal_number : kEndingSignals) {
+    install_unless_ignored(signal_number, on_ending_signal);
+  }
+  install_unless_ignored(SIGTSTP, on_suspend);
+  install(SIGCONT, on_continue);
+}
+
+PosixTerminal::~PosixTerminal() { restore_saved_mode(); }
+
+void PosixTerminal::write(std::string_view bytes) {
+  const char* data = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t written = ::write(STDOUT_FILENO, data, left);
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (written <= 0) {
+      return;  // nobody is left to read the screen
+    }
+    data += written;
+    left -= static_cast<std::size_t>(written);
+  }
+}
+
+bool PosixTerminal::fill(ReadMode mode) {
+  start_ = 0;
+  end_ = 0;
+  ssize_t got = 0;
+  if (mode == ReadMode::kKey && input_is_terminal_ && g_have_saved_mode != 0) {
+    const KeyModeGuard guard;
+    // One byte a read: a key that sends several codes is given one code per call.
+    do {
+      got = ::read(STDIN_FILENO, buffer_.data(), 1);
+    } while (got < 0 && errno == EINTR);
+  } else {
+    do {
+      got = ::read(STDIN_FILENO, buffer_.data(), buffer_.size());
+    } while (got < 0 && errno == EINTR);
+  }
+  if (got <= 0) {
+    return false;
+  }
+  end_ = static_cast<std::size_t>(got);
+  return true;
+}
+
+std::optional<unsigned char> PosixTerminal::read_byte(ReadMode mode) {
+  if (start_ == end_ && !fill(mode)) {
+    return std::nullopt;
+  }
+  return buffer_[start_++];
+}
+
+}  // namespace vozodor::console

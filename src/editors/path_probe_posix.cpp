@@ -1,0 +1,29 @@
+// The test opens of the path editors. They deny other programs nothing.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "editors/path_probe.hpp"
+
+namespace vozodor::editors {
+
+bool PosixPathProbe::can_open_for_reading(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    return false;
+  }
+  ::close(fd);
+  return true;
+}
+
+bool PosixPathProbe::create_empty(const std::string& path) {
+  // O_EXCL: a file that exists but could not be read is never emptied.
+  const int fd =
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) {
+    return false;
+  }
+  ::close(fd);
+  return true;
+}
+
+}  // namespace vozodor::editors

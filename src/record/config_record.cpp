@@ -1,0 +1,54 @@
+// Little-endian encoding of the record's fields.
+#include "record/config_record.hpp"
+
+#include <bit>
+#include <cassert>
+#include <cstring>
+
+namespace vozodor::record {
+
+std::int16_t ConfigRecord::users_listed() const {
+  const auto raw = static_cast<std::uint16_t>(bytes_[kUsersListedOffset] |
+                                              (bytes_[kUsersListedOffset + 1] << 8));
+  return static_cast<std::int16_t>(raw);
+}
+
+void ConfigRecord::set_users_listed(std::int16_t value) {
+  const auto raw = static_cast<std::uint16_t>(value);
+  bytes_[kUsersListedOffset] = static_cast<std::uint8_t>(raw & 0xFFu);
+  bytes_[kUsersListedOffset + 1] = static_cast<std::uint8_t>(raw >> 8);
+}
+
+float ConfigRecord::real(RealField field) const {
+  std::uint32_t raw = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    raw |= static_cast<std::uint32_t>(bytes_[field.offset + i]) << (8 * i);
+  }
+  return std::bit_cast<float>(raw);
+}
+
+void ConfigRecord::set_real(RealField field, float value) {
+  const auto raw = std::bit_cast<std::uint32_t>(value);
+  for (std::size_t i = 0; i < 4; ++i) {
+    bytes_[field.offset + i] = static_cast<std::uint8_t>((raw >> (8 * i)) & 0xFFu);
+  }
+}
+
+std::string_view ConfigRecord::text(TextField field) const {
+  const char* start = reinterpret_cast<const char*>(bytes_.data() + field.offset);
+  // Never read beyond the field: a field without terminator shows its whole width.
+  const void* nul = std::memchr(start, 0, field.width);
+  const std::size_t length =
+      nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - start) : field.width;
+  return {start, length};
+}
+
+void ConfigRecord::set_text(TextField field, std::string_view text) {
+  // Callers refuse longer texts; the cut only keeps a mistake inside the field.
+  assert(text.size() < field.width);
+  const std::size_t length = text.size() < field.width ? text.size() : field.width - 1;
+  std::memcpy(bytes_.data() + field.offset, text.data(), length);
+  bytes_[field.offset + length] = 0;
+}
+
+}  // namespace vozodor::record
