@@ -1,8 +1,9 @@
 // The configuration file's system calls: open, lock, truncate, read, write, sync, close, unlink.
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "app/config_file.hpp"
 

@@ -106,8 +106,7 @@ Ending run_file(const std::string& path, console::Console& console, FileSystem& 
 int run(const std::vector<std::string>& args, console::Console& console, FileSystem& files,
         editors::PathProbe& probe) {
   const std::string path = args.empty() ? std::string() : args.front();
-  const Ending ending =
-      args.empty() ? Ending::kNoArgument : run_file(path, console, files, probe);
+  const Ending ending = args.empty() ? Ending::kNoArgument : run_file(path, console, files, probe);
   const int status = finish_run(console, ending, path);
   console.finish();
   return status;

@@ -2,10 +2,11 @@
 // give the terminal back before the program ends.
 #include "console/terminal_posix.hpp"
 
-#include <cerrno>
-#include <csignal>
 #include <termios.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 
 namespace vozodor::console {
 

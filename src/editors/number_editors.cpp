@@ -20,21 +20,18 @@ struct WeightEditor {
 
 // Keys B to G in page order; the fields follow the record.
 constexpr std::array<WeightEditor, 6> kWeightEditors{{
-    {record::kPointsPerKbUp,
-     "\nHow many points should user get of each uploaded KB? [0.0-100.0]\n", Sign::kPositive},
+    {record::kPointsPerKbUp, "\nHow many points should user get of each uploaded KB? [0.0-100.0]\n",
+     Sign::kPositive},
     {record::kPointsPerKbDown,
-     "\nHow many points should user get of each downloaded KB? [-100.0-0.0]\n",
-     Sign::kNegative},
+     "\nHow many points should user get of each downloaded KB? [-100.0-0.0]\n", Sign::kNegative},
     {record::kPointsPerCall, "\nHow many points should user get of each call? [0.0-100.0]\n",
      Sign::kPositive},
     {record::kPointsPerFileUp,
      "\nHow many points should user get of each uploaded file? [0.0-100.0]\n", Sign::kPositive},
     {record::kPointsPerFileDown,
-     "\nHow many points should user get of each downloaded file? [-100.0-0.0]\n",
-     Sign::kNegative},
+     "\nHow many points should user get of each downloaded file? [-100.0-0.0]\n", Sign::kNegative},
     {record::kPointsPerMessage,
-     "\nHow many points should user get of each written message? [0.0-100.0]\n",
-     Sign::kPositive},
+     "\nHow many points should user get of each written message? [0.0-100.0]\n", Sign::kPositive},
 }};
 
 const WeightEditor& weight_editor(char key) {

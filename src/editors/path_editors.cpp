@@ -46,11 +46,10 @@ void edit_user_file_path(console::Console& console, record::ConfigRecord& record
   }
 }
 
-void edit_bulletin_path(console::Console& console, record::ConfigRecord& record,
-                        PathProbe& probe) {
+void edit_bulletin_path(console::Console& console, record::ConfigRecord& record, PathProbe& probe) {
   for (;;) {
-    const std::string path =
-        read_fitting_path(console, "\nName and location of the bulletin file, max. 200 characters\n");
+    const std::string path = read_fitting_path(
+        console, "\nName and location of the bulletin file, max. 200 characters\n");
     if (probe.can_open_for_reading(path)) {
       console.print(
           "\nFile %s already exist!\nThis file will be overwritten NOW!\nPress c to continue or "

@@ -38,8 +38,9 @@ std::string_view ConfigRecord::text(TextField field) const {
   const char* start = reinterpret_cast<const char*>(bytes_.data() + field.offset);
   // Never read beyond the field: a field without terminator shows its whole width.
   const void* nul = std::memchr(start, 0, field.width);
-  const std::size_t length =
-      nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - start) : field.width;
+  const std::size_t length = nul != nullptr
+                                 ? static_cast<std::size_t>(static_cast<const char*>(nul) - start)
+                                 : field.width;
   return {start, length};
 }
 

@@ -42,7 +42,8 @@ inline constexpr int kExcludedNameEntries = 5;
 
 // Slot 1 to 11 of `row_colours`.
 constexpr TextField row_colour(int slot) {
-  return {kRowColoursOffset + kRowColourWidth * static_cast<std::size_t>(slot - 1), kRowColourWidth};
+  return {kRowColoursOffset + kRowColourWidth * static_cast<std::size_t>(slot - 1),
+          kRowColourWidth};
 }
 
 // Entry 1 to 5 of `excluded_names`.
@@ -69,8 +70,8 @@ inline constexpr std::array<LayoutEntry, 12> kLayout{{
     {"user_file_path", kUserFilePath.offset, kUserFilePath.width},
     {"bulletin_path", kBulletinPath.offset, kBulletinPath.width},
     {"reserved", kReservedOffset, kReservedSize},
-    {"row_colours", kRowColoursOffset, kRowColourWidth * kRowColourSlots},
-    {"excluded_names", kExcludedNamesOffset, kExcludedNameWidth * kExcludedNameEntries},
+    {"row_colours", kRowColoursOffset, kRowColourWidth* kRowColourSlots},
+    {"excluded_names", kExcludedNamesOffset, kExcludedNameWidth* kExcludedNameEntries},
 }};
 
 constexpr bool layout_is_contiguous() {

@@ -1,0 +1,166 @@
+// The built binary with redirected input, on real files in a temporary folder.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "record/config_record.hpp"
+#include "support/files.hpp"
+#include "support/in_process.hpp"
+#include "support/process.hpp"
+
+namespace vozodor {
+namespace {
+
+using testing::Bytes;
+using testing::TempDir;
+
+TEST(Binary, NoArgumentGivesTheUsageAndStatus1) {
+  const TempDir dir;
+  const auto r = testing::run_binary({}, "", dir.path());
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.output, "Error: Not enough parameters!\nUSAGE: VOZODOR <cfgfile>\n");
+  EXPECT_EQ(r.errors, "");
+}
+
+TEST(Binary, OnlyTheFirstArgumentIsUsed) {
+  const TempDir dir;
+  const Bytes original = testing::pattern_bytes(record::kRecordSize, 8);
+  testing::write_file(dir.file("a.cfg"), original);
+  const auto r = testing::run_binary({"a.cfg", "b.cfg"}, "\r\r", dir.path());
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(testing::read_file(dir.file("a.cfg")), original);
+  EXPECT_FALSE(testing::file_exists(dir.file("b.cfg")));
+}
+
+TEST(Binary, FirstRunWalkFromAMissingFileToASavedOne) {
+  const TempDir dir;
+  testing::write_file(dir.file("USERS.DAT"), {1});
+  const std::string input = testing::walk_input("USERS.DAT", "BULL.TXT") + "\r\r";
+  const auto r = testing::run_binary({"zuno.cfg"}, input, dir.path());
+  ASSERT_EQ(r.exit_status, 0) << r.output;
+  EXPECT_EQ(r.errors, "");
+
+  // The walk asks in its own order and shows no page until the end.
+  const char* prompts[] = {"How many users will be listed? [1-99]\n",
+                           "uploaded KB? [0.0-100.0]\n",
+                           "downloaded KB? [-100.0-0.0]\n",
+                           "each call? [0.0-100.0]\n",
+                           "written message? [0.0-100.0]\n",
+                           "uploaded file? [0.0-100.0]\n",
+                           "downloaded file? [-100.0-0.0]\n",
+                           "BBBS user file, max. 200 characters\n",
+                           "the bulletin file, max. 200 characters\n",
+                           "Now we begin the last part",
+                           "Fup-row [1-31] :",
+                           "separator lines [1-31] :",
+                           "remain after bulletin has been viewed:\n",
+                           "\nColorconfiguration has been completed!\n\x1b[2J\n\nYour previous "
+                           "ZUNO configuration is this:",
+                           "A) Users listed: 12\n",
+                           "G) Points given for each written message: 4.0\n",
+                           "H) BBBS user file: USERS.DAT\nI) Bulletin name: BULL.TXT\n",
+                           "These persons will NOT be listed"};
+  std::size_t at = 0;
+  for (const char* p : prompts) {
+    SCOPED_TRACE(p);
+    const std::size_t found = r.output.find(p, at);
+    ASSERT_NE(found, std::string::npos);
+    at = found;
+  }
+  EXPECT_EQ(r.output.find("Your previous ZUNO configuration"),
+            r.output.find("\nColorconfiguration has been completed!\n\x1b[2J\n\n") + 46);
+
+  record::ConfigRecord expected;
+  expected.set_users_listed(12);
+  expected.set_real(record::kPointsPerKbUp, 2.5f);
+  expected.set_real(record::kPointsPerKbDown, -0.5f);
+  expected.set_real(record::kPointsPerCall, 1.0f);
+  expected.set_real(record::kPointsPerMessage, 4.0f);
+  expected.set_real(record::kPointsPerFileUp, 3.0f);
+  expected.set_real(record::kPointsPerFileDown, -2.0f);
+  expected.set_text(record::kUserFilePath, "USERS.DAT");
+  expected.set_text(record::kBulletinPath, "BULL.TXT");
+  const char* colours[] = {"\x1b[0;34m", "\x1b[0;32m", "\x1b[0;36m", "\x1b[0;31m",
+                           "\x1b[0;35m", "\x1b[0;33m", "\x1b[0;37m", "\x1b[1;30m",
+                           "\x1b[1;34m", "\x1b[1;32m", "\x1b[1;36m"};
+  for (int slot = 1; slot <= 11; ++slot) {
+    expected.set_text(record::row_colour(slot), colours[slot - 1]);
+  }
+  EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), testing::to_bytes(expected));
+  EXPECT_EQ(testing::read_file(dir.file("BULL.TXT")), Bytes{});
+}
+
+TEST(Binary, AbortedWalkLeavesAnEmptyFileAndTheCreatedBulletin) {
+  const TempDir dir;
+  const std::string input = "12\n2.5\n-0.5\n1\n4\n3\n-2\n/dev/null\nBULL.TXT\n";
+  const auto r = testing::run_binary({"zuno.cfg"}, input, dir.path());
+  EXPECT_EQ(r.exit_status, 3);
+  EXPECT_EQ(r.output.substr(r.output.size() - 30), "\nEnd of input, nothing saved.\n");
+  EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), Bytes{});
+  EXPECT_EQ(testing::read_file(dir.file("BULL.TXT")), Bytes{});
+}
+
+TEST(Binary, StatusesAndFilesAfterEachEnding) {
+  const struct {
+    std::string name;
+    std::optional<Bytes> start;
+    std::string input;
+    int status;
+    std::optional<Bytes> after;  // nothing: the start bytes
+  } cases[] = {
+      {"abort on page 1", testing::pattern_bytes(1206, 1), "0", 3, std::nullopt},
+      {"save", testing::pattern_bytes(1306, 2), "\r\r", 0, std::nullopt},
+      {"give up on a short file", Bytes(1205, 7), "a", 99, std::nullopt},
+      {"end of input at the recovery prompt", Bytes(3, 7), "", 99, std::nullopt},
+      {"discard, then end of input", Bytes(0), "q", 3, Bytes{}},
+      {"end of input on a page", testing::pattern_bytes(1206, 3), "zz", 3, std::nullopt},
+      {"missing file, end of input", std::nullopt, "", 3, Bytes{}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir dir;
+    if (c.start) {
+      testing::write_file(dir.file("zuno.cfg"), *c.start);
+    }
+    const auto r = testing::run_binary({"zuno.cfg"}, c.input, dir.path());
+    EXPECT_EQ(r.exit_status, c.status);
+    EXPECT_EQ(r.errors, "");
+    EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), c.after ? c.after : c.start);
+  }
+}
+
+TEST(Binary, AFileHeldByAnotherProcessIsLeftAlone) {
+  const TempDir dir;
+  const Bytes original = testing::pattern_bytes(1206, 6);
+  testing::write_file(dir.file("zuno.cfg"), original);
+  const int holder = open(dir.file("zuno.cfg").c_str(), O_RDWR);
+  ASSERT_EQ(flock(holder, LOCK_EX), 0);
+  const auto r = testing::run_binary({"zuno.cfg"}, "\r\r", dir.path());
+  EXPECT_EQ(r.exit_status, 99);
+  EXPECT_EQ(r.output, "Can't open file zuno.cfg for wb!\n");
+  EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), original);
+  close(holder);
+  EXPECT_EQ(testing::run_binary({"zuno.cfg"}, "\r\r", dir.path()).exit_status, 0);
+}
+
+TEST(Binary, PathInAMissingFolder) {
+  const TempDir dir;
+  const auto r = testing::run_binary({"nowhere/zuno.cfg"}, "", dir.path());
+  EXPECT_EQ(r.exit_status, 99);
+  EXPECT_EQ(r.output, "Can't open file nowhere/zuno.cfg for wb!\n");
+  EXPECT_FALSE(testing::file_exists(dir.file("nowhere")));
+}
+
+TEST(Binary, PipedOutputHasNoTerminalExtras) {
+  const TempDir dir;
+  testing::write_file(dir.file("zuno.cfg"), Bytes(1206, 0));
+  const auto r = testing::run_binary({"zuno.cfg"}, "0", dir.path());
+  EXPECT_EQ(r.output.find("\x1b[H"), std::string::npos);
+  EXPECT_EQ(r.output.find("\x1b[0m"), std::string::npos);
+  EXPECT_EQ(r.output.find('\r'), std::string::npos);
+  EXPECT_EQ(r.output.substr(r.output.size() - 4), "\x1b[2J");
+}
+
+}  // namespace
+}  // namespace vozodor

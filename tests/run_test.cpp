@@ -1,0 +1,223 @@
+// The program run in-process on real files: opening, loading, recovery, creating, saving,
+// aborting, the end of input, and failing file calls.
+#include "app/run.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "console/scripted_terminal.hpp"
+#include "editors/path_probe.hpp"
+#include "support/files.hpp"
+#include "support/in_process.hpp"
+
+namespace vozodor::app {
+namespace {
+
+using testing::Bytes;
+using testing::Outcome;
+using testing::TempDir;
+
+const std::string kRecoveryPrompt =
+    "An error occured when reading ZUNO configuration file %s: Press A to\nabort, any other key "
+    "to DELETE it and continue\n";
+
+std::string with_path(std::string message, const std::string& path) {
+  message.replace(message.find("%s"), 2, path);
+  return message;
+}
+
+TEST(Run, ExactFileOpensOnPage1AndAbortLeavesItUnchanged) {
+  const TempDir dir;
+  const Bytes original = testing::pattern_bytes(record::kRecordSize, 3);
+  const Outcome out = testing::run_in_process(dir, "0", original);
+  EXPECT_EQ(out.status, kStatusAborted);
+  EXPECT_EQ(out.output.rfind("\x1b[2J\n\nYour previous ZUNO configuration is this:\n\n", 0), 0u);
+  EXPECT_EQ(out.output.substr(out.output.size() - 4), "\x1b[2J");
+  EXPECT_EQ(out.file, original);
+}
+
+TEST(Run, LoadAndSaveWithoutEditsWritesTheSameBytesAndKeepsALongerTail) {
+  for (const std::size_t size : {record::kRecordSize, record::kRecordSize + 100}) {
+    SCOPED_TRACE(size);
+    const TempDir dir;
+    const Bytes original = testing::pattern_bytes(size, 11);
+    const Outcome out = testing::run_in_process(dir, "\r\r", original);
+    EXPECT_EQ(out.status, kStatusSaved);
+    EXPECT_EQ(out.file, original);
+  }
+}
+
+TEST(Run, SaveAfterAnEditChangesOnlyThatField) {
+  const TempDir dir;
+  const Bytes original = testing::pattern_bytes(record::kRecordSize + 5, 5);
+  const Outcome out = testing::run_in_process(dir, "b2.5\n\r\r", original);
+  ASSERT_EQ(out.status, kStatusSaved);
+  Bytes expected = original;
+  expected[2] = 0x00;
+  expected[3] = 0x00;
+  expected[4] = 0x20;
+  expected[5] = 0x40;
+  EXPECT_EQ(out.file, expected);
+}
+
+TEST(Run, ShortFilesBringTheRecoveryPrompt) {
+  const struct {
+    std::size_t size;
+    std::string key;
+    int status;
+    bool kept;
+  } cases[] = {
+      {0, "a", kStatusFileError, true},      {1205, "A", kStatusFileError, true},
+      {1205, "", kStatusFileError, true},  // the end of input gives up too
+      {1205, "b", kStatusAborted, false},    {0, "\r", kStatusAborted, false},
+      {1205, "\x1b", kStatusAborted, false}, {1205, "7", kStatusAborted, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("size " + std::to_string(c.size) + " key " + c.key);
+    const TempDir dir;
+    const Bytes original = testing::pattern_bytes(c.size, 9);
+    // A key that discards the file starts the walk; the list size is asked, then input ends.
+    const Outcome out = testing::run_in_process(dir, c.key, original);
+    EXPECT_EQ(out.status, c.status);
+    EXPECT_EQ(out.output.rfind(with_path(kRecoveryPrompt, dir.file("zuno.cfg")), 0), 0u);
+    ASSERT_TRUE(out.file.has_value());
+    EXPECT_EQ(*out.file, c.kept ? original : Bytes{});
+    if (!c.kept) {
+      EXPECT_NE(out.output.find("How many users will be listed? [1-99]\n"), std::string::npos);
+    }
+  }
+}
+
+TEST(Run, DiscardedFileStartsTheWalkFromAClearRecord) {
+  const TempDir dir;
+  Bytes short_file(1000, 0xEE);
+  const std::string walk = testing::walk_input("/dev/null", dir.file("bulletin"));
+  const Outcome out = testing::run_in_process(dir, "x" + walk + "\r\r", short_file);
+  ASSERT_EQ(out.status, kStatusSaved);
+  ASSERT_EQ(out.file->size(), record::kRecordSize);
+  for (std::size_t i = record::kReservedOffset; i < record::kRowColoursOffset; ++i) {
+    ASSERT_EQ((*out.file)[i], 0) << "offset " << i;
+  }
+  for (std::size_t i = record::kExcludedNamesOffset; i < record::kRecordSize; ++i) {
+    ASSERT_EQ((*out.file)[i], 0) << "offset " << i;
+  }
+}
+
+TEST(Run, MissingFileIsCreatedAtOnceAndStaysEmptyOnEndOfInput) {
+  const TempDir dir;
+  const Outcome out = testing::run_in_process(dir, "", std::nullopt);
+  EXPECT_EQ(out.status, kStatusAborted);
+  EXPECT_EQ(out.output,
+            "\x1b[2JHow many users will be listed? [1-99]\n\nEnd of input, nothing saved.\n");
+  EXPECT_EQ(out.file, Bytes{});
+}
+
+TEST(Run, EndOfInputAtAPageEndsWithoutAScreenClear) {
+  const TempDir dir;
+  const Bytes original = testing::pattern_bytes(record::kRecordSize, 1);
+  const Outcome out = testing::run_in_process(dir, "z", original);
+  EXPECT_EQ(out.status, kStatusAborted);
+  const std::string tail = "display previous page.\nEnd of input, nothing saved.\n";
+  ASSERT_GE(out.output.size(), tail.size());
+  EXPECT_EQ(out.output.substr(out.output.size() - tail.size()), tail);
+  EXPECT_EQ(out.file, original);
+}
+
+TEST(Run, FileInAMissingFolderCannotBeCreated) {
+  const TempDir dir;
+  const std::string path = dir.file("no/such/zuno.cfg");
+  console::ScriptedTerminal terminal("");
+  console::Console console(terminal);
+  PosixFileSystem files;
+  editors::PosixPathProbe probe;
+  EXPECT_EQ(run({path}, console, files, probe), kStatusFileError);
+  EXPECT_EQ(terminal.output(), "Can't open file " + path + " for wb!\n");
+  EXPECT_FALSE(testing::file_exists(dir.file("no")));
+}
+
+TEST(Run, FileLockedByAnotherHolderIsNeitherReadNorEmptied) {
+  for (const std::size_t size : {std::size_t{0}, std::size_t{100}, record::kRecordSize}) {
+    SCOPED_TRACE(size);
+    const TempDir dir;
+    const std::string path = dir.file("zuno.cfg");
+    const Bytes original = testing::pattern_bytes(size, 2);
+    testing::write_file(path, original);
+    const int holder = open(path.c_str(), O_RDONLY);
+    ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+    const Outcome out = testing::run_in_process(dir, "\r\r", std::nullopt);
+    close(holder);
+    EXPECT_EQ(out.status, kStatusFileError);
+    EXPECT_EQ(out.output, "Can't open file " + path + " for wb!\n");
+    EXPECT_EQ(out.file, original);
+  }
+}
+
+// The real file calls, with one of them made to fail.
+class FailingFileSystem final : public FileSystem {
+ public:
+  enum class Call { kNone, kSeek, kWrite, kSync, kClose, kRemove };
+  explicit FailingFileSystem(Call failing) : failing_(failing) {}
+  std::optional<int> open_for_update(const std::string& p) override {
+    return real_.open_for_update(p);
+  }
+  std::optional<int> create(const std::string& p) override { return real_.create(p); }
+  bool read_from_start(int fd, std::span<std::uint8_t> b) override {
+    return real_.read_from_start(fd, b);
+  }
+  bool seek_to_start(int fd) override { return failing_ != Call::kSeek && real_.seek_to_start(fd); }
+  bool write_all(int fd, std::span<const std::uint8_t> b) override {
+    return failing_ != Call::kWrite && real_.write_all(fd, b);
+  }
+  bool sync(int fd) override { return failing_ != Call::kSync && real_.sync(fd); }
+  bool close(int fd) override {
+    const bool closed = real_.close(fd);
+    return failing_ != Call::kClose && closed;
+  }
+  bool remove(const std::string& p) override {
+    return failing_ != Call::kRemove && real_.remove(p);
+  }
+
+ private:
+  PosixFileSystem real_;
+  Call failing_;
+};
+
+TEST(Run, EveryFailedSaveStepIsReported) {
+  using Call = FailingFileSystem::Call;
+  for (const Call call : {Call::kSeek, Call::kWrite, Call::kSync, Call::kClose}) {
+    SCOPED_TRACE(static_cast<int>(call));
+    const TempDir dir;
+    FailingFileSystem files(call);
+    const Outcome out =
+        testing::run_in_process(dir, "\r\r", testing::pattern_bytes(1206, 4), {false, &files});
+    EXPECT_EQ(out.status, kStatusFileError);
+    const std::string message = "Can't write file " + dir.file("zuno.cfg") + "!\n";
+    ASSERT_GE(out.output.size(), message.size());
+    EXPECT_EQ(out.output.substr(out.output.size() - message.size()), message);
+  }
+}
+
+TEST(Run, FailedDeleteLeavesTheFile) {
+  const TempDir dir;
+  FailingFileSystem files(FailingFileSystem::Call::kRemove);
+  const Bytes original(10, 1);
+  const Outcome out = testing::run_in_process(dir, "d", original, {false, &files});
+  EXPECT_EQ(out.status, kStatusFileError);
+  EXPECT_EQ(out.output, with_path(kRecoveryPrompt, dir.file("zuno.cfg")) + "Can't remove file " +
+                            dir.file("zuno.cfg") + "! Terminating...\n");
+  EXPECT_EQ(out.file, original);
+}
+
+TEST(Run, NoArgumentWritesTheUsage) {
+  console::ScriptedTerminal terminal("");
+  console::Console console(terminal);
+  PosixFileSystem files;
+  editors::PosixPathProbe probe;
+  EXPECT_EQ(run({}, console, files, probe), kStatusNoArgument);
+  EXPECT_EQ(terminal.output(), "Error: Not enough parameters!\nUSAGE: VOZODOR <cfgfile>\n");
+}
+
+}  // namespace
+}  // namespace vozodor::app

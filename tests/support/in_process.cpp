@@ -1,0 +1,41 @@
+#include "support/in_process.hpp"
+
+#include "app/run.hpp"
+#include "console/console.hpp"
+#include "console/scripted_terminal.hpp"
+#include "editors/path_probe.hpp"
+
+namespace vozodor::testing {
+
+Outcome run_in_process(const TempDir& dir, const std::string& input,
+                       const std::optional<Bytes>& start, RunOptions options) {
+  const std::string path = dir.file("zuno.cfg");
+  if (start) {
+    write_file(path, *start);
+  }
+  console::ScriptedTerminal terminal(input, options.terminal);
+  console::Console console(terminal);
+  app::PosixFileSystem real_files;
+  editors::PosixPathProbe probe;
+  app::FileSystem& files = options.files != nullptr ? *options.files : real_files;
+  Outcome outcome;
+  outcome.status = app::run({path}, console, files, probe);
+  outcome.output = terminal.output();
+  outcome.writes = terminal.write_count();
+  outcome.file = read_file(path);
+  return outcome;
+}
+
+Bytes to_bytes(const record::ConfigRecord& record) {
+  return Bytes(record.bytes().begin(), record.bytes().end());
+}
+
+std::string walk_input(const std::string& user_file, const std::string& bulletin) {
+  std::string input = "12\n2.5\n-0.5\n1\n4\n3\n-2\n" + user_file + "\n" + bulletin + "\n";
+  for (int colour = 1; colour <= 11; ++colour) {
+    input += std::to_string(colour) + "\n";
+  }
+  return input;
+}
+
+}  // namespace vozodor::testing

@@ -1,0 +1,34 @@
+// Runs the whole program in-process on a real file, with a scripted terminal.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "app/config_file.hpp"
+#include "record/config_record.hpp"
+#include "support/files.hpp"
+
+namespace vozodor::testing {
+
+struct Outcome {
+  int status = -1;
+  std::string output;
+  std::optional<Bytes> file;  // the configuration file afterwards, nothing when missing
+  std::size_t writes = 0;
+};
+
+struct RunOptions {
+  bool terminal = false;             // whether output counts as a terminal
+  app::FileSystem* files = nullptr;  // the real one when null
+};
+
+// Runs the editor on `dir`/zuno.cfg, which holds `start` before the run (missing when nothing).
+Outcome run_in_process(const TempDir& dir, const std::string& input,
+                       const std::optional<Bytes>& start, RunOptions options = {});
+
+Bytes to_bytes(const record::ConfigRecord& record);
+
+// The first-run walk's answers: list size, six weights, the two paths, eleven colours.
+std::string walk_input(const std::string& user_file, const std::string& bulletin);
+
+}  // namespace vozodor::testing

@@ -1,0 +1,53 @@
+#include "support/process.hpp"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "support/files.hpp"
+
+namespace vozodor::testing {
+
+ProcessResult run_binary(const std::vector<std::string>& args, const std::string& input,
+                         const std::string& folder) {
+  const TempDir io;
+  const std::string in_path = io.file("stdin");
+  const std::string out_path = io.file("stdout");
+  const std::string err_path = io.file("stderr");
+  write_file(in_path, Bytes(input.begin(), input.end()));
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int in = open(in_path.c_str(), O_RDONLY);
+    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || out < 0 || err < 0 || chdir(folder.c_str()) != 0) {
+      _exit(127);
+    }
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(VOZODOR_BINARY));
+    for (const std::string& a : args) {
+      argv.push_back(const_cast<char*>(a.c_str()));
+    }
+    argv.push_back(nullptr);
+    execv(VOZODOR_BINARY, argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ProcessResult result;
+  if (WIFEXITED(status)) {
+    result.exit_status = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    result.signal = WTERMSIG(status);
+  }
+  const Bytes out = read_file(out_path).value_or(Bytes{});
+  const Bytes err = read_file(err_path).value_or(Bytes{});
+  result.output.assign(out.begin(), out.end());
+  result.errors.assign(err.begin(), err.end());
+  return result;
+}
+
+}  // namespace vozodor::testing

@@ -1,0 +1,48 @@
+// The built binary on a real pseudo-terminal: send keys, wait for texts, read the mode.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/process.hpp"
+
+namespace vozodor::testing {
+
+class PtySession {
+ public:
+  // Starts the program in `folder` on a new 25x80 terminal that it has as its controlling one.
+  PtySession(const std::vector<std::string>& args, const std::string& folder);
+  ~PtySession();
+  PtySession(const PtySession&) = delete;
+  PtySession& operator=(const PtySession&) = delete;
+
+  void send(std::string_view bytes);
+  // Reads output until `text` appears behind the last text waited for; false on time-out.
+  bool wait_for(std::string_view text, int timeout_ms = 5000);
+  // Waits for the program to end and reads what it wrote last.
+  ProcessResult wait_exit(int timeout_ms = 5000);
+
+  const std::string& output() const { return output_; }
+  // The terminal's mode as the program leaves it (read on our own descriptor of it).
+  termios mode() const;
+  pid_t pid() const { return pid_; }
+
+ private:
+  bool read_some(int timeout_ms);
+
+  int master_ = -1;
+  int slave_ = -1;
+  pid_t pid_ = -1;
+  bool ended_ = false;
+  std::string output_;
+  std::size_t seen_ = 0;
+};
+
+// Tells whether two terminal modes are the same in every flag and control character.
+bool same_mode(const termios& a, const termios& b);
+
+}  // namespace vozodor::testing

@@ -1,0 +1,71 @@
+#include "support/vterm_screen.hpp"
+
+#include <vterm.h>
+
+namespace vozodor::testing {
+
+VtermScreen::VtermScreen(int rows, int columns)
+    : rows_(rows), columns_(columns), vt_(vterm_new(rows, columns)) {
+  vterm_set_utf8(vt_, 0);
+  screen_ = vterm_obtain_screen(vt_);
+  state_ = vterm_obtain_state(vt_);
+  vterm_screen_reset(screen_, 1);
+}
+
+VtermScreen::~VtermScreen() { vterm_free(vt_); }
+
+void VtermScreen::feed(std::string_view bytes) {
+  vterm_input_write(vt_, bytes.data(), bytes.size());
+}
+
+void VtermScreen::feed_program_output(std::string_view bytes) {
+  std::string translated;
+  translated.reserve(bytes.size() + bytes.size() / 16);
+  for (const char c : bytes) {
+    if (c == '\n') {
+      translated.push_back('\r');
+    }
+    translated.push_back(c);
+  }
+  feed(translated);
+}
+
+Cell VtermScreen::cell(int row, int column) const {
+  VTermScreenCell raw{};
+  vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &raw);
+  Cell cell;
+  cell.ch = raw.chars[0] == 0 ? ' ' : static_cast<char>(raw.chars[0]);
+  cell.bold = raw.attrs.bold != 0;
+  cell.blink = raw.attrs.blink != 0;
+  if (VTERM_COLOR_IS_DEFAULT_FG(&raw.fg)) {
+    cell.foreground = -1;
+  } else if (VTERM_COLOR_IS_INDEXED(&raw.fg)) {
+    cell.foreground = raw.fg.indexed.idx;
+  } else {
+    cell.foreground = -2;
+  }
+  return cell;
+}
+
+std::string VtermScreen::row_text(int row) const {
+  std::string text;
+  for (int column = 1; column <= columns_; ++column) {
+    text.push_back(cell(row, column).ch);
+  }
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+int VtermScreen::cursor_row() const {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(state_, &pos);
+  return pos.row + 1;
+}
+
+int VtermScreen::cursor_column() const {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(state_, &pos);
+  return pos.col + 1;
+}
+
+}  // namespace vozodor::testing

@@ -1,0 +1,48 @@
+// An 80x25 terminal emulator screen (libvterm) that tests feed the program's output into.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+struct VTerm;
+struct VTermScreen;
+struct VTermState;
+
+namespace vozodor::testing {
+
+struct Cell {
+  char ch = ' ';
+  bool bold = false;
+  bool blink = false;
+  int foreground = -1;  // the palette index, -1 for the default colour
+};
+
+class VtermScreen {
+ public:
+  VtermScreen(int rows = 25, int columns = 80);
+  ~VtermScreen();
+  VtermScreen(const VtermScreen&) = delete;
+  VtermScreen& operator=(const VtermScreen&) = delete;
+
+  // Feeds bytes as the terminal receives them from a pseudo-terminal.
+  void feed(std::string_view bytes);
+  // Feeds bytes written to a terminal driver that turns each line feed into CR LF.
+  void feed_program_output(std::string_view bytes);
+
+  // Row and column count from 1, as on the screen.
+  Cell cell(int row, int column) const;
+  // The characters of one row, blanks at its end cut.
+  std::string row_text(int row) const;
+  int cursor_row() const;
+  int cursor_column() const;
+  int rows() const { return rows_; }
+
+ private:
+  int rows_;
+  int columns_;
+  VTerm* vt_;
+  VTermScreen* screen_;
+  VTermState* state_;
+};
+
+}  // namespace vozodor::testing

@@ -1,0 +1,109 @@
+// The built binary on a real pseudo-terminal: keys without echo, Enter as 13, and the
+// terminal given back as it was found, also when the program is interrupted.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include "support/files.hpp"
+#include "support/pty_session.hpp"
+
+namespace vozodor {
+namespace {
+
+using testing::PtySession;
+using testing::TempDir;
+
+const std::string kPage1Prompt = "to display next page.\r\n";
+
+class OnATerminal : public ::testing::Test {
+ protected:
+  OnATerminal() { testing::write_file(dir_.file("zuno.cfg"), testing::Bytes(1206, 0)); }
+  TempDir dir_;
+};
+
+TEST_F(OnATerminal, KeysAreNotEchoedAndEnterArrivesAs13) {
+  PtySession s({"zuno.cfg"}, dir_.path());
+  const termios before = s.mode();
+  ASSERT_TRUE(s.wait_for(kPage1Prompt));
+  s.send("z");
+  ASSERT_TRUE(s.wait_for("display previous page."));
+  // Nothing but the next screen follows the prompt: the key was not echoed.
+  EXPECT_EQ(s.output().find("z\x1b[2J"), std::string::npos);
+  s.send("\r");  // Enter: with CR-to-NL translation on it would turn the page instead
+  ASSERT_TRUE(s.wait_for("These persons will NOT be listed in KORVALD bulletin:"));
+  ASSERT_TRUE(s.wait_for("quit&save\r\n"));
+  s.send("\r");
+  const auto r = s.wait_exit();
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_TRUE(testing::same_mode(s.mode(), before));
+  // The last thing written sets normal attributes.
+  ASSERT_GE(r.output.size(), 4u);
+  EXPECT_EQ(r.output.substr(r.output.size() - 4), "\x1b[0m");
+}
+
+TEST_F(OnATerminal, PagesStartTopLeft) {
+  PtySession s({"zuno.cfg"}, dir_.path());
+  ASSERT_TRUE(s.wait_for(kPage1Prompt));
+  EXPECT_EQ(s.output().rfind("\x1b[2J\x1b[H\r\n\r\nYour previous ZUNO", 0), 0u);
+  s.send("0");
+  EXPECT_EQ(s.wait_exit().exit_status, 3);
+}
+
+TEST_F(OnATerminal, LinesAreEchoedByTheTerminal) {
+  PtySession s({"zuno.cfg"}, dir_.path());
+  ASSERT_TRUE(s.wait_for(kPage1Prompt));
+  s.send("a");
+  ASSERT_TRUE(s.wait_for("[1-99]\r\n"));
+  s.send("42\r");  // the terminal turns Enter into a line end in line mode
+  ASSERT_TRUE(s.wait_for("42\r\n"));
+  ASSERT_TRUE(s.wait_for("A) Users listed: 42\r\n"));
+  s.send("0");
+  EXPECT_EQ(s.wait_exit().exit_status, 3);
+}
+
+TEST_F(OnATerminal, InterruptGivesTheTerminalBackAndSavesNothing) {
+  for (const bool in_key_read : {true, false}) {
+    SCOPED_TRACE(in_key_read ? "at a key" : "at a line");
+    PtySession s({"zuno.cfg"}, dir_.path());
+    const termios before = s.mode();
+    ASSERT_TRUE(s.wait_for(kPage1Prompt));
+    if (!in_key_read) {
+      s.send("b");
+      ASSERT_TRUE(s.wait_for("[0.0-100.0]\r\n"));
+    }
+    s.send("\x03");
+    const auto r = s.wait_exit();
+    EXPECT_EQ(r.signal, SIGINT);
+    EXPECT_TRUE(testing::same_mode(s.mode(), before));
+    EXPECT_EQ(r.output.substr(r.output.size() - 4), "\x1b[0m");
+    EXPECT_EQ(testing::read_file(dir_.file("zuno.cfg")), testing::Bytes(1206, 0));
+  }
+}
+
+TEST_F(OnATerminal, TerminateAndHangUpGiveTheTerminalBack) {
+  for (const int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(sig);
+    PtySession s({"zuno.cfg"}, dir_.path());
+    const termios before = s.mode();
+    ASSERT_TRUE(s.wait_for(kPage1Prompt));
+    kill(s.pid(), sig);
+    const auto r = s.wait_exit();
+    EXPECT_EQ(r.signal, sig);
+    EXPECT_TRUE(testing::same_mode(s.mode(), before));
+  }
+}
+
+TEST_F(OnATerminal, SuspendAndResumeKeepKeysWorking) {
+  PtySession s({"zuno.cfg"}, dir_.path());
+  const termios before = s.mode();
+  ASSERT_TRUE(s.wait_for(kPage1Prompt));
+  kill(s.pid(), SIGTSTP);
+  kill(s.pid(), SIGCONT);
+  s.send("z");
+  ASSERT_TRUE(s.wait_for("display previous page."));
+  s.send("0");
+  EXPECT_EQ(s.wait_exit().exit_status, 3);
+  EXPECT_TRUE(testing::same_mode(s.mode(), before));
+}
+
+}  // namespace
+}  // namespace vozodor
