@@ -223,3 +223,33 @@ TEST(Pages, AMillionPageTurnsEndWithTheAbort) {
 
 }  // namespace
 }  // namespace vozodor::app
+
+namespace vozodor::app {
+namespace {
+
+TEST(Pages, ExclusionLettersEditTheirEntryAndEnterSaves) {
+  const struct {
+    std::string keys;
+    int entry;
+    std::string name;
+  } cases[] = {{"\rcAlexander\n\r", 3, "Alexander"},
+               {"\rCBob\n\r", 3, "Bob"},
+               {"\reJo\n\r", 5, "Jo"},
+               {"\rA\n\r", 1, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    const testing::TempDir dir;
+    const auto out = testing::run_in_process(dir, c.keys, testing::to_bytes(sample_record()));
+    ASSERT_EQ(out.status, kStatusSaved);
+    record::ConfigRecord saved;
+    std::copy(out.file->begin(), out.file->end(), saved.bytes().begin());
+    EXPECT_EQ(saved.text(record::excluded_name(c.entry)), c.name);
+    // The page is drawn again with the new name before the save.
+    const std::string line =
+        std::string(1, static_cast<char>('A' + c.entry - 1)) + ") " + c.name + "\n";
+    EXPECT_NE(out.output.rfind(line), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace vozodor::app

@@ -48,7 +48,9 @@ void ConfigRecord::set_text(TextField field, std::string_view text) {
   // Callers refuse longer texts; the cut only keeps a mistake inside the field.
   assert(text.size() < field.width);
   const std::size_t length = text.size() < field.width ? text.size() : field.width - 1;
-  std::memcpy(bytes_.data() + field.offset, text.data(), length);
+  if (length > 0) {  // an empty view may have no data pointer at all
+    std::memcpy(bytes_.data() + field.offset, text.data(), length);
+  }
   bytes_[field.offset + length] = 0;
 }
 
