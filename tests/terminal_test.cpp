@@ -1,7 +1,10 @@
 // The built binary on a real pseudo-terminal: keys without echo, Enter as 13, and the
 // terminal given back as it was found, also when the program is interrupted.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "support/files.hpp"
 #include "support/pty_session.hpp"
@@ -103,6 +106,50 @@ TEST_F(OnATerminal, SuspendAndResumeKeepKeysWorking) {
   s.send("0");
   EXPECT_EQ(s.wait_exit().exit_status, 3);
   EXPECT_TRUE(testing::same_mode(s.mode(), before));
+}
+
+}  // namespace
+}  // namespace vozodor
+
+namespace vozodor {
+namespace {
+
+TEST(OnATerminalEveryEnding, GivesTheTerminalBackAsItWasFound) {
+  const struct {
+    std::string name;
+    std::vector<std::string> steps;  // text to wait for, then keys to send, in turn
+    int status;
+    bool held;
+  } cases[] = {
+      {"abort", {"to display next page.\r\n", "0"}, 3, false},
+      {"save", {"to display next page.\r\n", "\r", "quit&save\r\n", "\r"}, 0, false},
+      {"end of input at a line",
+       {"to display next page.\r\n", "b", "[0.0-100.0]\r\n", "\x04"},
+       3,
+       false},
+      {"file held by another program", {}, 99, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir dir;
+    testing::write_file(dir.file("zuno.cfg"), testing::Bytes(1206, 0));
+    const int holder = open(dir.file("zuno.cfg").c_str(), O_RDONLY);
+    if (c.held) {
+      ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    }
+    testing::PtySession s({"zuno.cfg"}, dir.path());
+    const termios before = s.mode();
+    for (std::size_t i = 0; i + 1 < c.steps.size(); i += 2) {
+      ASSERT_TRUE(s.wait_for(c.steps[i]));
+      s.send(c.steps[i + 1]);
+    }
+    const auto r = s.wait_exit();
+    close(holder);
+    EXPECT_EQ(r.exit_status, c.status);
+    EXPECT_TRUE(testing::same_mode(s.mode(), before));
+    ASSERT_GE(r.output.size(), 4u);
+    EXPECT_EQ(r.output.substr(r.output.size() - 4), "\x1b[0m");
+  }
 }
 
 }  // namespace

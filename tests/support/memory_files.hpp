@@ -1,0 +1,81 @@
+// In-memory stand-ins for the configuration file and the path editors' file system, for the
+// fuzzers and benchmarks that run thousands of sessions.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/config_file.hpp"
+#include "editors/path_probe.hpp"
+
+namespace vozodor::testing {
+
+class MemoryFileSystem final : public app::FileSystem {
+ public:
+  std::optional<std::vector<std::uint8_t>> content;  // nothing: the file does not exist
+  bool held_by_another = false;
+
+  std::optional<int> open_for_update(const std::string&) override {
+    if (!content || held_by_another) {
+      return std::nullopt;
+    }
+    return kFd;
+  }
+  std::optional<int> create(const std::string&) override {
+    if (held_by_another) {
+      return std::nullopt;
+    }
+    content.emplace();
+    return kFd;
+  }
+  bool read_from_start(int, std::span<std::uint8_t> bytes) override {
+    if (!content || content->size() < bytes.size()) {
+      return false;
+    }
+    std::copy_n(content->begin(), bytes.size(), bytes.begin());
+    return true;
+  }
+  bool seek_to_start(int) override {
+    position_ = 0;
+    return true;
+  }
+  bool write_all(int, std::span<const std::uint8_t> bytes) override {
+    if (content->size() < position_ + bytes.size()) {
+      content->resize(position_ + bytes.size());
+    }
+    std::copy(bytes.begin(), bytes.end(), content->begin() + static_cast<std::ptrdiff_t>(position_));
+    position_ += bytes.size();
+    return true;
+  }
+  bool sync(int) override { return true; }
+  bool close(int) override { return true; }
+  bool remove(const std::string&) override {
+    content.reset();
+    return true;
+  }
+
+ private:
+  static constexpr int kFd = 3;
+  std::size_t position_ = 0;
+};
+
+// Paths that exist are those in the set; a path can be created unless it is empty or
+// names the folder "missing".
+class MemoryPathProbe final : public editors::PathProbe {
+ public:
+  std::set<std::string> existing;
+  bool can_open_for_reading(const std::string& path) override { return existing.count(path) > 0; }
+  bool create_empty(const std::string& path) override {
+    if (path.empty() || path.find("missing/") != std::string::npos || existing.count(path) > 0) {
+      return false;
+    }
+    existing.insert(path);
+    return true;
+  }
+};
+
+}  // namespace vozodor::testing
