@@ -9,7 +9,10 @@ CFG      ?= zuno.cfg
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test deps asan fuzz format clean
+PREFIX   ?= /usr/local
+DESTDIR  ?=
+
+.PHONY: all build run test deps asan fuzz install package screenshots format clean
 
 all: build
 
@@ -44,6 +47,13 @@ fuzz: deps
 	    || { tail -40 $(FUZZ_BUILD)/$$t.log; exit 1; }; \
 	  printf '%-10s %s\n' "$$t" "$$(grep -E '^Done' $(FUZZ_BUILD)/$$t.log)"; \
 	done
+
+install: build
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# A Debian package in build/, through CPack.
+package: build
+	@cd $(BUILD) && cpack -G DEB
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.hpp')

@@ -23,9 +23,11 @@ namespace {
 using testing::Bytes;
 using testing::TempDir;
 
-// Starts the binary on `folder`/zuno.cfg with `input`, kills it after `delay`, waits for it.
-void run_and_kill(const std::string& folder, const std::string& input_file,
-                  std::chrono::microseconds delay) {
+// Starts the binary on `folder`/zuno.cfg with `input`, kills it after `delay` (never, when
+// negative), waits for it, and gives how long it ran.
+std::chrono::microseconds run_and_kill(const std::string& folder, const std::string& input_file,
+                                       std::chrono::microseconds delay) {
+  const auto start = std::chrono::steady_clock::now();
   const pid_t pid = fork();
   if (pid == 0) {
     const int in = open(input_file.c_str(), O_RDONLY);
@@ -38,15 +40,25 @@ void run_and_kill(const std::string& folder, const std::string& input_file,
     execl(VOZODOR_BINARY, VOZODOR_BINARY, "zuno.cfg", static_cast<char*>(nullptr));
     _exit(127);
   }
-  usleep(static_cast<useconds_t>(delay.count()));
-  kill(pid, SIGKILL);
+  if (delay.count() >= 0) {
+    usleep(static_cast<useconds_t>(delay.count()));
+    kill(pid, SIGKILL);
+  }
   waitpid(pid, nullptr, 0);
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                               start);
 }
 
 TEST(Reliability, KilledAtAnyMomentTheFileIsAsBeforeOrWhollySaved) {
   const TempDir dir;
   testing::write_file(dir.file("USERS.DAT"), {1});
   std::mt19937 random(20261220);
+  // The kills fall anywhere from the start to a little after a whole session would end, however
+  // fast this build runs.
+  const std::string walk = testing::walk_input("USERS.DAT", "BULL") + "\r\r";
+  testing::write_file(dir.file("input"), Bytes(walk.begin(), walk.end()));
+  const auto whole = run_and_kill(dir.path(), dir.file("input"), std::chrono::microseconds(-1));
+  std::uniform_int_distribution<long> delay(0, whole.count() * 5 / 4);
   int kept = 0;
   int saved = 0;
   constexpr int kRuns = 300;
@@ -72,8 +84,7 @@ TEST(Reliability, KilledAtAnyMomentTheFileIsAsBeforeOrWhollySaved) {
       expected[826 + 7] = 0;
     }
     testing::write_file(dir.file("input"), Bytes(input.begin(), input.end()));
-    run_and_kill(dir.path(), dir.file("input"),
-                 std::chrono::microseconds(std::uniform_int_distribution<int>(0, 4000)(random)));
+    run_and_kill(dir.path(), dir.file("input"), std::chrono::microseconds(delay(random)));
     const std::optional<Bytes> after = testing::read_file(dir.file("zuno.cfg"));
     SCOPED_TRACE("run " + std::to_string(i));
     if (created) {
@@ -153,8 +164,8 @@ TEST(Reliability, UnterminatedFieldsShowNoMoreThanTheirWidth) {
   std::fill(r.bytes().begin() + 26, r.bytes().end(), 'Q');
   const TempDir dir;
   const auto out = testing::run_in_process(dir, "z\r\r", testing::to_bytes(r));
-  EXPECT_NE(out.output.find("H) BBBS user file: " + std::string(200, 'Q') + "\nI) Bulletin name: " +
-                            std::string(200, 'Q') + "\n"),
+  EXPECT_NE(out.output.find("H) BBBS user file: " + std::string(200, 'Q') +
+                            "\nI) Bulletin name: " + std::string(200, 'Q') + "\n"),
             std::string::npos);
   EXPECT_NE(out.output.find("\x1b[0mN) " + std::string(20, 'Q') + "This is"), std::string::npos);
   EXPECT_NE(out.output.find("A) " + std::string(32, 'Q') + "\nB) "), std::string::npos);
@@ -171,12 +182,13 @@ TEST(Reliability, HostileInputIsSurvived) {
     std::string name;
     std::string input;
   } cases[] = {
-      {"megabyte line at every editor",
-       "a" + megabyte + "\n5\nb" + megabyte + "\n1\nh" + megabyte + "\n/dev/null\n\rb" +
-           megabyte + "\nx\n\r"},
+      {"megabyte line at every editor", "a" + megabyte + "\n5\nb" + megabyte + "\n1\nh" + megabyte +
+                                            "\n/dev/null\n\rb" + megabyte + "\nx\n\r"},
       {"megabyte number of digits", "b0." + std::string(1 << 20, '0') + "1\n\r\r"},
       {"format directives", "h%s%n%x%p\nc\r\r%n%s%d\n\r"},
-      {"zero bytes in lines", std::string("a1\0" "5\n\rA\0\0\n\r", 12)},
+      {"zero bytes in lines", std::string("a1\0"
+                                          "5\n\rA\0\0\n\r",
+                                          12)},
       {"random bytes", noise},
   };
   for (const auto& c : cases) {

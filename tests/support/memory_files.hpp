@@ -47,7 +47,8 @@ class MemoryFileSystem final : public app::FileSystem {
     if (content->size() < position_ + bytes.size()) {
       content->resize(position_ + bytes.size());
     }
-    std::copy(bytes.begin(), bytes.end(), content->begin() + static_cast<std::ptrdiff_t>(position_));
+    std::copy(bytes.begin(), bytes.end(),
+              content->begin() + static_cast<std::ptrdiff_t>(position_));
     position_ += bytes.size();
     return true;
   }

@@ -1,0 +1,19 @@
+#!/bin/sh
+# Builds the Debian package, unpacks it into a temporary folder and runs the unpacked program on
+# a scripted session.
+set -eu
+build=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+(cd "$build" && cpack -G DEB -B "$work/out" > "$work/cpack.log") || { cat "$work/cpack.log"; exit 1; }
+deb=$(ls "$work"/out/*.deb)
+dpkg-deb --info "$deb" | grep -q "Package: vozodor"
+dpkg-deb -x "$deb" "$work/root"
+test -f "$work/root/usr/share/man/man1/vozodor.1.gz"
+test -f "$work/root/usr/share/doc/vozodor/file-format.md"
+cd "$work"
+printf 'b2.5\n\r\r' > input
+head -c 1206 /dev/zero > zuno.cfg
+"$work/root/usr/bin/vozodor" zuno.cfg < input > output
+test "$(od -An -tx1 -j2 -N4 zuno.cfg | tr -d ' ')" = "00002040"
+echo "package: $(basename "$deb") unpacks and saves a scripted session"
