@@ -55,6 +55,11 @@ install: build
 package: build
 	@cd $(BUILD) && cpack -G DEB
 
+# Pictures of page 1, the colour page, the sample chart and the exclusion page in docs/img.
+screenshots: deps build
+	@mkdir -p docs/img
+	@$(BUILD)/tests/vozodor_screenshots docs/img
+
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.hpp')
 
