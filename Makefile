@@ -7,12 +7,13 @@ FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = parse read_line record session
 CFG      ?= zuno.cfg
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
+MAKEFLAGS += --no-print-directory
 CMAKE_FLAGS ?=
 
 PREFIX   ?= /usr/local
 DESTDIR  ?=
 
-.PHONY: all build run test deps asan fuzz install package screenshots format clean
+.PHONY: all build run test deps asan fuzz bench install package screenshots format clean
 
 all: build
 
@@ -59,6 +60,14 @@ package: build
 screenshots: deps build
 	@mkdir -p docs/img
 	@$(BUILD)/tests/vozodor_screenshots docs/img
+
+# Benchmarks and the figures of start-up, redraw, writes, system calls, instructions, memory.
+bench: deps
+	@scripts/install-deps bench
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DVOZODOR_TESTS=ON -DVOZODOR_BENCH=ON \
+	  $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+	@bench/run.sh $(BUILD)
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.hpp')

@@ -114,8 +114,7 @@ vozodor::record::ConfigRecord example_record() {
 bool shoot(const std::string& folder, const std::string& name, const std::string& keys,
            const std::string& prompt, const std::string& title) {
   const vozodor::testing::TempDir dir;
-  vozodor::testing::write_file(dir.file("zuno.cfg"),
-                               vozodor::testing::to_bytes(example_record()));
+  vozodor::testing::write_file(dir.file("zuno.cfg"), vozodor::testing::to_bytes(example_record()));
   vozodor::testing::PtySession session({"zuno.cfg"}, dir.path());
   if (!session.wait_for("to display next page.\r\n")) {
     return false;
@@ -140,8 +139,7 @@ int main(int argc, char** argv) {
   const std::string folder = argv[1];
   const bool ok =
       shoot(folder, "page-1.svg", "", "", "vozodor: page 1, the general settings") &&
-      shoot(folder, "colour-page.svg", "z", "display previous page.",
-            "vozodor: the colour page") &&
+      shoot(folder, "colour-page.svg", "z", "display previous page.", "vozodor: the colour page") &&
       shoot(folder, "sample-chart.svg", "zn", "[1-31] :", "vozodor: the sample chart") &&
       shoot(folder, "exclusion-page.svg", "\r", "quit&save\r\n", "vozodor: the exclusion page");
   return ok ? 0 : 1;

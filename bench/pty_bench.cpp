@@ -1,0 +1,415 @@
+// Start-up, key-to-redraw, writes and system calls per screen, and memory, measured on a real
+// pseudo-terminal, side by side with the minimal C program and, when installed, a whiptail menu
+// of the same nine lines. Prints one table of figures, ratios and goals.
+//
+// Usage: bench_pty <vozodor> <baseline> <instructions-session> <instructions-start>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const char kPage1End[] = "to display next page.\r\n";
+const char kColourEnd[] = "display previous page.";
+
+struct Child {
+  int master = -1;
+  pid_t pid = -1;
+  std::string output;
+};
+
+Child spawn(const std::vector<std::string>& argv, const std::string& folder) {
+  Child c;
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  c.pid = forkpty(&c.master, nullptr, nullptr, &size);
+  if (c.pid == 0) {
+    if (chdir(folder.c_str()) != 0) {
+      _exit(127);
+    }
+    std::vector<char*> args;
+    for (const std::string& a : argv) {
+      args.push_back(const_cast<char*>(a.c_str()));
+    }
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  return c;
+}
+
+bool wait_for(Child& c, const std::string& text, std::size_t& from, int timeout_ms = 5000) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    const std::size_t at = c.output.find(text, from);
+    if (at != std::string::npos) {
+      from = at + text.size();
+      return true;
+    }
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    pollfd p{c.master, POLLIN, 0};
+    if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0) {
+      return false;
+    }
+    char buffer[8192];
+    const ssize_t got = read(c.master, buffer, sizeof buffer);
+    if (got <= 0) {
+      return false;
+    }
+    c.output.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+void finish(Child& c, const std::string& key) {
+  if (!key.empty() && write(c.master, key.data(), key.size()) < 0) {
+    kill(c.pid, SIGKILL);
+  }
+  pollfd p{c.master, POLLIN, 0};
+  char buffer[4096];
+  for (int i = 0; i < 100; ++i) {
+    if (waitpid(c.pid, nullptr, WNOHANG) == c.pid) {
+      close(c.master);
+      return;
+    }
+    if (poll(&p, 1, 10) > 0 && read(c.master, buffer, sizeof buffer) <= 0) {
+      break;
+    }
+  }
+  kill(c.pid, SIGKILL);
+  waitpid(c.pid, nullptr, 0);
+  close(c.master);
+}
+
+long vm_hwm_kb(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) {
+      return std::atol(line.c_str() + 6);
+    }
+  }
+  return -1;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+struct Start {
+  double ms;
+  long hwm_kb;
+};
+
+// Time from the start of the program to its complete first screen.
+Start time_start(const std::vector<std::string>& argv, const std::string& folder,
+                 const std::string& end_marker, const std::string& quit_key) {
+  const auto t0 = Clock::now();
+  Child c = spawn(argv, folder);
+  std::size_t from = 0;
+  if (!wait_for(c, end_marker, from)) {
+    std::fprintf(stderr, "no first screen from %s\n", argv[0].c_str());
+    std::exit(1);
+  }
+  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+  const long hwm = vm_hwm_kb(c.pid);
+  finish(c, quit_key);
+  return {ms, hwm};
+}
+
+std::string whiptail_path() {
+  for (const char* p : {"/usr/bin/whiptail", "/bin/whiptail"}) {
+    if (access(p, X_OK) == 0) {
+      return p;
+    }
+  }
+  return "";
+}
+
+std::vector<std::string> whiptail_menu(const std::string& path) {
+  return {path, "--title", "ZUNO", "--menu", "Your previous ZUNO configuration is this:", "20",
+          "78", "9",
+          "A", "Users listed: 25", "B", "Points given for each KB uploaded: 2.5",
+          "C", "Points taken for each KB downloaded: -0.5",
+          "D", "Points given for each call to BBS: 1.0",
+          "E", "Points given for each file uploaded: 3.0",
+          "F", "Points taken for each file downloaded: -2.0",
+          "G", "Points given for each written message: 4.0",
+          "H", "BBBS user file: /var/bbbs/users.dat",
+          "I", "Bulletin name: /var/bbbs/bulletins/zuno.ans"};
+}
+
+struct Trace {
+  int first_screen_writes = 0;
+  long first_screen_bytes = 0;
+  int max_writes_per_screen = 0;
+  long max_bytes_per_screen = 0;
+  int max_calls_per_step = 0;
+  double median_calls_per_step = 0;
+};
+
+// Runs a session of page turns under strace and counts the calls between two key reads.
+Trace trace_session(const std::string& vozodor, const std::string& folder) {
+  const std::string log = folder + "/strace.log";
+  Child c = spawn({"/usr/bin/strace", "-qq", "-e", "signal=none", "-o", log, vozodor, "zuno.cfg"},
+                  folder);
+  std::size_t from = 0;
+  wait_for(c, kPage1End, from);
+  for (int i = 0; i < 20; ++i) {
+    if (write(c.master, "z", 1) != 1) {
+      break;
+    }
+    wait_for(c, i % 2 == 0 ? kColourEnd : kPage1End, from);
+  }
+  finish(c, "0");
+  Trace t;
+  std::ifstream in(log);
+  std::string line;
+  std::vector<int> calls_per_step;
+  int calls = 0;
+  int writes = 0;
+  long bytes = 0;
+  bool before_first_key = true;
+  while (std::getline(in, line)) {
+    const std::size_t paren = line.find('(');
+    if (paren == std::string::npos || line.rfind("+++", 0) == 0) {
+      continue;
+    }
+    const std::string name = line.substr(0, paren);
+    const bool key_read = name == "read" && line.compare(paren + 1, 2, "0,") == 0;
+    if (key_read) {
+      if (before_first_key) {
+        t.first_screen_writes = writes;
+        t.first_screen_bytes = bytes;
+        before_first_key = false;
+      } else {
+        calls_per_step.push_back(calls);
+      }
+      t.max_writes_per_screen = std::max(t.max_writes_per_screen, writes);
+      t.max_bytes_per_screen = std::max(t.max_bytes_per_screen, bytes);
+      calls = 0;
+      writes = 0;
+      bytes = 0;
+    }
+    ++calls;
+    if (name == "write" && line.compare(paren + 1, 2, "1,") == 0) {
+      ++writes;
+      const std::size_t eq = line.rfind(" = ");
+      bytes += eq == std::string::npos ? 0 : std::atol(line.c_str() + eq + 3);
+    }
+  }
+  if (!calls_per_step.empty()) {
+    t.max_calls_per_step = *std::max_element(calls_per_step.begin(), calls_per_step.end());
+    std::vector<double> d(calls_per_step.begin(), calls_per_step.end());
+    t.median_calls_per_step = median(d);
+  }
+  return t;
+}
+
+struct Long {
+  long keys;
+  double ms;
+  long max_rss_kb;
+};
+
+// A redirected session of N page turns: time and peak memory.
+Long long_session(const std::string& vozodor, const std::string& folder, long keys) {
+  const std::string input = folder + "/keys";
+  {
+    std::ofstream out(input, std::ios::binary);
+    out << std::string(static_cast<std::size_t>(keys), 'z') << '0';
+  }
+  const auto t0 = Clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int in = open(input.c_str(), O_RDONLY);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(in, 0);
+    dup2(null, 1);
+    if (chdir(folder.c_str()) != 0) {
+      _exit(127);
+    }
+    execl(vozodor.c_str(), vozodor.c_str(), "zuno.cfg", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  return {keys, std::chrono::duration<double, std::milli>(Clock::now() - t0).count(),
+          usage.ru_maxrss};
+}
+
+void row(const char* figure, const std::string& value, const std::string& goal, bool met) {
+  std::printf("| %-44s | %-22s | %-26s | %-4s |\n", figure, value.c_str(), goal.c_str(),
+              met ? "yes" : "NO");
+}
+
+std::string fmt(const char* format, double v) {
+  char b[64];
+  std::snprintf(b, sizeof b, format, v);
+  return b;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: bench_pty <vozodor> <baseline> <instr-session> <instr-start>\n");
+    return 2;
+  }
+  const std::string vozodor = argv[1];
+  const std::string baseline = argv[2];
+  const long instructions_session = std::atol(argv[3]);
+  const long instructions_start = std::atol(argv[4]);
+
+  char folder_template[] = "/tmp/vozodor-bench-XXXXXX";
+  const std::string folder = mkdtemp(folder_template);
+  {
+    // The example record of the pictures: 25 users, a few weights, two paths.
+    std::vector<unsigned char> record(1206, 0);
+    record[0] = 25;
+    const float weights[] = {2.5f, -0.5f, 1.0f, 3.0f, -2.0f, 4.0f};
+    std::memcpy(record.data() + 2, weights, sizeof weights);
+    const std::string users = "/var/bbbs/users.dat";
+    const std::string bulletin = "/var/bbbs/bulletins/zuno.ans";
+    std::copy(users.begin(), users.end(), record.begin() + 26);
+    std::copy(bulletin.begin(), bulletin.end(), record.begin() + 226);
+    std::ofstream(folder + "/zuno.cfg", std::ios::binary)
+        .write(reinterpret_cast<const char*>(record.data()), 1206);
+  }
+
+  constexpr int kPairs = 41;
+  std::vector<double> ours;
+  std::vector<double> floor;
+  std::vector<double> ratios;
+  long our_hwm = 0;
+  long floor_hwm = 0;
+  for (int i = 0; i < kPairs + 2; ++i) {
+    // Alternate which goes first; the first two pairs warm the caches and are not counted.
+    Start a{};
+    Start b{};
+    if (i % 2 == 0) {
+      a = time_start({vozodor, "zuno.cfg"}, folder, kPage1End, "0");
+      b = time_start({baseline, "zuno.cfg"}, folder, kPage1End, "0");
+    } else {
+      b = time_start({baseline, "zuno.cfg"}, folder, kPage1End, "0");
+      a = time_start({vozodor, "zuno.cfg"}, folder, kPage1End, "0");
+    }
+    if (i >= 2) {
+      ours.push_back(a.ms);
+      floor.push_back(b.ms);
+      ratios.push_back(a.ms / b.ms);
+    }
+    our_hwm = std::max(our_hwm, a.hwm_kb);
+    floor_hwm = std::max(floor_hwm, b.hwm_kb);
+  }
+  const std::string whiptail = whiptail_path();
+  std::vector<double> whip;
+  long whip_hwm = 0;
+  if (!whiptail.empty()) {
+    for (int i = 0; i < 15; ++i) {
+      const Start w = time_start(whiptail_menu(whiptail), folder, "<Cancel>", "");
+      whip.push_back(w.ms);
+      whip_hwm = std::max(whip_hwm, w.hwm_kb);
+    }
+  }
+
+  // Key to redraw: page turns in one session.
+  std::vector<double> redraw;
+  {
+    Child c = spawn({vozodor, "zuno.cfg"}, folder);
+    std::size_t from = 0;
+    wait_for(c, kPage1End, from);
+    for (int i = 0; i < 400; ++i) {
+      const auto t0 = Clock::now();
+      if (write(c.master, "z", 1) != 1) {
+        break;
+      }
+      wait_for(c, i % 2 == 0 ? kColourEnd : kPage1End, from);
+      redraw.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+    our_hwm = std::max(our_hwm, vm_hwm_kb(c.pid));
+    finish(c, "0");
+  }
+
+  const bool have_strace = access("/usr/bin/strace", X_OK) == 0;
+  const Trace trace = have_strace ? trace_session(vozodor, folder) : Trace{};
+
+  std::vector<Long> longs;
+  for (const long n : {10L, 1000L, 100000L, 1000000L}) {
+    longs.push_back(long_session(vozodor, folder, n));
+  }
+
+  const double start_ratio = median(ratios);
+  std::printf("\n| %-44s | %-22s | %-26s | %-4s |\n", "figure", "value", "goal", "met");
+  std::printf("|%s|%s|%s|%s|\n", std::string(46, '-').c_str(), std::string(24, '-').c_str(),
+              std::string(28, '-').c_str(), std::string(6, '-').c_str());
+  row("start-up to page 1 on a pty, median", fmt("%.3f ms", median(ours)), "", true);
+  row("  minimal static C program, median", fmt("%.3f ms", median(floor)), "", true);
+  row("  ratio to the C program, median of pairs", fmt("%.2f", start_ratio), "at most 1.5",
+      start_ratio <= 1.5);
+  if (!whip.empty()) {
+    row("  whiptail menu of the same lines, median", fmt("%.3f ms", median(whip)), "", true);
+    row("  ratio of whiptail to vozodor", fmt("%.2f", median(whip) / median(ours)),
+        "well ahead (above 1.5)", median(whip) / median(ours) > 1.5);
+  } else {
+    row("  whiptail menu", "not installed", "", true);
+  }
+  row("key to redraw on a pty, median", fmt("%.3f ms", median(redraw)), "", true);
+  if (have_strace) {
+    row("writes for the first screen", std::to_string(trace.first_screen_writes), "exactly 1",
+        trace.first_screen_writes == 1);
+    row("bytes of the first screen", std::to_string(trace.first_screen_bytes), "", true);
+    row("writes per screen, most", std::to_string(trace.max_writes_per_screen), "exactly 1",
+        trace.max_writes_per_screen == 1);
+    row("system calls per key step, most", std::to_string(trace.max_calls_per_step),
+        "at most 10", trace.max_calls_per_step <= 10);
+  } else {
+    row("writes and system calls", "strace not installed", "", true);
+  }
+  row("instructions, page turns, B 2.5 and save", std::to_string(instructions_session),
+      "at most 250,000", instructions_session > 0 && instructions_session <= 250000);
+  row("instructions, start to page 1 and 0", std::to_string(instructions_start),
+      "at most 235,000", instructions_start > 0 && instructions_start <= 235000);
+  row("peak resident memory (VmHWM)", fmt("%.0f kB", static_cast<double>(our_hwm)),
+      "at most 2048 kB", our_hwm <= 2048);
+  row("  the C program", fmt("%.0f kB", static_cast<double>(floor_hwm)), "", true);
+  if (!whip.empty()) {
+    row("  whiptail", fmt("%.0f kB", static_cast<double>(whip_hwm)), "", true);
+  }
+  const double per_key_small = longs[2].ms / static_cast<double>(longs[2].keys);
+  const double per_key_large = longs[3].ms / static_cast<double>(longs[3].keys);
+  for (const Long& l : longs) {
+    char name[64];
+    std::snprintf(name, sizeof name, "redirected session of %ld keys", l.keys);
+    row(name, fmt("%.1f ms, ", l.ms) + std::to_string(l.max_rss_kb) + " kB", "", true);
+  }
+  row("  time per key, 1,000,000 keys over 100,000", fmt("%.2f", per_key_large / per_key_small),
+      "near 1 (linear)", per_key_large / per_key_small < 2.0);
+  row("  peak memory, 1,000,000 keys over 10",
+      fmt("%.2f", static_cast<double>(longs[3].max_rss_kb) / static_cast<double>(longs[0].max_rss_kb)),
+      "near 1 (constant)",
+      static_cast<double>(longs[3].max_rss_kb) <= 1.1 * static_cast<double>(longs[0].max_rss_kb));
+  std::printf("\n%ld cores, %d pairs of start-ups.\n", sysconf(_SC_NPROCESSORS_ONLN), kPairs);
+
+  std::string cleanup = "rm -rf " + folder;
+  return std::system(cleanup.c_str()) == 0 ? 0 : 1;
+}

@@ -1,0 +1,8 @@
+#!/bin/sh
+# `make bench`: the micro-benchmarks, then the figures on a pseudo-terminal and the instruction
+# counts in one table.
+set -eu
+build=$(cd "$1" && pwd)
+"$build/bench/bench_micro" --benchmark_min_time=0.05
+set -- $(bench/callgrind.sh "$build/vozodor")
+"$build/bench/bench_pty" "$build/vozodor" "$build/bench/bench_baseline" "$1" "$2"
