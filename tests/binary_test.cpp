@@ -164,3 +164,27 @@ TEST(Binary, PipedOutputHasNoTerminalExtras) {
 
 }  // namespace
 }  // namespace vozodor
+
+namespace vozodor {
+namespace {
+
+TEST(Binary, ZeroOnTheExclusionPageRedrawsAndATwoCodeKeyIsTwoKeys) {
+  const testing::TempDir dir;
+  const Bytes original = testing::pattern_bytes(record::kRecordSize, 12);
+  testing::write_file(dir.file("zuno.cfg"), original);
+  const auto saved = testing::run_binary({"zuno.cfg"}, "\r0\r", dir.path());
+  EXPECT_EQ(saved.exit_status, 0);
+  const std::string heading = "These persons will NOT be listed in KORVALD bulletin:";
+  EXPECT_NE(saved.output.find(heading, saved.output.find(heading) + 1), std::string::npos);
+  EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), original);
+
+  // 0 then 80 ("P"): the colour page, then the colour editor for slot 3.
+  const auto turned = testing::run_binary({"zuno.cfg"}, std::string("\0P5\n\r\r", 6), dir.path());
+  EXPECT_EQ(turned.exit_status, 0);
+  EXPECT_NE(turned.output.find("\nChoose the color for Bup-row [1-31] :"), std::string::npos);
+  const Bytes after = testing::read_file(dir.file("zuno.cfg")).value();
+  EXPECT_EQ(std::string(after.begin() + 866, after.begin() + 874), std::string("\x1b[0;35m\0", 8));
+}
+
+}  // namespace
+}  // namespace vozodor
