@@ -12,10 +12,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -111,7 +111,9 @@ long vm_hwm_kb(pid_t pid) {
 
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+  return v.empty()      ? 0
+         : v.size() % 2 ? v[v.size() / 2]
+                        : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 struct Start {
@@ -145,16 +147,32 @@ std::string whiptail_path() {
 }
 
 std::vector<std::string> whiptail_menu(const std::string& path) {
-  return {path, "--title", "ZUNO", "--menu", "Your previous ZUNO configuration is this:", "20",
-          "78", "9",
-          "A", "Users listed: 25", "B", "Points given for each KB uploaded: 2.5",
-          "C", "Points taken for each KB downloaded: -0.5",
-          "D", "Points given for each call to BBS: 1.0",
-          "E", "Points given for each file uploaded: 3.0",
-          "F", "Points taken for each file downloaded: -2.0",
-          "G", "Points given for each written message: 4.0",
-          "H", "BBBS user file: /var/bbbs/users.dat",
-          "I", "Bulletin name: /var/bbbs/bulletins/zuno.ans"};
+  return {path,
+          "--title",
+          "ZUNO",
+          "--menu",
+          "Your previous ZUNO configuration is this:",
+          "20",
+          "78",
+          "9",
+          "A",
+          "Users listed: 25",
+          "B",
+          "Points given for each KB uploaded: 2.5",
+          "C",
+          "Points taken for each KB downloaded: -0.5",
+          "D",
+          "Points given for each call to BBS: 1.0",
+          "E",
+          "Points given for each file uploaded: 3.0",
+          "F",
+          "Points taken for each file downloaded: -2.0",
+          "G",
+          "Points given for each written message: 4.0",
+          "H",
+          "BBBS user file: /var/bbbs/users.dat",
+          "I",
+          "Bulletin name: /var/bbbs/bulletins/zuno.ans"};
 }
 
 struct Trace {
@@ -380,15 +398,15 @@ int main(int argc, char** argv) {
     row("bytes of the first screen", std::to_string(trace.first_screen_bytes), "", true);
     row("writes per screen, most", std::to_string(trace.max_writes_per_screen), "exactly 1",
         trace.max_writes_per_screen == 1);
-    row("system calls per key step, most", std::to_string(trace.max_calls_per_step),
-        "at most 10", trace.max_calls_per_step <= 10);
+    row("system calls per key step, most", std::to_string(trace.max_calls_per_step), "at most 10",
+        trace.max_calls_per_step <= 10);
   } else {
     row("writes and system calls", "strace not installed", "", true);
   }
   row("instructions, page turns, B 2.5 and save", std::to_string(instructions_session),
       "at most 250,000", instructions_session > 0 && instructions_session <= 250000);
-  row("instructions, start to page 1 and 0", std::to_string(instructions_start),
-      "at most 235,000", instructions_start > 0 && instructions_start <= 235000);
+  row("instructions, start to page 1 and 0", std::to_string(instructions_start), "at most 235,000",
+      instructions_start > 0 && instructions_start <= 235000);
   row("peak resident memory (VmHWM)", fmt("%.0f kB", static_cast<double>(our_hwm)),
       "at most 2048 kB", our_hwm <= 2048);
   row("  the C program", fmt("%.0f kB", static_cast<double>(floor_hwm)), "", true);
@@ -405,7 +423,8 @@ int main(int argc, char** argv) {
   row("  time per key, 1,000,000 keys over 100,000", fmt("%.2f", per_key_large / per_key_small),
       "near 1 (linear)", per_key_large / per_key_small < 2.0);
   row("  peak memory, 1,000,000 keys over 10",
-      fmt("%.2f", static_cast<double>(longs[3].max_rss_kb) / static_cast<double>(longs[0].max_rss_kb)),
+      fmt("%.2f",
+          static_cast<double>(longs[3].max_rss_kb) / static_cast<double>(longs[0].max_rss_kb)),
       "near 1 (constant)",
       static_cast<double>(longs[3].max_rss_kb) <= 1.1 * static_cast<double>(longs[0].max_rss_kb));
   std::printf("\n%ld cores, %d pairs of start-ups.\n", sysconf(_SC_NPROCESSORS_ONLN), kPairs);

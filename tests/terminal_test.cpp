@@ -25,7 +25,7 @@ class OnATerminal : public ::testing::Test {
 
 TEST_F(OnATerminal, KeysAreNotEchoedAndEnterArrivesAs13) {
   PtySession s({"zuno.cfg"}, dir_.path());
-  const termios before = s.mode();
+  const termios before = s.initial_mode();
   ASSERT_TRUE(s.wait_for(kPage1Prompt));
   s.send("z");
   ASSERT_TRUE(s.wait_for("display previous page."));
@@ -67,7 +67,7 @@ TEST_F(OnATerminal, InterruptGivesTheTerminalBackAndSavesNothing) {
   for (const bool in_key_read : {true, false}) {
     SCOPED_TRACE(in_key_read ? "at a key" : "at a line");
     PtySession s({"zuno.cfg"}, dir_.path());
-    const termios before = s.mode();
+    const termios before = s.initial_mode();
     ASSERT_TRUE(s.wait_for(kPage1Prompt));
     if (!in_key_read) {
       s.send("b");
@@ -77,7 +77,13 @@ TEST_F(OnATerminal, InterruptGivesTheTerminalBackAndSavesNothing) {
     const auto r = s.wait_exit();
     EXPECT_EQ(r.signal, SIGINT);
     EXPECT_TRUE(testing::same_mode(s.mode(), before));
-    EXPECT_EQ(r.output.substr(r.output.size() - 4), "\x1b[0m");
+    // In line mode the terminal itself echoes the interrupt key as "^C", before or after us.
+    std::string output = r.output;
+    if (output.size() >= 2 && output.compare(output.size() - 2, 2, "^C") == 0) {
+      output.resize(output.size() - 2);
+    }
+    ASSERT_GE(output.size(), 4u);
+    EXPECT_EQ(output.substr(output.size() - 4), "\x1b[0m");
     EXPECT_EQ(testing::read_file(dir_.file("zuno.cfg")), testing::Bytes(1206, 0));
   }
 }
@@ -86,7 +92,7 @@ TEST_F(OnATerminal, TerminateAndHangUpGiveTheTerminalBack) {
   for (const int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(sig);
     PtySession s({"zuno.cfg"}, dir_.path());
-    const termios before = s.mode();
+    const termios before = s.initial_mode();
     ASSERT_TRUE(s.wait_for(kPage1Prompt));
     kill(s.pid(), sig);
     const auto r = s.wait_exit();
@@ -97,7 +103,7 @@ TEST_F(OnATerminal, TerminateAndHangUpGiveTheTerminalBack) {
 
 TEST_F(OnATerminal, SuspendAndResumeKeepKeysWorking) {
   PtySession s({"zuno.cfg"}, dir_.path());
-  const termios before = s.mode();
+  const termios before = s.initial_mode();
   ASSERT_TRUE(s.wait_for(kPage1Prompt));
   kill(s.pid(), SIGTSTP);
   kill(s.pid(), SIGCONT);
@@ -138,7 +144,7 @@ TEST(OnATerminalEveryEnding, GivesTheTerminalBackAsItWasFound) {
       ASSERT_EQ(flock(holder, LOCK_EX), 0);
     }
     testing::PtySession s({"zuno.cfg"}, dir.path());
-    const termios before = s.mode();
+    const termios before = s.initial_mode();
     for (std::size_t i = 0; i + 1 < c.steps.size(); i += 2) {
       ASSERT_TRUE(s.wait_for(c.steps[i]));
       s.send(c.steps[i + 1]);

@@ -56,8 +56,8 @@ void Console::finish() {
 }
 
 unsigned char Console::read_key() {
-  flush();
-  const std::optional<unsigned char> key = terminal_.read_byte(ReadMode::kKey);
+  const std::optional<unsigned char> key = terminal_.read_byte(ReadMode::kKey, pending_);
+  pending_.clear();
   if (!key) {
     throw EndOfInput{};
   }
@@ -65,11 +65,11 @@ unsigned char Console::read_key() {
 }
 
 std::string Console::read_line() {
-  flush();
+  flush();  // the line mode is the terminal's own: nothing to take before the prompt
   std::string line;
   bool after_dropped_return = false;
   bool ended_by_line_feed = false;
-  while (const std::optional<unsigned char> byte = terminal_.read_byte(ReadMode::kLine)) {
+  while (const std::optional<unsigned char> byte = terminal_.read_byte(ReadMode::kLine, {})) {
     const unsigned char c = *byte;
     if (c == kCarriageReturn && !after_dropped_return) {
       after_dropped_return = true;

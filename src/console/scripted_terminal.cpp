@@ -11,7 +11,10 @@ void ScriptedTerminal::write(std::string_view bytes) {
   }
 }
 
-std::optional<unsigned char> ScriptedTerminal::read_byte(ReadMode mode) {
+std::optional<unsigned char> ScriptedTerminal::read_byte(ReadMode mode, std::string_view output) {
+  if (!output.empty()) {
+    write(output);
+  }
   // Record each read that follows new output or a change of mode, with what was on screen.
   if (keep_output_ && (reads_.empty() || reads_.back().mode != mode ||
                        reads_.back().output_size != output_.size())) {

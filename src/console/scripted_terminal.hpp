@@ -15,7 +15,7 @@ class ScriptedTerminal final : public Terminal {
       : input_(std::move(input)), is_terminal_(is_terminal) {}
 
   void write(std::string_view bytes) override;
-  std::optional<unsigned char> read_byte(ReadMode mode) override;
+  std::optional<unsigned char> read_byte(ReadMode mode, std::string_view output) override;
   bool output_is_terminal() const override { return is_terminal_; }
 
   // With keep_output off only the counts are kept, for very long sessions.

@@ -17,8 +17,10 @@ class Terminal {
 
   // Writes all bytes to standard output in as few writes as the system allows.
   virtual void write(std::string_view bytes) = 0;
-  // Reads the next byte of standard input; gives nothing at the end of input or on a read error.
-  virtual std::optional<unsigned char> read_byte(ReadMode mode) = 0;
+  // Writes `output` (nothing when empty), then reads the next byte of standard input; gives
+  // nothing at the end of input or on a read error. A key read takes key mode before the output
+  // goes out, so a key pressed as soon as the prompt shows is already read as a key.
+  virtual std::optional<unsigned char> read_byte(ReadMode mode, std::string_view output) = 0;
   // Tells whether standard output is a terminal.
   virtual bool output_is_terminal() const = 0;
 };

@@ -145,17 +145,19 @@ void PosixTerminal::write(std::string_view bytes) {
   }
 }
 
-bool PosixTerminal::fill(ReadMode mode) {
+bool PosixTerminal::fill(ReadMode mode, std::string_view output) {
   start_ = 0;
   end_ = 0;
   ssize_t got = 0;
   if (mode == ReadMode::kKey && input_is_terminal_ && g_have_saved_mode != 0) {
     const KeyModeGuard guard;
+    write(output);
     // One byte a read: a key that sends several codes is given one code per call.
     do {
       got = ::read(STDIN_FILENO, buffer_.data(), 1);
     } while (got < 0 && errno == EINTR);
   } else {
+    write(output);
     do {
       got = ::read(STDIN_FILENO, buffer_.data(), buffer_.size());
     } while (got < 0 && errno == EINTR);
@@ -167,9 +169,13 @@ bool PosixTerminal::fill(ReadMode mode) {
   return true;
 }
 
-std::optional<unsigned char> PosixTerminal::read_byte(ReadMode mode) {
-  if (start_ == end_ && !fill(mode)) {
-    return std::nullopt;
+std::optional<unsigned char> PosixTerminal::read_byte(ReadMode mode, std::string_view output) {
+  if (start_ == end_) {
+    if (!fill(mode, output)) {
+      return std::nullopt;
+    }
+  } else {
+    write(output);
   }
   return buffer_[start_++];
 }

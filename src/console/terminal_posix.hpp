@@ -18,11 +18,11 @@ class PosixTerminal final : public Terminal {
   PosixTerminal& operator=(const PosixTerminal&) = delete;
 
   void write(std::string_view bytes) override;
-  std::optional<unsigned char> read_byte(ReadMode mode) override;
+  std::optional<unsigned char> read_byte(ReadMode mode, std::string_view output) override;
   bool output_is_terminal() const override { return output_is_terminal_; }
 
  private:
-  bool fill(ReadMode mode);
+  bool fill(ReadMode mode, std::string_view output);
 
   bool input_is_terminal_;
   bool output_is_terminal_;

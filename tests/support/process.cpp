@@ -8,6 +8,17 @@
 
 namespace vozodor::testing {
 
+void exec_program(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(VOZODOR_BINARY));
+  for (const std::string& a : args) {
+    argv.push_back(const_cast<char*>(a.c_str()));
+  }
+  argv.push_back(nullptr);
+  execv(VOZODOR_BINARY, argv.data());
+  _exit(127);
+}
+
 ProcessResult run_binary(const std::vector<std::string>& args, const std::string& input,
                          const std::string& folder) {
   const TempDir io;
@@ -26,14 +37,7 @@ ProcessResult run_binary(const std::vector<std::string>& args, const std::string
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(VOZODOR_BINARY));
-    for (const std::string& a : args) {
-      argv.push_back(const_cast<char*>(a.c_str()));
-    }
-    argv.push_back(nullptr);
-    execv(VOZODOR_BINARY, argv.data());
-    _exit(127);
+    exec_program(args);
   }
   int status = 0;
   waitpid(pid, &status, 0);

@@ -13,6 +13,9 @@ struct ProcessResult {
   std::string errors;
 };
 
+// In a child process: replaces it with the program, given `args`; never returns.
+[[noreturn]] void exec_program(const std::vector<std::string>& args);
+
 // Runs the program with `args` in `folder`, standard input from `input` (a file, so the end
 // of input is real), and waits for it.
 ProcessResult run_binary(const std::vector<std::string>& args, const std::string& input,

@@ -20,6 +20,7 @@ PtySession::PtySession(const std::vector<std::string>& args, const std::string& 
   if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
     throw std::runtime_error("openpty failed");
   }
+  tcgetattr(slave_, &initial_mode_);
   pid_ = fork();
   if (pid_ == 0) {
     setsid();
@@ -32,14 +33,7 @@ PtySession::PtySession(const std::vector<std::string>& args, const std::string& 
     if (chdir(folder.c_str()) != 0) {
       _exit(127);
     }
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(VOZODOR_BINARY));
-    for (const std::string& a : args) {
-      argv.push_back(const_cast<char*>(a.c_str()));
-    }
-    argv.push_back(nullptr);
-    execv(VOZODOR_BINARY, argv.data());
-    _exit(127);
+    exec_program(args);
   }
 }
 

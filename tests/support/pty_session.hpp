@@ -29,6 +29,8 @@ class PtySession {
   const std::string& output() const { return output_; }
   // The terminal's mode as the program leaves it (read on our own descriptor of it).
   termios mode() const;
+  // The terminal's mode before the program started.
+  const termios& initial_mode() const { return initial_mode_; }
   pid_t pid() const { return pid_; }
 
  private:
@@ -40,6 +42,7 @@ class PtySession {
   bool ended_ = false;
   std::string output_;
   std::size_t seen_ = 0;
+  termios initial_mode_{};
 };
 
 // Tells whether two terminal modes are the same in every flag and control character.
