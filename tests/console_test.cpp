@@ -146,6 +146,14 @@ TEST(ReadLine, NulInsideALineIsConsumedWithIt) {
   Console console(terminal);
   EXPECT_EQ(console.read_line(), "ab");
   EXPECT_EQ(console.read_line(), "z");
+
+  // Whatever follows a zero byte is not kept, so an endless run of them costs no memory.
+  ScriptedTerminal zeros("a" + std::string(1000000, '\0'));
+  Console zero_console(zeros);
+  const std::string line = zero_console.read_line();
+  EXPECT_EQ(line, "a");
+  EXPECT_LT(line.capacity(), 1000u);
+  EXPECT_THROW(zero_console.read_line(), EndOfInput);
 }
 
 TEST(ReadKey, GivesEveryCodeAsItComes) {

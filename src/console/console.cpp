@@ -3,7 +3,6 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 
 namespace vozodor::console {
 
@@ -69,6 +68,7 @@ std::string Console::read_line() {
   std::string line;
   bool after_dropped_return = false;
   bool ended_by_line_feed = false;
+  bool ended_by_zero = false;  // the text ends at a zero byte; the rest of the line is dropped
   while (const std::optional<unsigned char> byte = terminal_.read_byte(ReadMode::kLine, {})) {
     const unsigned char c = *byte;
     if (c == kCarriageReturn && !after_dropped_return) {
@@ -83,12 +83,16 @@ std::string Console::read_line() {
     if (c == kEndOfFileMark) {
       break;
     }
-    line.push_back(static_cast<char>(c));
+    if (c == 0) {
+      ended_by_zero = true;
+    }
+    if (!ended_by_zero) {
+      line.push_back(static_cast<char>(c));
+    }
   }
-  if (line.empty() && !ended_by_line_feed) {
+  if (line.empty() && !ended_by_zero && !ended_by_line_feed) {
     throw EndOfInput{};
   }
-  line.resize(std::strlen(line.c_str()));
   return line;
 }
 
