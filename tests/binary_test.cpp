@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "record/config_record.hpp"
@@ -184,6 +185,26 @@ TEST(Binary, ZeroOnTheExclusionPageRedrawsAndATwoCodeKeyIsTwoKeys) {
   EXPECT_NE(turned.output.find("\nChoose the color for Bup-row [1-31] :"), std::string::npos);
   const Bytes after = testing::read_file(dir.file("zuno.cfg")).value();
   EXPECT_EQ(std::string(after.begin() + 866, after.begin() + 874), std::string("\x1b[0;35m\0", 8));
+}
+
+}  // namespace
+}  // namespace vozodor
+
+namespace vozodor {
+namespace {
+
+TEST(Binary, ReadOnlyFileIsNeitherOpenedNorEmptied) {
+  if (geteuid() == 0) {
+    GTEST_SKIP() << "root may write a read-only file; the permission case needs another user";
+  }
+  const testing::TempDir dir;
+  const Bytes original = testing::pattern_bytes(record::kRecordSize, 14);
+  testing::write_file(dir.file("zuno.cfg"), original);
+  chmod(dir.file("zuno.cfg").c_str(), 0444);
+  const auto r = testing::run_binary({"zuno.cfg"}, "\r\r", dir.path());
+  EXPECT_EQ(r.exit_status, 99);
+  EXPECT_EQ(r.output, "Can't open file zuno.cfg for wb!\n");
+  EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), original);
 }
 
 }  // namespace
