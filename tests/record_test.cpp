@@ -60,7 +60,6 @@ TEST(ConfigRecord, FieldsEncodeLittleEndian) {
 TEST(ConfigRecord, StoringATextChangesOnlyTheBytesUpToItsTerminator) {
   ConfigRecord r = from(testing::pattern_bytes(kRecordSize, 7));
   const TextField field = kUserFilePath;
-  const Bytes before(r.bytes().begin(), r.bytes().end());
   const std::string old_text = "abcdef";
   std::copy(old_text.begin(), old_text.end(), r.bytes().begin() + 26);
   r.bytes()[26 + 6] = 0;
@@ -75,7 +74,6 @@ TEST(ConfigRecord, StoringATextChangesOnlyTheBytesUpToItsTerminator) {
   expected[28] = 0;
   EXPECT_EQ(Bytes(r.bytes().begin(), r.bytes().end()), expected);
   EXPECT_EQ(slice(r, 29, 4), (Bytes{'d', 'e', 'f', 0}));
-  (void)before;
 }
 
 TEST(ConfigRecord, TextWithoutTerminatorShowsItsWidthAndNoMore) {
