@@ -13,11 +13,17 @@ CMAKE_FLAGS ?=
 PREFIX   ?= /usr/local
 DESTDIR  ?=
 
-.PHONY: all build run test deps asan fuzz bench install package screenshots format clean
+.PHONY: all build build-tests run test deps asan fuzz bench install package screenshots format clean
 
 all: build
 
+# The program alone needs nothing beyond the compiler and CMake; the tests are added to the
+# build once `make test` has installed what they need.
 build:
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+build-tests: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DVOZODOR_TESTS=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
@@ -27,11 +33,12 @@ run: build
 deps:
 	@scripts/install-deps
 
-test: deps build
+test: build-tests
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 asan: deps
-	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVOZODOR_SANITIZE=ON >/dev/null
+	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVOZODOR_SANITIZE=ON \
+	  -DVOZODOR_TESTS=ON >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
@@ -57,7 +64,7 @@ package: build
 	@cd $(BUILD) && cpack -G DEB
 
 # Pictures of page 1, the colour page, the sample chart and the exclusion page in docs/img.
-screenshots: deps build
+screenshots: build-tests
 	@mkdir -p docs/img
 	@$(BUILD)/tests/vozodor_screenshots docs/img
 
