@@ -64,12 +64,12 @@ unsigned char Console::read_key() {
 }
 
 std::string Console::read_line() {
-  flush();  // the line mode is the terminal's own: nothing to take before the prompt
   std::string line;
   bool after_dropped_return = false;
   bool ended_by_line_feed = false;
   bool ended_by_zero = false;  // the text ends at a zero byte; the rest of the line is dropped
-  while (const std::optional<unsigned char> byte = terminal_.read_byte(ReadMode::kLine, {})) {
+  while (const std::optional<unsigned char> byte = terminal_.read_byte(ReadMode::kLine, pending_)) {
+    pending_.clear();
     const unsigned char c = *byte;
     if (c == kCarriageReturn && !after_dropped_return) {
       after_dropped_return = true;
@@ -83,13 +83,12 @@ std::string Console::read_line() {
     if (c == kEndOfFileMark) {
       break;
     }
-    if (c == 0) {
-      ended_by_zero = true;
-    }
+    ended_by_zero = ended_by_zero || c == 0;
     if (!ended_by_zero) {
       line.push_back(static_cast<char>(c));
     }
   }
+  pending_.clear();  // written by the first read, also when it found the end of input
   if (line.empty() && !ended_by_zero && !ended_by_line_feed) {
     throw EndOfInput{};
   }
