@@ -127,7 +127,9 @@ TEST(ReadLine, LinesCarriageReturnsAndTheEndOfInput) {
        {}},
       {"one\ntwo\n\nthree", {"one", "two", "", "three"}},
       {"\r", {}},
-      {std::string(100000, 'q') + "\n", {std::string(100000, 'q')}},
+      // A longer line keeps its first 64 KiB; the rest up to its end is dropped.
+      {std::string(100000, 'q') + "\nnext\n", {std::string(65536, 'q'), "next"}},
+      {std::string(65536, 'q') + "\n", {std::string(65536, 'q')}},
   };
   for (const LineCase& c : cases) {
     SCOPED_TRACE("input of " + std::to_string(c.input.size()) + " bytes: " + c.input.substr(0, 20));

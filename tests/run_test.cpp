@@ -157,7 +157,7 @@ TEST(Run, FileLockedByAnotherHolderIsNeitherReadNorEmptied) {
 // The real file calls, with one of them made to fail.
 class FailingFileSystem final : public FileSystem {
  public:
-  enum class Call { kNone, kSeek, kWrite, kSync, kClose, kRemove };
+  enum class Call { kNone, kSeek, kMoved, kWrite, kSync, kClose, kRemove };
   explicit FailingFileSystem(Call failing) : failing_(failing) {}
   std::optional<int> open_for_update(const std::string& p) override {
     return real_.open_for_update(p);
@@ -171,6 +171,9 @@ class FailingFileSystem final : public FileSystem {
     return failing_ != Call::kWrite && real_.write_all(fd, b);
   }
   bool sync(int fd) override { return failing_ != Call::kSync && real_.sync(fd); }
+  bool still_names(int fd, const std::string& p) override {
+    return failing_ != Call::kMoved && real_.still_names(fd, p);
+  }
   bool close(int fd) override {
     const bool closed = real_.close(fd);
     return failing_ != Call::kClose && closed;
@@ -186,7 +189,7 @@ class FailingFileSystem final : public FileSystem {
 
 TEST(Run, EveryFailedSaveStepIsReported) {
   using Call = FailingFileSystem::Call;
-  for (const Call call : {Call::kSeek, Call::kWrite, Call::kSync, Call::kClose}) {
+  for (const Call call : {Call::kSeek, Call::kMoved, Call::kWrite, Call::kSync, Call::kClose}) {
     SCOPED_TRACE(static_cast<int>(call));
     const TempDir dir;
     FailingFileSystem files(call);

@@ -8,12 +8,22 @@ bool ConfigFile::load(record::ConfigRecord& record) {
 }
 
 bool ConfigFile::save(const record::ConfigRecord& record) {
-  const bool written =
-      files_->seek_to_start(fd_) && files_->write_all(fd_, record.bytes()) && files_->sync(fd_);
+  // A file renamed over or deleted meanwhile is not the one the path names: writing it would
+  // lose the save while reporting it done.
+  const bool written = files_->seek_to_start(fd_) && files_->still_names(fd_, path_) &&
+                       files_->write_all(fd_, record.bytes()) && files_->sync(fd_);
   const int fd = fd_;
   fd_ = -1;
   const bool closed = files_->close(fd);
   return written && closed;
+}
+
+bool ConfigFile::remove() {
+  if (!files_->remove(path_)) {
+    return false;
+  }
+  close();
+  return true;
 }
 
 void ConfigFile::close() {

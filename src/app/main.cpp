@@ -9,6 +9,10 @@
 #include "editors/path_probe.hpp"
 
 int main(int argc, char** argv) {
+  // Before anything is opened: a closed standard descriptor must not become the record's file.
+  if (!vozodor::console::open_missing_standard_streams()) {
+    return vozodor::app::kStatusFileError;
+  }
   vozodor::console::PosixTerminal terminal;
   vozodor::console::Console console(terminal);
   vozodor::app::PosixFileSystem files;

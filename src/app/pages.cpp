@@ -79,8 +79,8 @@ Screen show_page1(Session& s) {
           console::format_real(r.real(record::kPointsPerFileDown)).c_str());
   c.print("G) Points given for each written message: %s\n",
           console::format_real(r.real(record::kPointsPerMessage)).c_str());
-  c.print("H) BBBS user file: %s\n", std::string(r.text(record::kUserFilePath)).c_str());
-  c.print("I) Bulletin name: %s\n", std::string(r.text(record::kBulletinPath)).c_str());
+  c.print("H) BBBS user file: %s\n", c.shown(r.text(record::kUserFilePath)).c_str());
+  c.print("I) Bulletin name: %s\n", c.shown(r.text(record::kBulletinPath)).c_str());
   c.print(
       "\n\nPress letters A-I to change, 0 to abort, enter to save or any other key\nto display "
       "next page.\n");
@@ -113,7 +113,7 @@ Screen show_colour_page(Session& s) {
   c.clear_screen();
   c.print("\nYour previous ZUNO color configuration is this:\n\n");
   for (int slot = 1; slot <= record::kRowColourSlots; ++slot) {
-    const std::string colour(s.record.text(record::row_colour(slot)));
+    const std::string colour = c.shown_colour(s.record.text(record::row_colour(slot)));
     // The fixed line is the format; the stored sequence goes in as a text.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
@@ -139,9 +139,9 @@ Screen show_exclusion_page(Session& s) {
   console::Console& c = s.console;
   const record::ConfigRecord& r = s.record;
   const std::array<std::string, record::kExcludedNameEntries> names{
-      std::string(r.text(record::excluded_name(1))), std::string(r.text(record::excluded_name(2))),
-      std::string(r.text(record::excluded_name(3))), std::string(r.text(record::excluded_name(4))),
-      std::string(r.text(record::excluded_name(5)))};
+      c.shown(r.text(record::excluded_name(1))), c.shown(r.text(record::excluded_name(2))),
+      c.shown(r.text(record::excluded_name(3))), c.shown(r.text(record::excluded_name(4))),
+      c.shown(r.text(record::excluded_name(5)))};
   c.clear_screen();
   c.print("\n\n\nThese persons will NOT be listed in KORVALD bulletin:\n\n");
   c.print("A) %s\nB) %s\nC) %s\nD) %s\nE) %s\n\n", names[0].c_str(), names[1].c_str(),

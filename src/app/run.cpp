@@ -31,15 +31,15 @@ int finish_run(console::Console& console, Ending ending, const std::string& path
     case Ending::kGaveUp:
       return kStatusFileError;
     case Ending::kCannotRemove:
-      console.print("Can't remove file %s! Terminating...\n", path.c_str());
+      console.print("Can't remove file %s! Terminating...\n", console.shown(path).c_str());
       return kStatusFileError;
     case Ending::kCannotCreate:
-      console.print("Can't open file %s for wb!\n", path.c_str());
+      console.print("Can't open file %s for wb!\n", console.shown(path).c_str());
       return kStatusFileError;
     case Ending::kSaved:
       return kStatusSaved;
     case Ending::kCannotWrite:
-      console.print("Can't write file %s!\n", path.c_str());
+      console.print("Can't write file %s!\n", console.shown(path).c_str());
       return kStatusFileError;
     case Ending::kAborted:
       return kStatusAborted;
@@ -55,7 +55,7 @@ bool operator_gives_up(console::Console& console, const std::string& path) {
   console.print(
       "An error occured when reading ZUNO configuration file %s: Press A to\nabort, any other "
       "key to DELETE it and continue\n",
-      path.c_str());
+      console.shown(path).c_str());
   try {
     const unsigned char key = console.read_key();
     return key == 'A' || key == 'a';
@@ -69,13 +69,13 @@ Ending run_file(const std::string& path, console::Console& console, FileSystem& 
   Session session{console, probe, {}, false, 0};
   std::optional<ConfigFile> file;
   if (const std::optional<int> fd = files.open_for_update(path)) {
-    file.emplace(files, *fd);
+    file.emplace(files, *fd, path);
     if (!file->load(session.record)) {
       if (operator_gives_up(console, path)) {
         return Ending::kGaveUp;
       }
-      file->close();
-      if (!files.remove(path)) {
+      // Deleted under its lock, so nobody else can take the doomed file in between.
+      if (!file->remove()) {
         return Ending::kCannotRemove;
       }
       // A discarded file starts the walk from a clear record, as a missing one does.
@@ -88,7 +88,7 @@ Ending run_file(const std::string& path, console::Console& console, FileSystem& 
     if (!fd) {
       return Ending::kCannotCreate;
     }
-    file.emplace(files, *fd);
+    file.emplace(files, *fd, path);
     session.first_run = true;
   }
   try {

@@ -12,6 +12,33 @@ constexpr unsigned char kLineFeed = 10;
 constexpr unsigned char kEndOfFileMark = 26;
 }  // namespace
 
+std::string visible(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      shown.push_back('^');
+      shown.push_back(static_cast<char>(byte ^ 0x40));  // 27 gives "[", 127 gives "?"
+    } else {
+      shown.push_back(c);
+    }
+  }
+  return shown;
+}
+
+bool is_colour_sequence(std::string_view text) {
+  if (text.size() < 3 || text[0] != '\x1b' || text[1] != '[' || text.back() != 'm') {
+    return false;
+  }
+  for (const char c : text.substr(2, text.size() - 3)) {
+    if (!((c >= '0' && c <= '9') || c == ';')) {
+      return false;
+    }
+  }
+  return true;
+}
+
 Console::Console(Terminal& terminal)
     : terminal_(terminal), output_is_terminal_(terminal.output_is_terminal()) {}
 
@@ -32,6 +59,15 @@ void Console::print(const char* format, ...) {
 }
 
 void Console::write(std::string_view bytes) { pending_.append(bytes); }
+
+std::string Console::shown(std::string_view text) const {
+  return output_is_terminal_ ? visible(text) : std::string(text);
+}
+
+std::string Console::shown_colour(std::string_view sequence) const {
+  return output_is_terminal_ && !is_colour_sequence(sequence) ? visible(sequence)
+                                                             : std::string(sequence);
+}
 
 void Console::clear_screen() {
   pending_.append("\x1b[2J");
@@ -84,7 +120,7 @@ std::string Console::read_line() {
       break;
     }
     ended_by_zero = ended_by_zero || c == 0;
-    if (!ended_by_zero) {
+    if (!ended_by_zero && line.size() < kLongestLine) {  // the rest of a longer line is dropped
       line.push_back(static_cast<char>(c));
     }
   }

@@ -1,12 +1,25 @@
 // The console primitives: buffered formatted output, the screen clear, key and line reads.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "console/terminal.hpp"
 
 namespace vozodor::console {
+
+// A line keeps at most this many bytes, far more than any editor takes; the rest of a longer
+// line is read and dropped, so memory stays the same whatever is sent.
+inline constexpr std::size_t kLongestLine = 64 * 1024;
+
+// Gives the text with each control byte (0 to 31 and 127) in caret notation, "^[" for the
+// escape; bytes from 128 up stay as they are.
+std::string visible(std::string_view text);
+
+// Tells whether the text is one select-graphic-rendition sequence: escape, "[", digits and
+// semicolons, "m".
+bool is_colour_sequence(std::string_view text);
 
 // Thrown by the reads when standard input has nothing more to give; the run ends on it.
 struct EndOfInput {};
@@ -17,6 +30,12 @@ class Console {
 
   // Appends a fixed message; operator texts go in only through "%s".
   void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // A text from outside (the record, a typed line, the command line) as it is to go in through
+  // "%s": on a terminal its control bytes are shown, never obeyed; elsewhere it is unchanged.
+  std::string shown(std::string_view text) const;
+  // A row colour as the colour page sends it: on a terminal a well-formed colour sequence goes
+  // out as it is and anything else is shown like any text.
+  std::string shown_colour(std::string_view sequence) const;
   // Appends bytes unchanged.
   void write(std::string_view bytes);
   // Appends the screen clear: "\e[2J", and "\e[H" on a terminal so the page starts top left.
@@ -32,8 +51,6 @@ class Console {
   // before any character. A carriage return is dropped and the byte behind it taken as it is;
   // byte 26 ends the line where it stands. The text ends at its first zero byte.
   std::string read_line();
-
-  bool output_is_terminal() const { return output_is_terminal_; }
 
  private:
   Terminal& terminal_;

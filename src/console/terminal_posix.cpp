@@ -2,6 +2,8 @@
 // give the terminal back before the program ends.
 #include "console/terminal_posix.hpp"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -16,15 +18,38 @@ namespace {
 struct termios g_saved_mode;
 struct termios g_key_mode;
 volatile sig_atomic_t g_have_saved_mode = 0;
-volatile sig_atomic_t g_in_key_read = 0;
+volatile sig_atomic_t g_in_key_read = 0;     // a key is awaited: key mode belongs in force
+volatile sig_atomic_t g_key_mode_taken = 0;  // key mode is in force: the saved mode must come back
 volatile sig_atomic_t g_output_is_terminal = 0;
 
-constexpr int kEndingSignals[] = {SIGINT, SIGQUIT, SIGHUP, SIGTERM};
+// Every signal whose default action ends the process and that a handler may catch. SIGPIPE and
+// SIGXFSZ are ignored instead: a reader gone or a file size limit fails a write, not the run.
+const int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT,
+                              SIGBUS,  SIGFPE,  SIGUSR1,   SIGSEGV, SIGUSR2, SIGALRM,
+                              SIGTERM, SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,
+                              SIGPWR,  SIGSYS};
 
-void restore_saved_mode() {
-  if (g_have_saved_mode != 0) {
-    tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_mode);
+void take_key_mode() {
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &g_key_mode) == 0) {
+    g_key_mode_taken = 1;
   }
+}
+
+// Puts the saved mode back if key mode is in force. SIGTTOU is held back meanwhile: a
+// background job would otherwise be stopped by its own terminal call, inside a handler that
+// is trying to end it.
+void restore_saved_mode() {
+  if (g_have_saved_mode == 0 || g_key_mode_taken == 0) {
+    return;
+  }
+  sigset_t hold;
+  sigset_t old;
+  sigemptyset(&hold);
+  sigaddset(&hold, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &hold, &old);
+  tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_mode);
+  g_key_mode_taken = 0;
+  sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 void unblock(int signal_number) {
@@ -48,6 +73,10 @@ void on_ending_signal(int signal_number) {
   restore_saved_mode();
   if (g_output_is_terminal != 0) {
     static const char kNormal[] = "\x1b[0m";
+    sigset_t hold;
+    sigemptyset(&hold);
+    sigaddset(&hold, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &hold, nullptr);
     [[maybe_unused]] const ssize_t ignored = ::write(STDOUT_FILENO, kNormal, sizeof kNormal - 1);
   }
   signal(signal_number, SIG_DFL);
@@ -65,7 +94,7 @@ void on_suspend(int signal_number) {
   raise(signal_number);
   install(signal_number, on_suspend);
   if (g_in_key_read != 0) {
-    tcsetattr(STDIN_FILENO, TCSANOW, &g_key_mode);
+    take_key_mode();
   }
   errno = saved_errno;
 }
@@ -73,7 +102,7 @@ void on_suspend(int signal_number) {
 void on_continue(int) {
   const int saved_errno = errno;
   if (g_in_key_read != 0) {
-    tcsetattr(STDIN_FILENO, TCSANOW, &g_key_mode);
+    take_key_mode();
   }
   errno = saved_errno;
 }
@@ -93,17 +122,58 @@ class KeyModeGuard {
   KeyModeGuard() {
     g_in_key_read = 1;
     // TCSANOW, not TCSAFLUSH: keys typed ahead are kept.
-    tcsetattr(STDIN_FILENO, TCSANOW, &g_key_mode);
+    take_key_mode();
   }
   ~KeyModeGuard() {
-    g_in_key_read = 0;
+    g_in_key_read = 0;  // first, so that a suspension from here on does not take it again
     restore_saved_mode();
   }
   KeyModeGuard(const KeyModeGuard&) = delete;
   KeyModeGuard& operator=(const KeyModeGuard&) = delete;
 };
 
+// Waits until the descriptor is ready for `events`; used when another program has made a
+// standard descriptor non-blocking.
+void wait_until_ready(int fd, short events) {
+  pollfd p{fd, events, 0};
+  while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
+  }
+}
+
+// One read that waits as a blocking one would: interrupted reads and non-blocking descriptors
+// are read again.
+ssize_t read_waiting(void* buffer, std::size_t size) {
+  for (;;) {
+    const ssize_t got = ::read(STDIN_FILENO, buffer, size);
+    if (got >= 0) {
+      return got;
+    }
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      wait_until_ready(STDIN_FILENO, POLLIN);
+    } else if (errno != EINTR) {
+      return got;
+    }
+  }
+}
+
 }  // namespace
+
+bool open_missing_standard_streams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) {
+      continue;
+    }
+    // The lowest free descriptor is this one, since those below it are open.
+    const int opened = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (opened != fd) {
+      if (opened >= 0) {
+        ::close(opened);
+      }
+      return false;
+    }
+  }
+  return true;
+}
 
 PosixTerminal::PosixTerminal()
     : input_is_terminal_(isatty(STDIN_FILENO) == 1),
@@ -123,8 +193,13 @@ PosixTerminal::PosixTerminal()
   for (const int signal_number : kEndingSignals) {
     install_unless_ignored(signal_number, on_ending_signal);
   }
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+    install_unless_ignored(signal_number, on_ending_signal);
+  }
   install_unless_ignored(SIGTSTP, on_suspend);
   install(SIGCONT, on_continue);
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 PosixTerminal::~PosixTerminal() { restore_saved_mode(); }
@@ -137,8 +212,12 @@ void PosixTerminal::write(std::string_view bytes) {
     if (written < 0 && errno == EINTR) {
       continue;
     }
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      wait_until_ready(STDOUT_FILENO, POLLOUT);
+      continue;
+    }
     if (written <= 0) {
-      return;  // nobody is left to read the screen
+      return;  // nobody is left to read the screen: it is dropped and the run goes on
     }
     data += written;
     left -= static_cast<std::size_t>(written);
@@ -153,14 +232,10 @@ bool PosixTerminal::fill(ReadMode mode, std::string_view output) {
     const KeyModeGuard guard;
     write(output);
     // One byte a read: a key that sends several codes is given one code per call.
-    do {
-      got = ::read(STDIN_FILENO, buffer_.data(), 1);
-    } while (got < 0 && errno == EINTR);
+    got = read_waiting(buffer_.data(), 1);
   } else {
     write(output);
-    do {
-      got = ::read(STDIN_FILENO, buffer_.data(), buffer_.size());
-    } while (got < 0 && errno == EINTR);
+    got = read_waiting(buffer_.data(), buffer_.size());
   }
   if (got <= 0) {
     return false;

@@ -7,7 +7,8 @@
 namespace vozodor::editors {
 
 bool PosixPathProbe::can_open_for_reading(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  // O_NONBLOCK: a FIFO without a writer opens at once instead of holding the editor up.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     return false;
   }
@@ -17,7 +18,7 @@ bool PosixPathProbe::can_open_for_reading(const std::string& path) {
 
 bool PosixPathProbe::create_empty(const std::string& path) {
   // O_EXCL: a file that exists but could not be read is never emptied.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) {
     return false;
   }

@@ -53,6 +53,7 @@ class MemoryFileSystem final : public app::FileSystem {
     return true;
   }
   bool sync(int) override { return true; }
+  bool still_names(int, const std::string&) override { return content.has_value(); }
   bool close(int) override { return true; }
   bool remove(const std::string&) override {
     content.reset();
