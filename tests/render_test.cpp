@@ -129,5 +129,18 @@ TEST_F(Rendered, Page1StartsTopLeftAfterAnotherPage) {
   }
 }
 
+TEST_F(Rendered, TextsThatHoldEscapesAreShownNotObeyed) {
+  record::ConfigRecord r;
+  // A name that would clear the screen and paint over the top line; a path that would retitle
+  // the window.
+  r.set_text(record::excluded_name(1), "\x1b[2J\x1b[1;1HSaved");
+  r.set_text(record::kUserFilePath, "\x1b]0;x\a/bbs");
+  show(r, "\r", "quit&save\r\n");
+  EXPECT_EQ(screen_.row_text(1), "");
+  EXPECT_EQ(screen_.row_text(4), "These persons will NOT be listed in KORVALD bulletin:");
+  EXPECT_EQ(screen_.row_text(6), "A) ^[[2J^[[1;1HSaved");
+  EXPECT_EQ(screen_.row_text(7), "B)");
+}
+
 }  // namespace
 }  // namespace vozodor

@@ -6,6 +6,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include "support/files.hpp"
 #include "support/pty_session.hpp"
 
@@ -88,25 +90,39 @@ TEST_F(OnATerminal, InterruptGivesTheTerminalBackAndSavesNothing) {
   }
 }
 
-TEST_F(OnATerminal, TerminateAndHangUpGiveTheTerminalBack) {
-  for (const int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
-    SCOPED_TRACE(sig);
+TEST_F(OnATerminal, EveryEndingSignalGivesTheTerminalBack) {
+  const int signals[] = {SIGTERM, SIGHUP,  SIGQUIT,   SIGUSR1, SIGUSR2,
+                         SIGALRM, SIGABRT, SIGVTALRM, SIGPROF, SIGRTMIN + 2};
+  for (const int sig : signals) {
+    SCOPED_TRACE(strsignal(sig));
     PtySession s({"zuno.cfg"}, dir_.path());
     const termios before = s.initial_mode();
     ASSERT_TRUE(s.wait_for(kPage1Prompt));
+    ASSERT_TRUE(s.wait_for_key_mode());
     kill(s.pid(), sig);
     const auto r = s.wait_exit();
     EXPECT_EQ(r.signal, sig);
     EXPECT_TRUE(testing::same_mode(s.mode(), before));
+    ASSERT_GE(r.output.size(), 4u);
+    EXPECT_EQ(r.output.substr(r.output.size() - 4), "\x1b[0m");
   }
+  EXPECT_EQ(testing::read_file(dir_.file("zuno.cfg")), testing::Bytes(1206, 0));
 }
 
-TEST_F(OnATerminal, SuspendAndResumeKeepKeysWorking) {
-  PtySession s({"zuno.cfg"}, dir_.path());
+// Under a job-control parent, as under a shell, so that the stop really happens: an orphaned
+// process group would ignore it.
+TEST_F(OnATerminal, SuspendGivesTheTerminalBackAndResumeKeepsKeysWorking) {
+  testing::PtyOptions options;
+  options.job = testing::Job::kForeground;
+  PtySession s({"zuno.cfg"}, dir_.path(), options);
   const termios before = s.initial_mode();
   ASSERT_TRUE(s.wait_for(kPage1Prompt));
+  ASSERT_TRUE(s.wait_for_key_mode());
   kill(s.pid(), SIGTSTP);
+  ASSERT_TRUE(s.wait_stopped());
+  EXPECT_TRUE(testing::same_mode(s.mode(), before));
   kill(s.pid(), SIGCONT);
+  ASSERT_TRUE(s.wait_for_key_mode());
   s.send("z");
   ASSERT_TRUE(s.wait_for("display previous page."));
   s.send("0");

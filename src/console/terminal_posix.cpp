@@ -35,6 +35,15 @@ void take_key_mode() {
   }
 }
 
+// After a resume: key mode again if a key is awaited, but only in the foreground. A background
+// job's terminal call would stop it again at once, inside the handler, where no signal could end
+// it; its read stops it instead, and the resume that brings it to the foreground takes key mode.
+void take_key_mode_again() {
+  if (g_in_key_read != 0 && tcgetpgrp(STDIN_FILENO) == getpgrp()) {
+    take_key_mode();
+  }
+}
+
 // Puts the saved mode back if key mode is in force. SIGTTOU is held back meanwhile: a
 // background job would otherwise be stopped by its own terminal call, inside a handler that
 // is trying to end it.
@@ -93,17 +102,13 @@ void on_suspend(int signal_number) {
   unblock(signal_number);
   raise(signal_number);
   install(signal_number, on_suspend);
-  if (g_in_key_read != 0) {
-    take_key_mode();
-  }
+  take_key_mode_again();
   errno = saved_errno;
 }
 
 void on_continue(int) {
   const int saved_errno = errno;
-  if (g_in_key_read != 0) {
-    take_key_mode();
-  }
+  take_key_mode_again();
   errno = saved_errno;
 }
 

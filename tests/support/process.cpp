@@ -1,8 +1,13 @@
 #include "support/process.hpp"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include "support/files.hpp"
 
@@ -20,7 +25,7 @@ void exec_program(const std::vector<std::string>& args) {
 }
 
 ProcessResult run_binary(const std::vector<std::string>& args, const std::string& input,
-                         const std::string& folder) {
+                         const std::string& folder, const Launch& launch) {
   const TempDir io;
   const std::string in_path = io.file("stdin");
   const std::string out_path = io.file("stdout");
@@ -28,7 +33,7 @@ ProcessResult run_binary(const std::vector<std::string>& args, const std::string
   write_file(in_path, Bytes(input.begin(), input.end()));
   const pid_t pid = fork();
   if (pid == 0) {
-    const int in = open(in_path.c_str(), O_RDONLY);
+    const int in = launch.input_fd >= 0 ? launch.input_fd : open(in_path.c_str(), O_RDONLY);
     const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (in < 0 || out < 0 || err < 0 || chdir(folder.c_str()) != 0) {
@@ -37,21 +42,49 @@ ProcessResult run_binary(const std::vector<std::string>& args, const std::string
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
+    if (launch.in_child) {
+      launch.in_child();
+    }
     exec_program(args);
   }
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(launch.time_limit_ms);
   int status = 0;
-  waitpid(pid, &status, 0);
+  rusage usage{};
   ProcessResult result;
-  if (WIFEXITED(status)) {
+  while (wait4(pid, &status, WNOHANG, &usage) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      result.hung = true;
+      kill(pid, SIGKILL);
+      wait4(pid, &status, 0, &usage);
+      break;
+    }
+    usleep(2000);
+  }
+  if (!result.hung && WIFEXITED(status)) {
     result.exit_status = WEXITSTATUS(status);
-  } else if (WIFSIGNALED(status)) {
+  } else if (!result.hung && WIFSIGNALED(status)) {
     result.signal = WTERMSIG(status);
   }
+  result.peak_memory_kb = usage.ru_maxrss;
   const Bytes out = read_file(out_path).value_or(Bytes{});
   const Bytes err = read_file(err_path).value_or(Bytes{});
   result.output.assign(out.begin(), out.end());
   result.errors.assign(err.begin(), err.end());
   return result;
+}
+
+bool can_drop_privileges() { return geteuid() != 0 || getpwnam("nobody") != nullptr; }
+
+void drop_privileges() {
+  if (geteuid() != 0) {
+    return;
+  }
+  const passwd* nobody = getpwnam("nobody");
+  if (nobody == nullptr || setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 ||
+      setuid(nobody->pw_uid) != 0) {
+    _exit(126);
+  }
 }
 
 }  // namespace vozodor::testing

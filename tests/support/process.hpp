@@ -1,6 +1,7 @@
 // Runs the built binary with given input bytes and captures its output and status.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,8 +10,21 @@ namespace vozodor::testing {
 struct ProcessResult {
   int exit_status = -1;  // -1 when it ended by a signal
   int signal = 0;
+  bool hung = false;      // still running at the time limit, then killed
+  long peak_memory_kb = 0;  // the largest resident size it reached
   std::string output;
   std::string errors;
+};
+
+// How the child is set up beyond the usual redirections.
+struct Launch {
+  // Runs in the child after standard input, output and errors are in place, just before the
+  // program starts: closes a descriptor, sets a limit, changes the user.
+  std::function<void()> in_child;
+  // A descriptor to take as standard input instead of a file holding the input.
+  int input_fd = -1;
+  // The program is killed and reported as hung when it runs longer.
+  int time_limit_ms = 20000;
 };
 
 // In a child process: replaces it with the program, given `args`; never returns.
@@ -19,6 +33,11 @@ struct ProcessResult {
 // Runs the program with `args` in `folder`, standard input from `input` (a file, so the end
 // of input is real), and waits for it.
 ProcessResult run_binary(const std::vector<std::string>& args, const std::string& input,
-                         const std::string& folder);
+                         const std::string& folder, const Launch& launch = {});
+
+// Where the tests run as root: makes the child the unprivileged user "nobody", so that file
+// permissions apply to it. False when there is no such user.
+bool can_drop_privileges();
+void drop_privileges();
 
 }  // namespace vozodor::testing

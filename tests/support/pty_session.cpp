@@ -9,11 +9,64 @@
 
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
+
+#include "support/files.hpp"
 
 namespace vozodor::testing {
 
-PtySession::PtySession(const std::vector<std::string>& args, const std::string& folder) {
+namespace {
+
+// In the child: standard output to a pipe nobody reads from any more.
+void output_to_closed_pipe() {
+  int ends[2];
+  if (pipe(ends) == 0) {
+    close(ends[0]);
+    dup2(ends[1], 1);
+    close(ends[1]);
+  }
+}
+
+// In the job-control parent, as a shell runs a job: the program in a process group of its own,
+// in the foreground or not; the parent waits for it and ends with its status, 128 + the signal
+// when a signal ended it. The program's id goes out through `report`.
+[[noreturn]] void run_as_job(const std::vector<std::string>& args, bool foreground,
+                             bool closed_output, int report) {
+  const pid_t program = fork();
+  if (program == 0) {
+    setpgid(0, 0);
+    if (foreground) {
+      // Taken before the program starts, with SIGTTOU held back while this process group is
+      // still in the background.
+      sigset_t hold;
+      sigset_t old;
+      sigemptyset(&hold);
+      sigaddset(&hold, SIGTTOU);
+      sigprocmask(SIG_BLOCK, &hold, &old);
+      tcsetpgrp(0, getpid());
+      sigprocmask(SIG_SETMASK, &old, nullptr);
+    }
+    if (closed_output) {
+      output_to_closed_pipe();
+    }
+    close(report);
+    exec_program(args);
+  }
+  setpgid(program, program);
+  [[maybe_unused]] const ssize_t put = write(report, &program, sizeof program);
+  close(report);
+  int status = 0;
+  while (waitpid(program, &status, 0) < 0) {
+  }
+  _exit(WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status));
+}
+
+}  // namespace
+
+PtySession::PtySession(const std::vector<std::string>& args, const std::string& folder,
+                       PtyOptions options)
+    : job_control_(options.job != Job::kSessionLeader) {
   winsize size{};
   size.ws_row = 25;
   size.ws_col = 80;
@@ -21,6 +74,10 @@ PtySession::PtySession(const std::vector<std::string>& args, const std::string& 
     throw std::runtime_error("openpty failed");
   }
   tcgetattr(slave_, &initial_mode_);
+  int report[2] = {-1, -1};
+  if (job_control_ && pipe(report) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
   pid_ = fork();
   if (pid_ == 0) {
     setsid();
@@ -33,12 +90,56 @@ PtySession::PtySession(const std::vector<std::string>& args, const std::string& 
     if (chdir(folder.c_str()) != 0) {
       _exit(127);
     }
+    if (job_control_) {
+      close(report[0]);
+      run_as_job(args, options.job == Job::kForeground, options.output_to_closed_pipe,
+                 report[1]);
+    }
+    if (options.output_to_closed_pipe) {
+      output_to_closed_pipe();
+    }
     exec_program(args);
   }
+  program_ = pid_;
+  if (job_control_) {
+    close(report[1]);
+    if (read(report[0], &program_, sizeof program_) != sizeof program_) {
+      program_ = -1;
+    }
+    close(report[0]);
+  }
+}
+
+bool PtySession::wait_for_key_mode(int timeout_ms) const {
+  for (int waited = 0; waited < timeout_ms; waited += 5) {
+    if ((mode().c_lflag & ICANON) == 0) {
+      return true;
+    }
+    usleep(5000);
+  }
+  return false;
+}
+
+bool PtySession::wait_stopped(int timeout_ms) const {
+  const std::string stat_path = "/proc/" + std::to_string(program_) + "/stat";
+  for (int waited = 0; waited < timeout_ms; waited += 5) {
+    // The state follows the name, which stands in brackets and may hold anything.
+    const std::optional<Bytes> stat = read_file(stat_path);
+    const std::string text = stat ? std::string(stat->begin(), stat->end()) : std::string();
+    const std::size_t name_end = text.rfind(')');
+    if (name_end != std::string::npos && name_end + 2 < text.size() && text[name_end + 2] == 'T') {
+      return true;
+    }
+    usleep(5000);
+  }
+  return false;
 }
 
 PtySession::~PtySession() {
   if (!ended_ && pid_ > 0) {
+    if (program_ > 0 && program_ != pid_) {
+      kill(program_, SIGKILL);
+    }
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
@@ -103,7 +204,9 @@ ProcessResult PtySession::wait_exit(int timeout_ms) {
   }
   while (read_some(20)) {
   }
-  if (WIFEXITED(status)) {
+  if (WIFEXITED(status) && job_control_ && WEXITSTATUS(status) > 128) {
+    result.signal = WEXITSTATUS(status) - 128;  // the job-control parent's report
+  } else if (WIFEXITED(status)) {
     result.exit_status = WEXITSTATUS(status);
   } else if (WIFSIGNALED(status)) {
     result.signal = WTERMSIG(status);

@@ -12,10 +12,24 @@
 
 namespace vozodor::testing {
 
+// How the program sits on its terminal.
+enum class Job {
+  kSessionLeader,  // it leads the terminal's session itself
+  kForeground,     // a job-control parent leads the session and makes it the foreground job
+  kBackground,     // a job-control parent leads the session and keeps the foreground itself
+};
+
+struct PtyOptions {
+  Job job = Job::kSessionLeader;
+  // Standard output goes to a pipe whose reader has already gone, as with `| head -c 0`.
+  bool output_to_closed_pipe = false;
+};
+
 class PtySession {
  public:
   // Starts the program in `folder` on a new 25x80 terminal that it has as its controlling one.
-  PtySession(const std::vector<std::string>& args, const std::string& folder);
+  PtySession(const std::vector<std::string>& args, const std::string& folder,
+             PtyOptions options = {});
   ~PtySession();
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;
@@ -31,14 +45,21 @@ class PtySession {
   termios mode() const;
   // The terminal's mode before the program started.
   const termios& initial_mode() const { return initial_mode_; }
-  pid_t pid() const { return pid_; }
+  // Waits until the terminal is in key mode (no canonical input); false on time-out.
+  bool wait_for_key_mode(int timeout_ms = 5000) const;
+  // Waits until the program is stopped by job control; false on time-out.
+  bool wait_stopped(int timeout_ms = 5000) const;
+  // The program's own process id.
+  pid_t pid() const { return program_; }
 
  private:
   bool read_some(int timeout_ms);
 
   int master_ = -1;
   int slave_ = -1;
-  pid_t pid_ = -1;
+  pid_t pid_ = -1;      // the child this object waits for: the program or its job-control parent
+  pid_t program_ = -1;  // the program
+  bool job_control_ = false;
   bool ended_ = false;
   std::string output_;
   std::size_t seen_ = 0;
