@@ -32,7 +32,7 @@ void BM_RecordLoadAndSave(benchmark::State& state) {
   files.content = example_file();
   for (auto _ : state) {
     record::ConfigRecord r;
-    app::ConfigFile file(files, 3);
+    app::ConfigFile file(files, 3, "zuno.cfg");
     benchmark::DoNotOptimize(file.load(r));
     benchmark::DoNotOptimize(file.save(r));
   }

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   files.content.emplace(data, data + size);
   const std::vector<std::uint8_t> before = *files.content;
   record::ConfigRecord r;
-  app::ConfigFile file(files, *files.open_for_update("zuno.cfg"));
+  app::ConfigFile file(files, *files.open_for_update("zuno.cfg"), "zuno.cfg");
   if (!file.load(r)) {
     if (size >= record::kRecordSize) {
       std::abort();
