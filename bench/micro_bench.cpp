@@ -7,9 +7,9 @@
 #include "app/run.hpp"
 #include "colour/palette.hpp"
 #include "console/console.hpp"
-#include "console/parse.hpp"
-#include "console/real_format.hpp"
-#include "console/scripted_terminal.hpp"
+#include "settings/values.hpp"
+#include "settings/values.hpp"
+#include "support/scripted_terminal.hpp"
 #include "record/config_record.hpp"
 #include "support/memory_files.hpp"
 
@@ -41,7 +41,7 @@ BENCHMARK(BM_RecordLoadAndSave);
 
 void BM_ParseReal(benchmark::State& state) {
   for (auto _ : state) {
-    benchmark::DoNotOptimize(console::parse_real("  -12.375e-1 points"));
+    benchmark::DoNotOptimize(settings::parse_real("  -12.375e-1 points"));
   }
 }
 BENCHMARK(BM_ParseReal);
@@ -49,7 +49,7 @@ BENCHMARK(BM_ParseReal);
 void BM_FormatReal(benchmark::State& state) {
   float value = -2.75f;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(console::format_real(value));
+    benchmark::DoNotOptimize(settings::format_real(value));
   }
 }
 BENCHMARK(BM_FormatReal);
@@ -61,7 +61,7 @@ void BM_DrawPage1(benchmark::State& state) {
     testing::MemoryFileSystem files;
     files.content = file;
     testing::MemoryPathProbe probe;
-    console::ScriptedTerminal terminal("0");
+    testing::ScriptedTerminal terminal("0");
     console::Console console(terminal);
     benchmark::DoNotOptimize(app::run({"zuno.cfg"}, console, files, probe));
   }
@@ -69,7 +69,7 @@ void BM_DrawPage1(benchmark::State& state) {
 BENCHMARK(BM_DrawPage1);
 
 void BM_SampleChart(benchmark::State& state) {
-  console::ScriptedTerminal terminal("");
+  testing::ScriptedTerminal terminal("");
   terminal.set_keep_output(false);
   console::Console console(terminal);
   for (auto _ : state) {
@@ -88,7 +88,7 @@ void BM_SessionOfNKeys(benchmark::State& state) {
     testing::MemoryFileSystem files;
     files.content = file;
     testing::MemoryPathProbe probe;
-    console::ScriptedTerminal terminal(keys);
+    testing::ScriptedTerminal terminal(keys);
     terminal.set_keep_output(false);
     console::Console console(terminal);
     benchmark::DoNotOptimize(app::run({"zuno.cfg"}, console, files, probe));

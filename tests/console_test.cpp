@@ -1,4 +1,5 @@
-// The console primitives: the parsers, the real display, line and key reads, the screen clear.
+// The console primitives and the value readers: the parsers, the real display, line and key
+// reads, the screen clear.
 #include "console/console.hpp"
 
 #include <gtest/gtest.h>
@@ -6,12 +7,16 @@
 #include <cmath>
 #include <limits>
 
-#include "console/parse.hpp"
-#include "console/real_format.hpp"
-#include "console/scripted_terminal.hpp"
+#include "settings/values.hpp"
+#include "support/scripted_terminal.hpp"
 
 namespace vozodor::console {
 namespace {
+
+using settings::format_real;
+using settings::parse_int;
+using settings::parse_real;
+using testing::ScriptedTerminal;
 
 TEST(ParseInt, ReadsTheIntegerAtTheStartAndWraps) {
   const struct {

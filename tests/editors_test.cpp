@@ -3,8 +3,9 @@
 
 #include <cstring>
 
-#include "console/parse.hpp"
-#include "console/scripted_terminal.hpp"
+#include "editors/path_probe_posix.hpp"
+#include "settings/values.hpp"
+#include "support/drive.hpp"
 #include "editors/name_editor.hpp"
 #include "editors/number_editors.hpp"
 #include "editors/path_editors.hpp"
@@ -15,21 +16,22 @@ namespace {
 
 using console::Console;
 using console::EndOfInput;
-using console::ScriptedTerminal;
+using testing::ScriptedTerminal;
 using record::ConfigRecord;
+
+// The page-1 setting of a letter.
+const settings::GeneralSetting& setting(char letter) {
+  return *settings::general_setting_of_key(static_cast<unsigned char>(letter));
+}
 
 // Runs one editor on a record with scripted input; gives the output.
 template <typename Edit>
 std::string drive(ConfigRecord& record, const std::string& input, Edit edit) {
-  ScriptedTerminal terminal(input);
-  Console console(terminal);
-  try {
-    edit(console, record);
-  } catch (const EndOfInput&) {
-    console.print("<end>");
-  }
-  console.flush();
-  return terminal.output();
+  return testing::drive(record, input, edit).output;
+}
+
+void edit_users_listed(Console& console, ConfigRecord& record) {
+  edit_list_size(console, record, setting('A'));
 }
 
 std::size_t count(const std::string& text, const std::string& what) {
@@ -99,14 +101,14 @@ TEST(WeightEditors, RangeTestsOnTheSingleAndDoubleValue) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(1, c.key) + " \"" + c.line + "\"");
-    EXPECT_EQ(weight_accepted(c.key, console::parse_real(c.line)), c.accepted);
+    EXPECT_EQ(settings::weight_accepted(setting(c.key).sign, settings::parse_real(c.line)), c.accepted);
     if (!c.accepted) {
       continue;
     }
     ConfigRecord r;
     std::memset(r.bytes().data(), 0xAB, r.bytes().size());
     const ConfigRecord before = r;
-    drive(r, c.line + "\n", [&](Console& con, ConfigRecord& rec) { edit_weight(con, rec, c.key); });
+    drive(r, c.line + "\n", [&](Console& con, ConfigRecord& rec) { edit_weight(con, rec, setting(c.key)); });
     const record::RealField fields[] = {record::kPointsPerKbUp,     record::kPointsPerKbDown,
                                         record::kPointsPerCall,     record::kPointsPerFileUp,
                                         record::kPointsPerFileDown, record::kPointsPerMessage};
@@ -125,7 +127,7 @@ TEST(WeightEditors, RangeTestsOnTheSingleAndDoubleValue) {
 TEST(WeightEditors, RefusalClearsAndAsksAgainThenStoresTheBytes) {
   ConfigRecord r;
   const std::string out =
-      drive(r, "101\n-0.5\n", [](Console& con, ConfigRecord& rec) { edit_weight(con, rec, 'C'); });
+      drive(r, "101\n-0.5\n", [](Console& con, ConfigRecord& rec) { edit_weight(con, rec, setting('C')); });
   const std::string prompt =
       "\x1b[2J\nHow many points should user get of each downloaded KB? [-100.0-0.0]\n";
   EXPECT_EQ(out, prompt + "\nInvalid value!\n" + prompt);
@@ -136,7 +138,7 @@ TEST(WeightEditors, RefusalClearsAndAsksAgainThenStoresTheBytes) {
 TEST(WeightEditors, EndOfInputStoresNothing) {
   ConfigRecord r;
   r.set_real(record::kPointsPerCall, 7.0f);
-  drive(r, "", [](Console& con, ConfigRecord& rec) { edit_weight(con, rec, 'D'); });
+  drive(r, "", [](Console& con, ConfigRecord& rec) { edit_weight(con, rec, setting('D')); });
   EXPECT_EQ(r.real(record::kPointsPerCall), 7.0f);
 }
 
@@ -145,11 +147,11 @@ class PathEditors : public ::testing::Test {
   PathEditors() { testing::write_file(existing_, {'u', 's', 'e', 'r', 's'}); }
   std::string run_user(const std::string& input) {
     return drive(record_, input,
-                 [this](Console& c, ConfigRecord& r) { edit_user_file_path(c, r, probe_); });
+                 [this](Console& c, ConfigRecord& r) { edit_user_file_path(c, r, probe_, setting('H')); });
   }
   std::string run_bulletin(const std::string& input) {
     return drive(record_, input,
-                 [this](Console& c, ConfigRecord& r) { edit_bulletin_path(c, r, probe_); });
+                 [this](Console& c, ConfigRecord& r) { edit_bulletin_path(c, r, probe_, setting('I')); });
   }
   testing::TempDir dir_;
   std::string existing_ = dir_.file("USERS.DAT");
@@ -186,7 +188,7 @@ TEST_F(PathEditors, MissingUserFileIsKeptOnlyOnC) {
   for (const std::string key : {"\r", "\x1b", "y", "n"}) {
     record_.clear();
     EXPECT_EQ(run_user(missing_ + "\n" + key),
-              kUserPrompt + missing_question(missing_) + kUserPrompt + "<end>");
+              kUserPrompt + missing_question(missing_) + kUserPrompt + testing::kEnded);
     EXPECT_EQ(record_.text(record::kUserFilePath), "");
   }
   record_.set_text(record::kUserFilePath, "old");
@@ -196,7 +198,7 @@ TEST_F(PathEditors, MissingUserFileIsKeptOnlyOnC) {
 }
 
 TEST_F(PathEditors, EndOfInputAtTheQuestionStoresNothing) {
-  EXPECT_EQ(run_user(missing_ + "\n"), kUserPrompt + missing_question(missing_) + "<end>");
+  EXPECT_EQ(run_user(missing_ + "\n"), kUserPrompt + missing_question(missing_) + testing::kEnded);
   EXPECT_EQ(record_.text(record::kUserFilePath), "");
 }
 
@@ -211,7 +213,7 @@ TEST_F(PathEditors, LengthLimitLeavesRoomForTheTerminator) {
       EXPECT_EQ(out, kUserPrompt + missing_question(path));
       EXPECT_EQ(record_.text(record::kUserFilePath), path);
     } else {
-      EXPECT_EQ(out, kUserPrompt + "\nName is too long!\n" + kUserPrompt + "<end>");
+      EXPECT_EQ(out, kUserPrompt + "\nName is too long!\n" + kUserPrompt + testing::kEnded);
       EXPECT_EQ(record_.text(record::kUserFilePath), "");
       EXPECT_EQ(record_.bytes()[226], 0);  // the bulletin path is untouched
     }
@@ -230,7 +232,7 @@ TEST_F(PathEditors, ExistingBulletinIsWarnedAboutAndKeptUnchanged) {
   EXPECT_EQ(testing::read_file(existing_), (testing::Bytes{'u', 's', 'e', 'r', 's'}));
   record_.clear();
   EXPECT_EQ(run_bulletin(existing_ + "\nx"),
-            kBulletinPrompt + overwrite_warning(existing_) + kBulletinPrompt + "<end>");
+            kBulletinPrompt + overwrite_warning(existing_) + kBulletinPrompt + testing::kEnded);
   EXPECT_EQ(record_.text(record::kBulletinPath), "");
 }
 
@@ -238,7 +240,7 @@ TEST_F(PathEditors, BulletinThatCannotBeCreatedIsAskedAgain) {
   const std::string in_missing_folder = dir_.file("no/such/BULLETIN.TXT");
   EXPECT_EQ(run_bulletin("\n" + in_missing_folder + "\n"),
             kBulletinPrompt + "\nCan't create file !" + kBulletinPrompt + "\nCan't create file " +
-                in_missing_folder + "!" + kBulletinPrompt + "<end>");
+                in_missing_folder + "!" + kBulletinPrompt + testing::kEnded);
   EXPECT_EQ(record_.text(record::kBulletinPath), "");
 }
 
@@ -277,7 +279,7 @@ TEST(NameEditor, LongerNameIsRefusedBelowWithoutAClear) {
   const std::string out = drive(
       r, long_name + "\n", [](Console& c, ConfigRecord& rec) { edit_excluded_name(c, rec, 1); });
   EXPECT_EQ(out, kNamePrompt + "Name " + long_name +
-                     " is longer than 30 characters! Please re-enter.\n" + kNamePrompt + "<end>");
+                     " is longer than 30 characters! Please re-enter.\n" + kNamePrompt + testing::kEnded);
   EXPECT_EQ(r.text(record::excluded_name(1)), "Keep");
 }
 

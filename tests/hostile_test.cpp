@@ -17,9 +17,11 @@
 #include <functional>
 #include <thread>
 
+#include "editors/path_probe_posix.hpp"
+#include "app/file_system_posix.hpp"
 #include "app/config_file.hpp"
 #include "app/run.hpp"
-#include "console/scripted_terminal.hpp"
+#include "support/scripted_terminal.hpp"
 #include "editors/path_probe.hpp"
 #include "record/config_record.hpp"
 #include "support/files.hpp"
@@ -494,7 +496,7 @@ TEST(Hostile, ThePathArgumentIsShownOnATerminal) {
   const TempDir dir;
   const std::string path = dir.file("a\x1b[6nb");
   testing::write_file(path, Bytes(3, 1));
-  console::ScriptedTerminal terminal("a", true);
+  testing::ScriptedTerminal terminal("a", true);
   console::Console console(terminal);
   app::PosixFileSystem files;
   editors::PosixPathProbe probe;

@@ -1,4 +1,6 @@
 // The three pages: their texts, the key dispatch, the first-run walk's order, long sessions.
+#include "editors/path_probe_posix.hpp"
+#include "app/file_system_posix.hpp"
 #include "app/pages.hpp"
 
 #include <gtest/gtest.h>
@@ -7,7 +9,7 @@
 #include <limits>
 
 #include "app/run.hpp"
-#include "console/scripted_terminal.hpp"
+#include "support/scripted_terminal.hpp"
 #include "support/files.hpp"
 #include "support/in_process.hpp"
 
@@ -211,7 +213,7 @@ TEST(Pages, AMillionPageTurnsEndWithTheAbort) {
   testing::write_file(path, testing::to_bytes(sample_record()));
   std::string keys(1000000, 'z');
   keys.push_back('0');
-  console::ScriptedTerminal terminal(keys);
+  testing::ScriptedTerminal terminal(keys);
   terminal.set_keep_output(false);
   console::Console console(terminal);
   PosixFileSystem files;

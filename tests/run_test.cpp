@@ -1,5 +1,7 @@
 // The program run in-process on real files: opening, loading, recovery, creating, saving,
 // aborting, the end of input, and failing file calls.
+#include "editors/path_probe_posix.hpp"
+#include "app/file_system_posix.hpp"
 #include "app/run.hpp"
 
 #include <fcntl.h>
@@ -7,7 +9,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include "console/scripted_terminal.hpp"
+#include "support/scripted_terminal.hpp"
 #include "editors/path_probe.hpp"
 #include "support/files.hpp"
 #include "support/in_process.hpp"
@@ -128,7 +130,7 @@ TEST(Run, EndOfInputAtAPageEndsWithoutAScreenClear) {
 TEST(Run, FileInAMissingFolderCannotBeCreated) {
   const TempDir dir;
   const std::string path = dir.file("no/such/zuno.cfg");
-  console::ScriptedTerminal terminal("");
+  testing::ScriptedTerminal terminal("");
   console::Console console(terminal);
   PosixFileSystem files;
   editors::PosixPathProbe probe;
@@ -214,7 +216,7 @@ TEST(Run, FailedDeleteLeavesTheFile) {
 }
 
 TEST(Run, NoArgumentWritesTheUsage) {
-  console::ScriptedTerminal terminal("");
+  testing::ScriptedTerminal terminal("");
   console::Console console(terminal);
   PosixFileSystem files;
   editors::PosixPathProbe probe;

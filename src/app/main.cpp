@@ -2,11 +2,11 @@
 #include <string>
 #include <vector>
 
-#include "app/config_file.hpp"
+#include "app/file_system_posix.hpp"
 #include "app/run.hpp"
 #include "console/console.hpp"
 #include "console/terminal_posix.hpp"
-#include "editors/path_probe.hpp"
+#include "editors/path_probe_posix.hpp"
 
 int main(int argc, char** argv) {
   // Before anything is opened: a closed standard descriptor must not become the record's file.

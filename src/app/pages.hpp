@@ -1,8 +1,7 @@
 // Page 1, the colour page, the exclusion page, and the first-run walk.
 #pragma once
 
-#include <cstdint>
-
+#include "app/ending.hpp"
 #include "console/console.hpp"
 #include "editors/path_probe.hpp"
 #include "record/config_record.hpp"
@@ -14,14 +13,10 @@ struct Session {
   console::Console& console;
   editors::PathProbe& probe;
   record::ConfigRecord record;
-  bool first_run = false;
-  std::int16_t colour_slot = 0;
 };
 
-enum class PagesEnd { kSave, kAbort };
-
-// Runs the first-run walk when `first_run` is set, then the pages, until Enter on the
-// exclusion page (save) or "0" on page 1 or the colour page (abort).
-PagesEnd run_pages(Session& session);
+// Runs the first-run walk when `first_run` is set, then the pages, until Enter on the exclusion
+// page (kSaved: the save is asked for) or "0" on page 1 or the colour page (kAborted).
+Ending run_pages(Session& session, bool first_run);
 
 }  // namespace vozodor::app

@@ -3,23 +3,12 @@
 
 #include <optional>
 
+#include "app/ending.hpp"
 #include "app/pages.hpp"
 
 namespace vozodor::app {
 
 namespace {
-
-// What ends the run before the pages, and after them.
-enum class Ending {
-  kNoArgument,
-  kGaveUp,
-  kCannotRemove,
-  kCannotCreate,
-  kSaved,
-  kCannotWrite,
-  kAborted,
-  kEndOfInput,
-};
 
 // Every message and status of an ending, on one screen.
 int finish_run(console::Console& console, Ending ending, const std::string& path) {
@@ -66,7 +55,8 @@ bool operator_gives_up(console::Console& console, const std::string& path) {
 
 Ending run_file(const std::string& path, console::Console& console, FileSystem& files,
                 editors::PathProbe& probe) {
-  Session session{console, probe, {}, false, 0};
+  Session session{console, probe, {}};
+  bool first_run = false;
   std::optional<ConfigFile> file;
   if (const std::optional<int> fd = files.open_for_update(path)) {
     file.emplace(files, *fd, path);
@@ -89,10 +79,10 @@ Ending run_file(const std::string& path, console::Console& console, FileSystem& 
       return Ending::kCannotCreate;
     }
     file.emplace(files, *fd, path);
-    session.first_run = true;
+    first_run = true;
   }
   try {
-    if (run_pages(session) == PagesEnd::kAbort) {
+    if (run_pages(session, first_run) == Ending::kAborted) {
       return Ending::kAborted;
     }
   } catch (const console::EndOfInput&) {

@@ -1,58 +1,34 @@
 // Choosing row colours by number against the sample chart.
 #include "colour/colour_editor.hpp"
 
-#include <array>
-#include <cassert>
-
 #include "colour/palette.hpp"
-#include "console/parse.hpp"
+#include "settings/settings.hpp"
+#include "settings/values.hpp"
 
 namespace vozodor::colour {
 
-namespace {
-
-constexpr std::array<const char*, record::kRowColourSlots> kSlotPrompts{{
-    "\nChoose the color for Fup-row [1-31] :",
-    "\nChoose the color for Fdown-row [1-31] :",
-    "\nChoose the color for Bup-row [1-31] :",
-    "\nChoose the color for Bdown-row [1-31] :",
-    "\nChoose the color for Calls-row [1-31] :",
-    "\nChoose the color for Msgs-row [1-31] :",
-    "\nChoose the color for Name-row [1-31] :",
-    "\nChoose the color for Rank-row [1-31] :",
-    "\nChoose the color for separator lines [1-31] :",
-    "\nChoose the color for Points-row [1-31] :",
-    "\nChoose the color which will remain after bulletin has been viewed:\n",
-}};
-
-}  // namespace
-
-void edit_colour_slot(console::Console& console, record::ConfigRecord& record,
-                      std::int16_t& colour_slot) {
+void edit_colour_slot(console::Console& console, record::ConfigRecord& record, int slot) {
+  const settings::ColourRow& row = settings::kColourRows[static_cast<std::size_t>(slot - 1)];
   for (;;) {
     console.clear_screen();
     print_sample_chart(console);
-    ++colour_slot;
-    assert(colour_slot >= 1 && colour_slot <= record::kRowColourSlots);
-    console.write(kSlotPrompts[static_cast<std::size_t>(colour_slot - 1)]);
-    const std::int16_t number = console::parse_int(console.read_line());
-    if (number >= 1 && number <= kNoColour) {
-      record.set_text(record::row_colour(colour_slot), palette_lookup(number));
+    console.write(row.prompt);
+    const std::int16_t number = settings::parse_int(console.read_line());
+    if (settings::colour_accepted(number)) {
+      record.set_text(record::row_colour(slot), palette_lookup(number));
       return;
     }
     console.print("\nInvalid color!\n");
-    --colour_slot;
   }
 }
 
-void run_colour_walk(console::Console& console, record::ConfigRecord& record,
-                     std::int16_t& colour_slot) {
+void run_colour_walk(console::Console& console, record::ConfigRecord& record) {
   console.print(
       "\nNow we begin the last part of the configuration. Please make\nsure that your "
       "ANSI-driver has been loaded or you won't see any colors, only\nANSI-code "
       "sequences.\n\n\n");
-  while (colour_slot < record::kRowColourSlots) {
-    edit_colour_slot(console, record, colour_slot);
+  for (int slot = 1; slot <= record::kRowColourSlots; ++slot) {
+    edit_colour_slot(console, record, slot);
   }
   console.print("\nColorconfiguration has been completed!\n");
 }

@@ -3,13 +3,15 @@
 
 #include <string>
 
+#include "settings/settings.hpp"
+
 namespace vozodor::editors {
 
 void edit_excluded_name(console::Console& console, record::ConfigRecord& record, int entry) {
   for (;;) {
     console.print("Enter name of person to exclude, enter to clear, max. 30 characters.\n");
     const std::string name = console.read_line();
-    if (name.size() <= kLongestName) {
+    if (settings::name_accepted(name)) {
       record.set_text(record::excluded_name(entry), name);
       return;
     }

@@ -6,8 +6,6 @@
 
 namespace vozodor::editors {
 
-inline constexpr std::size_t kLongestName = 30;
-
 // Asks below the current screen until a name of at most 30 characters is typed, then stores
 // it in entry 1 to 5; an empty line clears the entry.
 void edit_excluded_name(console::Console& console, record::ConfigRecord& record, int entry);

@@ -3,17 +3,17 @@
 
 #include "console/console.hpp"
 #include "record/config_record.hpp"
+#include "settings/settings.hpp"
 
 namespace vozodor::editors {
 
-// Asks until a list size from 1 to 99 is typed, then stores it in `users_listed`.
-void edit_users_listed(console::Console& console, record::ConfigRecord& record);
+// Asks until a list size in range is typed, then stores it in `users_listed`.
+void edit_list_size(console::Console& console, record::ConfigRecord& record,
+                    const settings::GeneralSetting& setting);
 
-// Asks the weight of key B to G until its range test passes, then stores the
-// single-precision value in that weight's field.
-void edit_weight(console::Console& console, record::ConfigRecord& record, char key);
-
-// The range test of a weight editor: `d` as parsed, in the field of key B to G.
-bool weight_accepted(char key, double d);
+// Asks the weight until its range test passes, then stores the single-precision value in its
+// field.
+void edit_weight(console::Console& console, record::ConfigRecord& record,
+                 const settings::GeneralSetting& setting);
 
 }  // namespace vozodor::editors

@@ -8,9 +8,6 @@ namespace vozodor::editors {
 
 namespace {
 
-// A path must leave room for its terminator in the 200-byte field.
-constexpr std::size_t kLongestPath = record::kUserFilePath.width - 1;
-
 bool is_continue_key(unsigned char key) { return key == 'c' || key == 'C'; }
 
 // Clears, prompts and reads until the typed path fits its field.
@@ -19,7 +16,7 @@ std::string read_fitting_path(console::Console& console, const char* prompt) {
     console.clear_screen();
     console.write(prompt);
     std::string path = console.read_line();
-    if (path.size() <= kLongestPath) {
+    if (settings::path_fits(path)) {
       return path;
     }
     console.print("\nName is too long!\n");
@@ -29,10 +26,9 @@ std::string read_fitting_path(console::Console& console, const char* prompt) {
 }  // namespace
 
 void edit_user_file_path(console::Console& console, record::ConfigRecord& record,
-                         PathProbe& probe) {
+                         PathProbe& probe, const settings::GeneralSetting& setting) {
   for (;;) {
-    const std::string path =
-        read_fitting_path(console, "\nName and location of BBBS user file, max. 200 characters\n");
+    const std::string path = read_fitting_path(console, setting.prompt);
     if (!probe.can_open_for_reading(path)) {
       console.print(
           "\nFile %s doesn't exist!\n Press c to continue or any other key to re-enter.\n",
@@ -41,15 +37,15 @@ void edit_user_file_path(console::Console& console, record::ConfigRecord& record
         continue;
       }
     }
-    record.set_text(record::kUserFilePath, path);
+    record.set_text(setting.text, path);
     return;
   }
 }
 
-void edit_bulletin_path(console::Console& console, record::ConfigRecord& record, PathProbe& probe) {
+void edit_bulletin_path(console::Console& console, record::ConfigRecord& record,
+                        PathProbe& probe, const settings::GeneralSetting& setting) {
   for (;;) {
-    const std::string path = read_fitting_path(
-        console, "\nName and location of the bulletin file, max. 200 characters\n");
+    const std::string path = read_fitting_path(console, setting.prompt);
     if (probe.can_open_for_reading(path)) {
       console.print(
           "\nFile %s already exist!\nThis file will be overwritten NOW!\nPress c to continue or "
@@ -62,7 +58,7 @@ void edit_bulletin_path(console::Console& console, record::ConfigRecord& record,
       console.print("\nCan't create file %s!", console.shown(path).c_str());
       continue;
     }
-    record.set_text(record::kBulletinPath, path);
+    record.set_text(setting.text, path);
     return;
   }
 }

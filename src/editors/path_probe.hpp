@@ -1,4 +1,5 @@
-// The file-system questions of the path editors.
+// The file-system questions of the path editors, behind an interface so that tests can answer
+// them.
 #pragma once
 
 #include <string>
@@ -12,12 +13,6 @@ class PathProbe {
   virtual bool can_open_for_reading(const std::string& path) = 0;
   // Creates a file that does not exist yet, 0 bytes long, and closes it; never empties one.
   virtual bool create_empty(const std::string& path) = 0;
-};
-
-class PosixPathProbe final : public PathProbe {
- public:
-  bool can_open_for_reading(const std::string& path) override;
-  bool create_empty(const std::string& path) override;
 };
 
 }  // namespace vozodor::editors

@@ -1,8 +1,8 @@
 // The test opens of the path editors. They deny other programs nothing.
+#include "editors/path_probe_posix.hpp"
+
 #include <fcntl.h>
 #include <unistd.h>
-
-#include "editors/path_probe.hpp"
 
 namespace vozodor::editors {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/parse.hpp"
+#include "settings/values.hpp"
 
 namespace {
 
@@ -74,10 +74,10 @@ double reference_real(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  if (vozodor::console::parse_int(text) != reference_int(text)) {
+  if (vozodor::settings::parse_int(text) != reference_int(text)) {
     std::abort();
   }
-  const double got = vozodor::console::parse_real(text);
+  const double got = vozodor::settings::parse_real(text);
   const double want = reference_real(text);
   if (std::memcmp(&got, &want, sizeof got) != 0 || std::isnan(got)) {
     std::abort();

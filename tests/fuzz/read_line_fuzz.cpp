@@ -6,11 +6,11 @@
 #include <string>
 
 #include "console/console.hpp"
-#include "console/scripted_terminal.hpp"
+#include "support/scripted_terminal.hpp"
 
 using vozodor::console::Console;
 using vozodor::console::EndOfInput;
-using vozodor::console::ScriptedTerminal;
+using vozodor::testing::ScriptedTerminal;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);

@@ -12,7 +12,7 @@
 
 #include "app/run.hpp"
 #include "console/console.hpp"
-#include "console/scripted_terminal.hpp"
+#include "support/scripted_terminal.hpp"
 #include "record/config_record.hpp"
 #include "support/memory_files.hpp"
 
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   testing::MemoryPathProbe probe;
   probe.existing = {"USERS.DAT", "BULL.TXT", ""};
 
-  console::ScriptedTerminal terminal(input);
+  testing::ScriptedTerminal terminal(input);
   console::Console console(terminal);
   const int status = app::run({"zuno.cfg"}, console, files, probe);
 

@@ -1,8 +1,10 @@
+#include "editors/path_probe_posix.hpp"
+#include "app/file_system_posix.hpp"
 #include "support/in_process.hpp"
 
 #include "app/run.hpp"
 #include "console/console.hpp"
-#include "console/scripted_terminal.hpp"
+#include "support/scripted_terminal.hpp"
 #include "editors/path_probe.hpp"
 
 namespace vozodor::testing {
@@ -13,7 +15,7 @@ Outcome run_in_process(const TempDir& dir, const std::string& input,
   if (start) {
     write_file(path, *start);
   }
-  console::ScriptedTerminal terminal(input, options.terminal);
+  testing::ScriptedTerminal terminal(input, options.terminal);
   console::Console console(terminal);
   app::PosixFileSystem real_files;
   editors::PosixPathProbe probe;

@@ -1,4 +1,6 @@
 // The configuration file's system calls: open, lock, read, write, sync, close, unlink.
+#include "app/file_system_posix.hpp"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -6,8 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-
-#include "app/config_file.hpp"
 
 namespace vozodor::app {
 

@@ -1,17 +1,16 @@
 // The scripted terminal that tests, fuzzers and benchmarks drive the program with.
-#include "console/scripted_terminal.hpp"
+#include "support/scripted_terminal.hpp"
 
-namespace vozodor::console {
+namespace vozodor::testing {
 
 void ScriptedTerminal::write(std::string_view bytes) {
   ++write_count_;
-  bytes_written_ += bytes.size();
   if (keep_output_) {
     output_.append(bytes);
   }
 }
 
-std::optional<unsigned char> ScriptedTerminal::read_byte(ReadMode mode, std::string_view output) {
+std::optional<unsigned char> ScriptedTerminal::read_byte(console::ReadMode mode, std::string_view output) {
   if (!output.empty()) {
     write(output);
   }
@@ -28,4 +27,4 @@ std::optional<unsigned char> ScriptedTerminal::read_byte(ReadMode mode, std::str
   return byte;
 }
 
-}  // namespace vozodor::console
+}  // namespace vozodor::testing

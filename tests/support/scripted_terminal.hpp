@@ -7,15 +7,15 @@
 
 #include "console/terminal.hpp"
 
-namespace vozodor::console {
+namespace vozodor::testing {
 
-class ScriptedTerminal final : public Terminal {
+class ScriptedTerminal final : public console::Terminal {
  public:
   explicit ScriptedTerminal(std::string input, bool is_terminal = false)
       : input_(std::move(input)), is_terminal_(is_terminal) {}
 
   void write(std::string_view bytes) override;
-  std::optional<unsigned char> read_byte(ReadMode mode, std::string_view output) override;
+  std::optional<unsigned char> read_byte(console::ReadMode mode, std::string_view output) override;
   bool output_is_terminal() const override { return is_terminal_; }
 
   // With keep_output off only the counts are kept, for very long sessions.
@@ -23,11 +23,10 @@ class ScriptedTerminal final : public Terminal {
 
   const std::string& output() const { return output_; }
   std::size_t write_count() const { return write_count_; }
-  std::size_t bytes_written() const { return bytes_written_; }
   std::size_t input_left() const { return input_.size() - position_; }
   // How much output had been written when each read began, and in which mode.
   struct Read {
-    ReadMode mode;
+    console::ReadMode mode;
     std::size_t output_size;
   };
   const std::vector<Read>& reads() const { return reads_; }
@@ -39,8 +38,7 @@ class ScriptedTerminal final : public Terminal {
   bool keep_output_ = true;
   std::string output_;
   std::size_t write_count_ = 0;
-  std::size_t bytes_written_ = 0;
   std::vector<Read> reads_;
 };
 
-}  // namespace vozodor::console
+}  // namespace vozodor::testing

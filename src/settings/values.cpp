@@ -1,10 +1,12 @@
-// Reading integers and reals from the start of a typed line.
-#include "console/parse.hpp"
+// Reading integers and reals from the start of a typed line, and the fixed-point display of a
+// stored real.
+#include "settings/values.hpp"
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
-#include <string>
 
-namespace vozodor::console {
+namespace vozodor::settings {
 
 namespace {
 
@@ -85,4 +87,22 @@ double parse_real(std::string_view text) {
   return std::strtod(number.c_str(), nullptr);
 }
 
-}  // namespace vozodor::console
+std::string format_real(float value) {
+  const double widened = static_cast<double>(value);
+  if (std::isinf(widened)) {
+    return std::signbit(widened) ? "-inf" : "inf";
+  }
+  if (std::isnan(widened)) {
+    return std::signbit(widened) ? "-nan" : "nan";
+  }
+  // The C library prints the exact decimal expansion and rounds an exact half to even.
+  char digits[64];
+  const int length = std::snprintf(digits, sizeof digits, "%.1f", widened);
+  std::string shown(digits, static_cast<std::size_t>(length));
+  if (shown == "-0.0") {
+    shown.erase(0, 1);
+  }
+  return shown;
+}
+
+}  // namespace vozodor::settings

@@ -1,0 +1,84 @@
+// The range tests of the settings and the lookups by key.
+#include "settings/settings.hpp"
+
+
+namespace vozodor::settings {
+
+namespace {
+
+template <typename Table>
+std::optional<int> row_of_key(const Table& table, unsigned char key) {
+  const char letter = letter_in(key, table.front().letter, table.back().letter);
+  if (letter == '\0') {
+    return std::nullopt;
+  }
+  return letter - table.front().letter + 1;
+}
+
+// The tables' letters follow one another, so that a key's row is its distance from the first.
+template <typename Table>
+constexpr bool letters_follow(const Table& table) {
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    if (table[i].letter != static_cast<char>(table.front().letter + static_cast<int>(i))) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(letters_follow(kGeneralSettings) && letters_follow(kColourRows) &&
+              letters_follow(kNameEntries));
+
+constexpr bool walk_steps_are_a_permutation() {
+  std::array<bool, kGeneralSettings.size() + 1> seen{};
+  for (const GeneralSetting& s : kGeneralSettings) {
+    if (s.walk_step < 1 || s.walk_step > static_cast<int>(kGeneralSettings.size()) ||
+        seen[static_cast<std::size_t>(s.walk_step)]) {
+      return false;
+    }
+    seen[static_cast<std::size_t>(s.walk_step)] = true;
+  }
+  return true;
+}
+static_assert(walk_steps_are_a_permutation(), "every general setting has its own walk step");
+
+}  // namespace
+
+bool list_size_accepted(std::int16_t n) { return n >= kFewestUsers && n <= kMostUsers; }
+
+bool weight_accepted(Sign sign, double d) {
+  if (sign == Sign::kPositive) {
+    const auto s = static_cast<float>(d);
+    return s >= 0.0f && s <= static_cast<float>(kWeightLimit);
+  }
+  if (d < -kWeightLimit) {
+    return false;
+  }
+  return static_cast<float>(d) <= 0.0f;
+}
+
+bool path_fits(std::string_view path) { return path.size() <= kPathRoom; }
+
+bool name_accepted(std::string_view name) { return name.size() <= kLongestName; }
+
+bool colour_accepted(std::int16_t number) {
+  return number >= kFirstColour && number <= kLastColour;
+}
+
+const GeneralSetting* general_setting_of_key(unsigned char key) {
+  const std::optional<int> row = row_of_key(kGeneralSettings, key);
+  return row ? &kGeneralSettings[static_cast<std::size_t>(*row - 1)] : nullptr;
+}
+
+std::array<const GeneralSetting*, kGeneralSettings.size()> walk_order() {
+  std::array<const GeneralSetting*, kGeneralSettings.size()> order{};
+  for (const GeneralSetting& s : kGeneralSettings) {
+    order[static_cast<std::size_t>(s.walk_step - 1)] = &s;
+  }
+  return order;
+}
+
+std::optional<int> colour_slot_of_key(unsigned char key) { return row_of_key(kColourRows, key); }
+
+std::optional<int> name_entry_of_key(unsigned char key) { return row_of_key(kNameEntries, key); }
+
+}  // namespace vozodor::settings
