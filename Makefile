@@ -13,7 +13,8 @@ CMAKE_FLAGS ?=
 PREFIX   ?= /usr/local
 DESTDIR  ?=
 
-.PHONY: all build build-tests run test deps asan fuzz bench install package screenshots format clean
+.PHONY: all build build-tests run test deps asan fuzz bench install package screenshots format \
+  format-check clean
 
 all: build
 
@@ -78,6 +79,10 @@ bench: deps
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.hpp')
+
+# Fails when any source is not formatted as `make format` would leave it.
+format-check: deps
+	@clang-format --dry-run -Werror $$(git ls-files '*.cpp' '*.hpp')
 
 clean:
 	@rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

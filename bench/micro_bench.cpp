@@ -7,11 +7,10 @@
 #include "app/run.hpp"
 #include "colour/palette.hpp"
 #include "console/console.hpp"
-#include "settings/values.hpp"
-#include "settings/values.hpp"
-#include "support/scripted_terminal.hpp"
 #include "record/config_record.hpp"
+#include "settings/values.hpp"
 #include "support/memory_files.hpp"
+#include "support/scripted_terminal.hpp"
 
 namespace {
 

@@ -94,7 +94,7 @@ TEST(Binary, FirstRunWalkFromAMissingFileToASavedOne) {
 
 TEST(Binary, AbortedWalkLeavesAnEmptyFileAndTheCreatedBulletin) {
   const TempDir dir;
-  const std::string input = "12\n2.5\n-0.5\n1\n4\n3\n-2\n/dev/null\nBULL.TXT\n";
+  const std::string input = testing::general_walk_input("/dev/null", "BULL.TXT");
   const auto r = testing::run_binary({"zuno.cfg"}, input, dir.path());
   EXPECT_EQ(r.exit_status, 3);
   EXPECT_EQ(r.output.substr(r.output.size() - 30), "\nEnd of input, nothing saved.\n");
@@ -142,7 +142,8 @@ TEST(Binary, AFileHeldByAnotherProcessIsLeftAlone) {
   EXPECT_EQ(r.output, "Can't open file zuno.cfg for wb!\n");
   EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), original);
   close(holder);
-  EXPECT_EQ(testing::run_binary({"zuno.cfg"}, "\r\r", dir.path()).exit_status, 0);
+  EXPECT_EQ(testing::run_binary({"zuno.cfg"}, "b2.5\n\r\r", dir.path()).exit_status, 0);
+  EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")).value()[5], 0x40);  // 2.5 is 00 00 20 40
 }
 
 TEST(Binary, PathInAMissingFolder) {
@@ -163,12 +164,6 @@ TEST(Binary, PipedOutputHasNoTerminalExtras) {
   EXPECT_EQ(r.output.substr(r.output.size() - 4), "\x1b[2J");
 }
 
-}  // namespace
-}  // namespace vozodor
-
-namespace vozodor {
-namespace {
-
 TEST(Binary, ZeroOnTheExclusionPageRedrawsAndATwoCodeKeyIsTwoKeys) {
   const testing::TempDir dir;
   const Bytes original = testing::pattern_bytes(record::kRecordSize, 12);
@@ -186,12 +181,6 @@ TEST(Binary, ZeroOnTheExclusionPageRedrawsAndATwoCodeKeyIsTwoKeys) {
   const Bytes after = testing::read_file(dir.file("zuno.cfg")).value();
   EXPECT_EQ(std::string(after.begin() + 866, after.begin() + 874), std::string("\x1b[0;35m\0", 8));
 }
-
-}  // namespace
-}  // namespace vozodor
-
-namespace vozodor {
-namespace {
 
 TEST(Binary, ReadOnlyFileIsNeitherOpenedNorEmptied) {
   if (geteuid() == 0) {

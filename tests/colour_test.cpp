@@ -9,8 +9,8 @@ namespace vozodor::colour {
 namespace {
 
 using console::Console;
-using testing::ScriptedTerminal;
 using record::ConfigRecord;
+using testing::ScriptedTerminal;
 
 // Colour n as the palette's rule says: foregrounds blue, green, cyan, red, magenta, yellow, white
 // for 1 to 7; bold with black first for 8 to 15; then both again with blink.
@@ -99,8 +99,8 @@ TEST(ColourEditor, RefusedNumbersAskTheSameSlotAgain) {
   r.set_text(record::row_colour(11), "\x1b[1;5;37m");
   const testing::Driven d = drive_slot(r, 11, "0\n32\n-3\n\nabc\n");
   EXPECT_TRUE(d.ended_by_input);
-  const std::string ask =
-      testing::kClear + chart() + "\nChoose the color which will remain after bulletin has been viewed:\n";
+  const std::string ask = testing::kClear + chart() +
+                          "\nChoose the color which will remain after bulletin has been viewed:\n";
   std::string expected;
   for (int i = 0; i < 5; ++i) {
     expected += ask + "\nInvalid color!\n";
@@ -136,7 +136,9 @@ TEST(ColourEditor, TheWalkAsksElevenSlotsWithOneIntroductionAndOneClosing) {
   const std::string intro =
       "\nNow we begin the last part of the configuration. Please make\nsure that your ANSI-driver "
       "has been loaded or you won't see any colors, only\nANSI-code sequences.\n\n\n";
-  EXPECT_EQ(out.rfind(intro + testing::kClear + chart() + "\nChoose the color for Fup-row [1-31] :", 0), 0u);
+  EXPECT_EQ(
+      out.rfind(intro + testing::kClear + chart() + "\nChoose the color for Fup-row [1-31] :", 0),
+      0u);
   EXPECT_EQ(out.find(intro, 1), std::string::npos);
   const std::string closing = "\nColorconfiguration has been completed!\n";
   ASSERT_GE(out.size(), closing.size());

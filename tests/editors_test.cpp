@@ -3,12 +3,12 @@
 
 #include <cstring>
 
-#include "editors/path_probe_posix.hpp"
-#include "settings/values.hpp"
-#include "support/drive.hpp"
 #include "editors/name_editor.hpp"
 #include "editors/number_editors.hpp"
 #include "editors/path_editors.hpp"
+#include "editors/path_probe_posix.hpp"
+#include "settings/values.hpp"
+#include "support/drive.hpp"
 #include "support/files.hpp"
 
 namespace vozodor::editors {
@@ -16,8 +16,8 @@ namespace {
 
 using console::Console;
 using console::EndOfInput;
-using testing::ScriptedTerminal;
 using record::ConfigRecord;
+using testing::ScriptedTerminal;
 
 // The page-1 setting of a letter.
 const settings::GeneralSetting& setting(char letter) {
@@ -101,14 +101,16 @@ TEST(WeightEditors, RangeTestsOnTheSingleAndDoubleValue) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(1, c.key) + " \"" + c.line + "\"");
-    EXPECT_EQ(settings::weight_accepted(setting(c.key).sign, settings::parse_real(c.line)), c.accepted);
+    EXPECT_EQ(settings::weight_accepted(setting(c.key).sign, settings::parse_real(c.line)),
+              c.accepted);
     if (!c.accepted) {
       continue;
     }
     ConfigRecord r;
     std::memset(r.bytes().data(), 0xAB, r.bytes().size());
     const ConfigRecord before = r;
-    drive(r, c.line + "\n", [&](Console& con, ConfigRecord& rec) { edit_weight(con, rec, setting(c.key)); });
+    drive(r, c.line + "\n",
+          [&](Console& con, ConfigRecord& rec) { edit_weight(con, rec, setting(c.key)); });
     const record::RealField fields[] = {record::kPointsPerKbUp,     record::kPointsPerKbDown,
                                         record::kPointsPerCall,     record::kPointsPerFileUp,
                                         record::kPointsPerFileDown, record::kPointsPerMessage};
@@ -126,8 +128,9 @@ TEST(WeightEditors, RangeTestsOnTheSingleAndDoubleValue) {
 
 TEST(WeightEditors, RefusalClearsAndAsksAgainThenStoresTheBytes) {
   ConfigRecord r;
-  const std::string out =
-      drive(r, "101\n-0.5\n", [](Console& con, ConfigRecord& rec) { edit_weight(con, rec, setting('C')); });
+  const std::string out = drive(r, "101\n-0.5\n", [](Console& con, ConfigRecord& rec) {
+    edit_weight(con, rec, setting('C'));
+  });
   const std::string prompt =
       "\x1b[2J\nHow many points should user get of each downloaded KB? [-100.0-0.0]\n";
   EXPECT_EQ(out, prompt + "\nInvalid value!\n" + prompt);
@@ -146,12 +149,14 @@ class PathEditors : public ::testing::Test {
  protected:
   PathEditors() { testing::write_file(existing_, {'u', 's', 'e', 'r', 's'}); }
   std::string run_user(const std::string& input) {
-    return drive(record_, input,
-                 [this](Console& c, ConfigRecord& r) { edit_user_file_path(c, r, probe_, setting('H')); });
+    return drive(record_, input, [this](Console& c, ConfigRecord& r) {
+      edit_user_file_path(c, r, probe_, setting('H'));
+    });
   }
   std::string run_bulletin(const std::string& input) {
-    return drive(record_, input,
-                 [this](Console& c, ConfigRecord& r) { edit_bulletin_path(c, r, probe_, setting('I')); });
+    return drive(record_, input, [this](Console& c, ConfigRecord& r) {
+      edit_bulletin_path(c, r, probe_, setting('I'));
+    });
   }
   testing::TempDir dir_;
   std::string existing_ = dir_.file("USERS.DAT");
@@ -279,7 +284,8 @@ TEST(NameEditor, LongerNameIsRefusedBelowWithoutAClear) {
   const std::string out = drive(
       r, long_name + "\n", [](Console& c, ConfigRecord& rec) { edit_excluded_name(c, rec, 1); });
   EXPECT_EQ(out, kNamePrompt + "Name " + long_name +
-                     " is longer than 30 characters! Please re-enter.\n" + kNamePrompt + testing::kEnded);
+                     " is longer than 30 characters! Please re-enter.\n" + kNamePrompt +
+                     testing::kEnded);
   EXPECT_EQ(r.text(record::excluded_name(1)), "Keep");
 }
 

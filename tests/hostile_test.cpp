@@ -1,6 +1,6 @@
 // What an unlucky or hostile environment does to the editor: closed standard descriptors, paths
-// that name no regular file, files renamed underneath, background jobs, broken pipes, size limits, non-blocking input, endless lines, and texts that a terminal would
-// obey.
+// that name no regular file, files renamed underneath, background jobs, broken pipes, size limits,
+// non-blocking input, endless lines, and texts that a terminal would obey.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -17,17 +17,17 @@
 #include <functional>
 #include <thread>
 
-#include "editors/path_probe_posix.hpp"
-#include "app/file_system_posix.hpp"
 #include "app/config_file.hpp"
+#include "app/file_system_posix.hpp"
 #include "app/run.hpp"
-#include "support/scripted_terminal.hpp"
 #include "editors/path_probe.hpp"
+#include "editors/path_probe_posix.hpp"
 #include "record/config_record.hpp"
 #include "support/files.hpp"
 #include "support/in_process.hpp"
 #include "support/process.hpp"
 #include "support/pty_session.hpp"
+#include "support/scripted_terminal.hpp"
 
 namespace vozodor {
 namespace {
@@ -106,9 +106,7 @@ TEST(Hostile, OnlyRegularFilesAreConfigurationFiles) {
          return bound;
        }},
       {"character device (the null device's numbers)",
-       [](const std::string& p) {
-         return mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
-       }},
+       [](const std::string& p) { return mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -471,16 +469,18 @@ TEST(Hostile, ControlBytesFromOutsideAreShownOnATerminalAndPassedWhenPiped) {
     std::string piped;
   } cases[] = {
       {"a name", "\r\r", "A) ^[[6n\nB) caf\xe9^?\n", "A) \x1b[6n\nB) caf\xe9\x7f\n"},
-      {"a path", "\r\r", "H) BBBS user file: ^[]0;owned^G\n", "H) BBBS user file: \x1b]0;owned\a\n"},
-      {"a colour that is a colour", "z\r\r", "\x1b[0mN) \x1b[0;31mThis", "\x1b[0mN) \x1b[0;31mThis"},
+      {"a path", "\r\r", "H) BBBS user file: ^[]0;owned^G\n",
+       "H) BBBS user file: \x1b]0;owned\a\n"},
+      {"a colour that is a colour", "z\r\r", "\x1b[0mN) \x1b[0;31mThis",
+       "\x1b[0mN) \x1b[0;31mThis"},
       {"a colour that is not", "z\r\r", "\x1b[0mO) ^[]52;c;aGk=^GThis",
        "\x1b[0mO) \x1b]52;c;aGk=\aThis"},
       {"a colour with more behind it", "z\r\r", "\x1b[0mP) ^[[0;31mXThis",
        "\x1b[0mP) \x1b[0;31mXThis"},
       {"a typed path", "h\x1b[2J\nc\r\r", "\nFile ^[[2J doesn't exist!\n",
        "\nFile \x1b[2J doesn't exist!\n"},
-      {"a typed name", "\ra" + std::string(31, '\x1b') + "\n\n\r", "Name " + caret_escapes(31) + " is",
-       "Name " + std::string(31, '\x1b') + " is"},
+      {"a typed name", "\ra" + std::string(31, '\x1b') + "\n\n\r",
+       "Name " + caret_escapes(31) + " is", "Name " + std::string(31, '\x1b') + " is"},
   };
   for (const auto& c : cases) {
     for (const bool terminal : {true, false}) {

@@ -1,6 +1,4 @@
 // The three pages: their texts, the key dispatch, the first-run walk's order, long sessions.
-#include "editors/path_probe_posix.hpp"
-#include "app/file_system_posix.hpp"
 #include "app/pages.hpp"
 
 #include <gtest/gtest.h>
@@ -8,10 +6,12 @@
 #include <cstring>
 #include <limits>
 
+#include "app/file_system_posix.hpp"
 #include "app/run.hpp"
-#include "support/scripted_terminal.hpp"
+#include "editors/path_probe_posix.hpp"
 #include "support/files.hpp"
 #include "support/in_process.hpp"
+#include "support/scripted_terminal.hpp"
 
 namespace vozodor::app {
 namespace {
@@ -222,12 +222,6 @@ TEST(Pages, AMillionPageTurnsEndWithTheAbort) {
   EXPECT_EQ(terminal.input_left(), 0u);
   EXPECT_EQ(terminal.write_count(), 1000002u);
 }
-
-}  // namespace
-}  // namespace vozodor::app
-
-namespace vozodor::app {
-namespace {
 
 TEST(Pages, ExclusionLettersEditTheirEntryAndEnterSaves) {
   const struct {

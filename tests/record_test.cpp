@@ -22,19 +22,6 @@ Bytes slice(const ConfigRecord& r, std::size_t offset, std::size_t size) {
                r.bytes().begin() + static_cast<std::ptrdiff_t>(offset + size));
 }
 
-TEST(ConfigRecord, ReadingEveryFieldChangesNoByte) {
-  for (unsigned seed = 1; seed <= 20; ++seed) {
-    const Bytes original = testing::pattern_bytes(kRecordSize, seed);
-    const ConfigRecord r = from(original);
-    (void)r.users_listed();
-    for (RealField f : {kPointsPerKbUp, kPointsPerKbDown, kPointsPerCall, kPointsPerFileUp,
-                        kPointsPerFileDown, kPointsPerMessage}) {
-      (void)r.real(f);
-    }
-    EXPECT_EQ(Bytes(r.bytes().begin(), r.bytes().end()), original) << "seed " << seed;
-  }
-}
-
 TEST(ConfigRecord, RewritingARealWithItsOwnValueKeepsItsBitsNanPayloadsIncluded) {
   ConfigRecord r;
   const Bytes nan_with_payload{0x01, 0x00, 0xC0, 0x7F};

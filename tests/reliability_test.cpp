@@ -129,8 +129,15 @@ TEST(Reliability, TwoEditorsNeverShareAFile) {
     first.send(walk ? "\x04" : "0");  // end of input on the line, or abort on page 1
     EXPECT_EQ(first.wait_exit().exit_status, 3);
     // Free again: the empty file left by the walk is offered for discarding, the record saved.
-    const auto third = testing::run_binary({"zuno.cfg"}, walk ? "x" : "\r\r", dir.path());
+    const auto third = testing::run_binary({"zuno.cfg"}, walk ? "x" : "a42\n\r\r", dir.path());
     EXPECT_EQ(third.exit_status, walk ? 3 : 0);
+    // The discarded empty file was made anew, empty; the record was saved with its edit.
+    Bytes expected = walk ? Bytes{} : original;
+    if (!walk) {
+      expected[0] = 42;
+      expected[1] = 0;
+    }
+    EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), expected);
   }
 }
 

@@ -1,7 +1,5 @@
 // The program run in-process on real files: opening, loading, recovery, creating, saving,
 // aborting, the end of input, and failing file calls.
-#include "editors/path_probe_posix.hpp"
-#include "app/file_system_posix.hpp"
 #include "app/run.hpp"
 
 #include <fcntl.h>
@@ -9,10 +7,12 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include "support/scripted_terminal.hpp"
+#include "app/file_system_posix.hpp"
 #include "editors/path_probe.hpp"
+#include "editors/path_probe_posix.hpp"
 #include "support/files.hpp"
 #include "support/in_process.hpp"
+#include "support/scripted_terminal.hpp"
 
 namespace vozodor::app {
 namespace {

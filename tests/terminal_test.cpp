@@ -130,12 +130,6 @@ TEST_F(OnATerminal, SuspendGivesTheTerminalBackAndResumeKeepsKeysWorking) {
   EXPECT_TRUE(testing::same_mode(s.mode(), before));
 }
 
-}  // namespace
-}  // namespace vozodor
-
-namespace vozodor {
-namespace {
-
 TEST(OnATerminalEveryEnding, GivesTheTerminalBackAsItWasFound) {
   const struct {
     std::string name;

@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "app/config_file.hpp"
 #include "app/ending.hpp"
 #include "app/pages.hpp"
 

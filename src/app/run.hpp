@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/config_file.hpp"
+#include "app/file_system.hpp"
 #include "console/console.hpp"
 #include "editors/path_probe.hpp"
 

@@ -66,7 +66,7 @@ std::string Console::shown(std::string_view text) const {
 
 std::string Console::shown_colour(std::string_view sequence) const {
   return output_is_terminal_ && !is_colour_sequence(sequence) ? visible(sequence)
-                                                             : std::string(sequence);
+                                                              : std::string(sequence);
 }
 
 void Console::clear_screen() {

@@ -24,10 +24,9 @@ volatile sig_atomic_t g_output_is_terminal = 0;
 
 // Every signal whose default action ends the process and that a handler may catch. SIGPIPE and
 // SIGXFSZ are ignored instead: a reader gone or a file size limit fails a write, not the run.
-const int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT,
-                              SIGBUS,  SIGFPE,  SIGUSR1,   SIGSEGV, SIGUSR2, SIGALRM,
-                              SIGTERM, SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,
-                              SIGPWR,  SIGSYS};
+const int kEndingSignals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+                              SIGFPE,  SIGUSR1,   SIGSEGV, SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT,
+                              SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
 
 void take_key_mode() {
   if (tcsetattr(STDIN_FILENO, TCSANOW, &g_key_mode) == 0) {

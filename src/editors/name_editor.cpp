@@ -16,7 +16,8 @@ void edit_excluded_name(console::Console& console, record::ConfigRecord& record,
       return;
     }
     // No screen clear: the prompt comes again below the refusal.
-    console.print("Name %s is longer than 30 characters! Please re-enter.\n", console.shown(name).c_str());
+    console.print("Name %s is longer than 30 characters! Please re-enter.\n",
+                  console.shown(name).c_str());
   }
 }
 

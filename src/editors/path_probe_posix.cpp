@@ -18,7 +18,8 @@ bool PosixPathProbe::can_open_for_reading(const std::string& path) {
 
 bool PosixPathProbe::create_empty(const std::string& path) {
   // O_EXCL: a file that exists but could not be read is never emptied.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+  const int fd =
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) {
     return false;
   }

@@ -1,7 +1,6 @@
 // The range tests of the settings and the lookups by key.
 #include "settings/settings.hpp"
 
-
 namespace vozodor::settings {
 
 namespace {

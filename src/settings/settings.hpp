@@ -31,10 +31,10 @@ struct GeneralSetting {
   const char* label;     // page 1's line up to the value
   const char* prompt;    // what its editor asks
   Kind kind;
-  int walk_step;                 // 1 to 9: when the first-run walk asks it
-  record::RealField real{};      // a weight's field
-  Sign sign = Sign::kPositive;   // a weight's sign
-  record::TextField text{};      // a path's field
+  int walk_step;                // 1 to 9: when the first-run walk asks it
+  record::RealField real{};     // a weight's field
+  Sign sign = Sign::kPositive;  // a weight's sign
+  record::TextField text{};     // a path's field
 };
 
 // The nine general settings in record order, which is page 1's order.
@@ -57,14 +57,26 @@ inline constexpr std::array<GeneralSetting, 9> kGeneralSettings{{
      "\nHow many points should user get of each downloaded file? [-100.0-0.0]\n", Kind::kWeight, 7,
      record::kPointsPerFileDown, Sign::kNegative},
     {'G', "points_per_message", "G) Points given for each written message: ",
-     "\nHow many points should user get of each written message? [0.0-100.0]\n", Kind::kWeight,
-     5, record::kPointsPerMessage, Sign::kPositive},
-    {'H', "user_file_path", "H) BBBS user file: ",
-     "\nName and location of BBBS user file, max. 200 characters\n", Kind::kUserFile, 8, {},
-     Sign::kPositive, record::kUserFilePath},
-    {'I', "bulletin_path", "I) Bulletin name: ",
-     "\nName and location of the bulletin file, max. 200 characters\n", Kind::kBulletin, 9, {},
-     Sign::kPositive, record::kBulletinPath},
+     "\nHow many points should user get of each written message? [0.0-100.0]\n", Kind::kWeight, 5,
+     record::kPointsPerMessage, Sign::kPositive},
+    {'H',
+     "user_file_path",
+     "H) BBBS user file: ",
+     "\nName and location of BBBS user file, max. 200 characters\n",
+     Kind::kUserFile,
+     8,
+     {},
+     Sign::kPositive,
+     record::kUserFilePath},
+    {'I',
+     "bulletin_path",
+     "I) Bulletin name: ",
+     "\nName and location of the bulletin file, max. 200 characters\n",
+     Kind::kBulletin,
+     9,
+     {},
+     Sign::kPositive,
+     record::kBulletinPath},
 }};
 
 struct ColourRow {

@@ -12,9 +12,9 @@
 
 #include "app/run.hpp"
 #include "console/console.hpp"
-#include "support/scripted_terminal.hpp"
 #include "record/config_record.hpp"
 #include "support/memory_files.hpp"
+#include "support/scripted_terminal.hpp"
 
 using namespace vozodor;
 using Bytes = std::vector<std::uint8_t>;

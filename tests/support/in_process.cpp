@@ -1,11 +1,11 @@
-#include "editors/path_probe_posix.hpp"
-#include "app/file_system_posix.hpp"
 #include "support/in_process.hpp"
 
+#include "app/file_system_posix.hpp"
 #include "app/run.hpp"
 #include "console/console.hpp"
-#include "support/scripted_terminal.hpp"
 #include "editors/path_probe.hpp"
+#include "editors/path_probe_posix.hpp"
+#include "support/scripted_terminal.hpp"
 
 namespace vozodor::testing {
 
@@ -32,8 +32,12 @@ Bytes to_bytes(const record::ConfigRecord& record) {
   return Bytes(record.bytes().begin(), record.bytes().end());
 }
 
+std::string general_walk_input(const std::string& user_file, const std::string& bulletin) {
+  return "12\n2.5\n-0.5\n1\n4\n3\n-2\n" + user_file + "\n" + bulletin + "\n";
+}
+
 std::string walk_input(const std::string& user_file, const std::string& bulletin) {
-  std::string input = "12\n2.5\n-0.5\n1\n4\n3\n-2\n" + user_file + "\n" + bulletin + "\n";
+  std::string input = general_walk_input(user_file, bulletin);
   for (int colour = 1; colour <= 11; ++colour) {
     input += std::to_string(colour) + "\n";
   }

@@ -28,7 +28,8 @@ Outcome run_in_process(const TempDir& dir, const std::string& input,
 
 Bytes to_bytes(const record::ConfigRecord& record);
 
-// The first-run walk's answers: list size, six weights, the two paths, eleven colours.
+// The first-run walk's answers: list size, six weights, the two paths, then the eleven colours.
+std::string general_walk_input(const std::string& user_file, const std::string& bulletin);
 std::string walk_input(const std::string& user_file, const std::string& bulletin);
 
 }  // namespace vozodor::testing

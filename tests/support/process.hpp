@@ -10,7 +10,7 @@ namespace vozodor::testing {
 struct ProcessResult {
   int exit_status = -1;  // -1 when it ended by a signal
   int signal = 0;
-  bool hung = false;      // still running at the time limit, then killed
+  bool hung = false;        // still running at the time limit, then killed
   long peak_memory_kb = 0;  // the largest resident size it reached
   std::string output;
   std::string errors;

@@ -92,8 +92,7 @@ PtySession::PtySession(const std::vector<std::string>& args, const std::string& 
     }
     if (job_control_) {
       close(report[0]);
-      run_as_job(args, options.job == Job::kForeground, options.output_to_closed_pipe,
-                 report[1]);
+      run_as_job(args, options.job == Job::kForeground, options.output_to_closed_pipe, report[1]);
     }
     if (options.output_to_closed_pipe) {
       output_to_closed_pipe();

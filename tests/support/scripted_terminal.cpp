@@ -10,7 +10,8 @@ void ScriptedTerminal::write(std::string_view bytes) {
   }
 }
 
-std::optional<unsigned char> ScriptedTerminal::read_byte(console::ReadMode mode, std::string_view output) {
+std::optional<unsigned char> ScriptedTerminal::read_byte(console::ReadMode mode,
+                                                         std::string_view output) {
   if (!output.empty()) {
     write(output);
   }

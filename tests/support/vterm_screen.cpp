@@ -18,18 +18,6 @@ void VtermScreen::feed(std::string_view bytes) {
   vterm_input_write(vt_, bytes.data(), bytes.size());
 }
 
-void VtermScreen::feed_program_output(std::string_view bytes) {
-  std::string translated;
-  translated.reserve(bytes.size() + bytes.size() / 16);
-  for (const char c : bytes) {
-    if (c == '\n') {
-      translated.push_back('\r');
-    }
-    translated.push_back(c);
-  }
-  feed(translated);
-}
-
 Cell VtermScreen::cell(int row, int column) const {
   VTermScreenCell raw{};
   vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &raw);

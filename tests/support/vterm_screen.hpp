@@ -26,8 +26,6 @@ class VtermScreen {
 
   // Feeds bytes as the terminal receives them from a pseudo-terminal.
   void feed(std::string_view bytes);
-  // Feeds bytes written to a terminal driver that turns each line feed into CR LF.
-  void feed_program_output(std::string_view bytes);
 
   // Row and column count from 1, as on the screen.
   Cell cell(int row, int column) const;
