@@ -275,7 +275,11 @@ Long long_session(const std::string& vozodor, const std::string& folder, long ke
           usage.ru_maxrss};
 }
 
+// Set when any goal is missed: `make bench` then ends with a failing status.
+bool g_goal_missed = false;
+
 void row(const char* figure, const std::string& value, const std::string& goal, bool met) {
+  g_goal_missed = g_goal_missed || !met;
   std::printf("| %-44s | %-22s | %-26s | %-4s |\n", figure, value.c_str(), goal.c_str(),
               met ? "yes" : "NO");
 }
@@ -382,8 +386,8 @@ int main(int argc, char** argv) {
               std::string(28, '-').c_str(), std::string(6, '-').c_str());
   row("start-up to page 1 on a pty, median", fmt("%.3f ms", median(ours)), "", true);
   row("  minimal static C program, median", fmt("%.3f ms", median(floor)), "", true);
-  row("  ratio to the C program, median of pairs", fmt("%.2f", start_ratio), "at most 1.5",
-      start_ratio <= 1.5);
+  row("  ratio to the C program, median of pairs", fmt("%.2f", start_ratio), "at most 1.25",
+      start_ratio <= 1.25);
   if (!whip.empty()) {
     row("  whiptail menu of the same lines, median", fmt("%.3f ms", median(whip)), "", true);
     row("  ratio of whiptail to vozodor", fmt("%.2f", median(whip) / median(ours)),
@@ -398,17 +402,17 @@ int main(int argc, char** argv) {
     row("bytes of the first screen", std::to_string(trace.first_screen_bytes), "", true);
     row("writes per screen, most", std::to_string(trace.max_writes_per_screen), "exactly 1",
         trace.max_writes_per_screen == 1);
-    row("system calls per key step, most", std::to_string(trace.max_calls_per_step), "at most 10",
-        trace.max_calls_per_step <= 10);
+    row("system calls per key step, most", std::to_string(trace.max_calls_per_step), "at most 8",
+        trace.max_calls_per_step <= 8);
   } else {
     row("writes and system calls", "strace not installed", "", true);
   }
   row("instructions, page turns, B 2.5 and save", std::to_string(instructions_session),
-      "at most 250,000", instructions_session > 0 && instructions_session <= 250000);
-  row("instructions, start to page 1 and 0", std::to_string(instructions_start), "at most 235,000",
-      instructions_start > 0 && instructions_start <= 235000);
+      "at most 160,000", instructions_session > 0 && instructions_session <= 160000);
+  row("instructions, start to page 1 and 0", std::to_string(instructions_start), "at most 100,000",
+      instructions_start > 0 && instructions_start <= 100000);
   row("peak resident memory (VmHWM)", fmt("%.0f kB", static_cast<double>(our_hwm)),
-      "at most 2048 kB", our_hwm <= 2048);
+      "at most 1024 kB", our_hwm <= 1024);
   row("  the C program", fmt("%.0f kB", static_cast<double>(floor_hwm)), "", true);
   if (!whip.empty()) {
     row("  whiptail", fmt("%.0f kB", static_cast<double>(whip_hwm)), "", true);
@@ -430,5 +434,9 @@ int main(int argc, char** argv) {
   std::printf("\n%ld cores, %d pairs of start-ups.\n", sysconf(_SC_NPROCESSORS_ONLN), kPairs);
 
   std::string cleanup = "rm -rf " + folder;
-  return std::system(cleanup.c_str()) == 0 ? 0 : 1;
+  const bool cleaned = std::system(cleanup.c_str()) == 0;
+  if (g_goal_missed) {
+    std::printf("A goal was missed.\n");
+  }
+  return cleaned && !g_goal_missed ? 0 : 1;
 }

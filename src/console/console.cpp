@@ -45,16 +45,21 @@ Console::Console(Terminal& terminal)
 void Console::print(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  va_list measure;
-  va_copy(measure, args);
-  const int length = std::vsnprintf(nullptr, 0, format, measure);
-  va_end(measure);
-  if (length > 0) {
+  va_list again;
+  va_copy(again, args);
+  // Most messages fit a small buffer and are formatted once; a longer one is formatted again
+  // into room of its measured size.
+  char small[512];
+  const int length = std::vsnprintf(small, sizeof small, format, args);
+  if (length > 0 && static_cast<std::size_t>(length) < sizeof small) {
+    pending_.append(small, static_cast<std::size_t>(length));
+  } else if (length > 0) {
     const std::size_t old_size = pending_.size();
     pending_.resize(old_size + static_cast<std::size_t>(length) + 1);
-    std::vsnprintf(pending_.data() + old_size, static_cast<std::size_t>(length) + 1, format, args);
+    std::vsnprintf(pending_.data() + old_size, static_cast<std::size_t>(length) + 1, format, again);
     pending_.resize(old_size + static_cast<std::size_t>(length));
   }
+  va_end(again);
   va_end(args);
 }
 

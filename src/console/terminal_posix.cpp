@@ -43,20 +43,23 @@ void take_key_mode_again() {
   }
 }
 
-// Puts the saved mode back if key mode is in force. SIGTTOU is held back meanwhile: a
-// background job would otherwise be stopped by its own terminal call, inside a handler that
-// is trying to end it.
+// Puts the saved mode back if key mode is in force.
 void restore_saved_mode() {
-  if (g_have_saved_mode == 0 || g_key_mode_taken == 0) {
-    return;
+  if (g_have_saved_mode != 0 && g_key_mode_taken != 0) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_mode);
+    g_key_mode_taken = 0;
   }
+}
+
+// The same from a signal handler, with SIGTTOU held back: a background job would otherwise be
+// stopped by its own terminal call, inside a handler that is trying to end it.
+void restore_saved_mode_in_handler() {
   sigset_t hold;
   sigset_t old;
   sigemptyset(&hold);
   sigaddset(&hold, SIGTTOU);
   sigprocmask(SIG_BLOCK, &hold, &old);
-  tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_mode);
-  g_key_mode_taken = 0;
+  restore_saved_mode();
   sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
@@ -78,7 +81,7 @@ void install(int signal_number, void (*handler)(int)) {
 // Give the terminal back, then end by the signal's default action.
 void on_ending_signal(int signal_number) {
   const int saved_errno = errno;
-  restore_saved_mode();
+  restore_saved_mode_in_handler();
   if (g_output_is_terminal != 0) {
     static const char kNormal[] = "\x1b[0m";
     sigset_t hold;
@@ -96,7 +99,7 @@ void on_ending_signal(int signal_number) {
 // Suspend with the terminal as it was found; on resume take key mode again if a key is awaited.
 void on_suspend(int signal_number) {
   const int saved_errno = errno;
-  restore_saved_mode();
+  restore_saved_mode_in_handler();
   signal(signal_number, SIG_DFL);
   unblock(signal_number);
   raise(signal_number);
