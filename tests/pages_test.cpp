@@ -11,19 +11,19 @@
 #include "editors/path_probe_posix.hpp"
 #include "support/files.hpp"
 #include "support/in_process.hpp"
-#include "support/scripted_terminal.hpp"
+#include "support/drive.hpp"
 
 namespace vozodor::app {
 namespace {
 
 using testing::Bytes;
+using testing::kClear;
 using testing::TempDir;
 
 const std::string kPage1Heading = "\n\nYour previous ZUNO configuration is this:\n\n";
 const std::string kColourHeading = "\nYour previous ZUNO color configuration is this:\n\n";
 const std::string kExclusionHeading =
     "\n\n\nThese persons will NOT be listed in KORVALD bulletin:\n\n";
-const std::string kClear = "\x1b[2J";
 
 record::ConfigRecord sample_record() {
   record::ConfigRecord r;
