@@ -1,0 +1,617 @@
+// The JSON document, written by hand so that every real is its exact shortest form, and read
+// with nlohmann-json, the one place that includes it.
+#include "ctl/document.hpp"
+
+#include <algorithm>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "colour/palette.hpp"
+
+namespace vozodor::ctl {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr std::string_view kFormat = "zuno-config";
+constexpr int kVersion = 1;
+
+std::string json_string(std::string_view text) { return json(std::string(text)).dump(); }
+
+// A text as the document has it: a string when it is valid UTF-8 with a terminator, else an
+// object with its text or hex and whether it is unterminated.
+std::string text_value(const StoredText& t, bool as_colour) {
+  if (as_colour && t.terminated) {
+    if (const std::optional<std::string_view> name = colour_name(t.text)) {
+      return json_string(*name);
+    }
+  }
+  const bool utf8 = is_utf8(t.text);
+  if (!as_colour && utf8 && t.terminated) {
+    return json_string(t.text);
+  }
+  std::string v = utf8 ? "{\"text\": " + json_string(t.text) : "{\"hex\": \"" + to_hex(t.text) + "\"";
+  if (!t.terminated) {
+    v += ", \"unterminated\": true";
+  }
+  return v + "}";
+}
+
+std::string real_value(float f) {
+  if (const std::optional<std::string> text = real_text(f)) {
+    return *text;
+  }
+  return "{\"bits\": \"" + bits_text(f) + "\"}";
+}
+
+// Writes objects and arrays either pretty, one value a line, or on one line without blanks.
+class Writer {
+ public:
+  explicit Writer(bool compact) : compact_(compact) {}
+  void open(char bracket) {
+    out_.push_back(bracket);
+    ++depth_;
+    first_ = true;
+  }
+  void close(char bracket) {
+    --depth_;
+    if (!first_) {
+      newline();
+    }
+    out_.push_back(bracket);
+    first_ = false;
+  }
+  void key(std::string_view name) {
+    item();
+    out_ += json_string(name);
+    out_ += compact_ ? ":" : ": ";
+  }
+  void item() {
+    if (!first_) {
+      out_.push_back(',');
+    }
+    newline();
+    first_ = false;
+  }
+  // A value, itself possibly a one-line object such as {"bits": "7fc00001"}.
+  void value(const std::string& v) {
+    if (compact_) {
+      std::string tight;
+      bool in_string = false;
+      for (std::size_t i = 0; i < v.size(); ++i) {
+        const char c = v[i];
+        if (in_string && c == '\\') {
+          tight.push_back(c);
+          tight.push_back(v[++i]);
+          continue;
+        }
+        if (c == '"') {
+          in_string = !in_string;
+        }
+        if (in_string || c != ' ') {
+          tight.push_back(c);
+        }
+      }
+      out_ += tight;
+    } else {
+      out_ += v;
+    }
+    first_ = false;
+  }
+  std::string text() const { return out_ + "\n"; }
+
+ private:
+  void newline() {
+    if (!compact_) {
+      out_.push_back('\n');
+      out_.append(static_cast<std::size_t>(2 * depth_), ' ');
+    }
+  }
+  bool compact_;
+  int depth_ = 0;
+  bool first_ = true;
+  std::string out_;
+};
+
+std::string_view member_of(const Field& f) {
+  return std::string_view(f.key).substr(f.key.find('.') + 1);
+}
+
+// Gives the position of each inserted text so that error places refer to the document as given.
+struct Prepared {
+  std::string text;
+  std::vector<std::size_t> insertions;  // offsets in the prepared text where ".0" was added
+};
+
+// A "-0" that another tool wrote for negative zero would be read as the integer 0, which has no
+// sign: it becomes "-0.0".
+Prepared prepare(std::string_view text) {
+  Prepared p;
+  p.text.reserve(text.size());
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    p.text.push_back(c);
+    if (in_string) {
+      if (c == '\\' && i + 1 < text.size()) {
+        p.text.push_back(text[++i]);
+      } else if (c == '"') {
+        in_string = false;
+      }
+      continue;
+    }
+    if (c == '"') {
+      in_string = true;
+    } else if (c == '-' && i + 1 < text.size() && text[i + 1] == '0' &&
+               (i + 2 >= text.size() || std::string_view(".eE0123456789").find(text[i + 2]) ==
+                                            std::string_view::npos)) {
+      p.text.push_back('0');
+      ++i;
+      p.insertions.push_back(p.text.size());
+      p.text += ".0";
+    }
+  }
+  return p;
+}
+
+// Line and column (from 1) in the text as given of where the parser stopped in the prepared one.
+std::pair<std::size_t, std::size_t> place(std::string_view given, const Prepared& p,
+                                          std::size_t byte) {
+  const std::size_t at = byte > 0 ? byte - 1 : 0;
+  std::size_t shift = 0;
+  for (const std::size_t inserted : p.insertions) {
+    if (inserted <= at) {
+      shift += std::min<std::size_t>(2, at - inserted + 1);
+    }
+  }
+  const std::size_t offset = std::min(at - shift, given.size());
+  const std::string_view before = given.substr(0, offset);
+  const std::size_t line_start = before.rfind('\n');
+  const std::size_t line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+  const std::size_t column = line_start == std::string_view::npos ? offset + 1 : offset - line_start;
+  return {line, column};
+}
+
+std::string type_name(const json& v) { return v.type_name(); }
+
+class Reader {
+ public:
+  Reader(const record::ConfigRecord& base, const ImportOptions& options, ImportResult& result)
+      : base_(base), options_(options), result_(result) {}
+
+  void read(const json& doc) {
+    if (!doc.is_object()) {
+      fail(kUsage, "the document is not a JSON object");
+      return;
+    }
+    if (!check_header(doc)) {
+      return;  // a document of another kind or version: its keys mean nothing here
+    }
+    static const std::set<std::string> kTop = [] {
+      std::set<std::string> keys{"format", "version", "row_colours", "excluded_names", "raw"};
+      for (const settings::GeneralSetting& s : settings::kGeneralSettings) {
+        keys.insert(std::string(s.key));
+      }
+      return keys;
+    }();
+    for (const auto& [key, value] : doc.items()) {
+      if (kTop.count(key) == 0) {
+        fail(kUsage, "unknown key " + json_string(key));
+      }
+    }
+    for (const Field& f : fields()) {
+      if (f.general != nullptr) {
+        if (doc.contains(f.key)) {
+          read_value(f, doc.at(f.key));
+        } else if (!options_.partial) {
+          fail(kUsage, f.key + ": missing");
+        }
+      }
+    }
+    read_colours(doc);
+    read_names(doc);
+    if (doc.contains("raw")) {
+      read_raw(doc.at("raw"));
+    }
+    apply_texts();
+    for (const Field* f : result_.given) {
+      const auto typed = typed_.find(f);
+      if (std::optional<Problem> p =
+              judge(*f, base_, result_.record, options_.allow_out_of_range, options_.judge_always,
+                    typed == typed_.end() ? std::nullopt : std::optional<double>(typed->second))) {
+        result_.problems.push_back(*p);
+      }
+    }
+  }
+
+ private:
+  void fail(int status, const std::string& message) {
+    result_.problems.push_back({status, message, ""});
+  }
+
+  bool check_header(const json& doc) {
+    const std::size_t before = result_.problems.size();
+    if (!doc.contains("format")) {
+      fail(kUsage, "format: missing");
+    } else if (!doc.at("format").is_string() || doc.at("format").get<std::string>() != kFormat) {
+      fail(kUsage, "format: " + doc.at("format").dump() + " is not \"" + std::string(kFormat) + "\"");
+    }
+    if (!doc.contains("version")) {
+      fail(kUsage, "version: missing");
+    } else if (!doc.at("version").is_number_integer() || doc.at("version").get<long long>() != kVersion) {
+      fail(kUsage, "version: " + doc.at("version").dump() + " is not a version this program knows");
+    }
+    return result_.problems.size() == before;
+  }
+
+  void read_colours(const json& doc) {
+    const bool required = !options_.partial;
+    if (!doc.contains("row_colours")) {
+      if (required) {
+        fail(kUsage, "row_colours: missing");
+      }
+      return;
+    }
+    const json& colours = doc.at("row_colours");
+    if (!colours.is_object()) {
+      fail(kUsage, "row_colours: " + type_name(colours) + " where an object belongs");
+      return;
+    }
+    std::set<std::string> known;
+    for (const Field& f : fields()) {
+      if (f.type == Type::kColour) {
+        const std::string member(member_of(f));
+        known.insert(member);
+        if (colours.contains(member)) {
+          read_value(f, colours.at(member));
+        } else if (required || options_.walk_settings_only) {
+          fail(kUsage, f.key + ": missing");
+        }
+      }
+    }
+    for (const auto& [key, value] : colours.items()) {
+      if (known.count(key) == 0) {
+        fail(kUsage, "row_colours: unknown key " + json_string(key));
+      }
+    }
+  }
+
+  void read_names(const json& doc) {
+    if (!doc.contains("excluded_names")) {
+      if (!options_.partial && !options_.walk_settings_only) {
+        fail(kUsage, "excluded_names: missing");
+      }
+      return;
+    }
+    const json& names = doc.at("excluded_names");
+    if (!names.is_array() || names.size() != static_cast<std::size_t>(record::kExcludedNameEntries)) {
+      fail(kUsage, "excluded_names: not an array of " +
+                       std::to_string(record::kExcludedNameEntries) + " names");
+      return;
+    }
+    for (const Field& f : fields()) {
+      if (f.type == Type::kName) {
+        read_value(f, names.at(static_cast<std::size_t>(f.entry - 1)));
+      }
+    }
+  }
+
+  void read_raw(const json& raw) {
+    result_.raw_given = true;
+    if (!raw.is_object()) {
+      fail(kUsage, "raw: " + type_name(raw) + " where an object belongs");
+      return;
+    }
+    for (const auto& [key, value] : raw.items()) {
+      if (key != "reserved" && key != "tails") {
+        fail(kUsage, "raw: unknown key " + json_string(key));
+      }
+    }
+    if (raw.contains("reserved")) {
+      const json& r = raw.at("reserved");
+      const std::optional<std::string> bytes =
+          r.is_string() ? from_hex(r.get<std::string>()) : std::nullopt;
+      if (!bytes || bytes->size() > record::kReservedSize) {
+        fail(kUsage, "raw.reserved: not hex of at most " + std::to_string(record::kReservedSize) +
+                         " bytes");
+      } else {
+        auto* start = result_.record.bytes().data() + record::kReservedOffset;
+        std::fill(start, start + record::kReservedSize, 0);
+        std::copy(bytes->begin(), bytes->end(), start);
+      }
+    }
+    if (raw.contains("tails")) {
+      const json& tails = raw.at("tails");
+      if (!tails.is_object()) {
+        fail(kUsage, "raw.tails: " + type_name(tails) + " where an object belongs");
+        return;
+      }
+      tails_given_ = true;
+      for (const auto& [key, value] : tails.items()) {
+        const Field* f = find_field(key);
+        const std::optional<std::string> bytes =
+            value.is_string() ? from_hex(value.get<std::string>()) : std::nullopt;
+        if (f == nullptr || f->type == Type::kInteger || f->type == Type::kReal) {
+          fail(kUsage, "raw.tails: " + json_string(key) + " is not a text field");
+        } else if (!bytes) {
+          fail(kUsage, "raw.tails." + key + ": not hex");
+        } else {
+          tails_[f] = *bytes;
+        }
+      }
+    }
+  }
+
+  // A text or colour from a string or an object with "text" or "hex" and "unterminated".
+  std::optional<StoredText> read_text_value(const Field& f, const json& v) {
+    StoredText t;
+    if (v.is_string()) {
+      const std::string s = v.get<std::string>();
+      if (f.type == Type::kColour) {
+        const ColourChoice choice = parse_colour(s);
+        if (!choice.sequence || choice.number_outside || s.empty() ||
+            (s[0] >= '0' && s[0] <= '9')) {
+          fail(kUsage, f.key + ": " + json_string(s) + " is not a colour name");
+          return std::nullopt;
+        }
+        t.text = std::string(*choice.sequence);
+      } else {
+        t.text = s;
+      }
+      return t;
+    }
+    if (!v.is_object()) {
+      fail(kUsage, f.key + ": " + type_name(v) + " where a text belongs");
+      return std::nullopt;
+    }
+    const bool has_text = v.contains("text");
+    const bool has_hex = v.contains("hex");
+    for (const auto& [key, member] : v.items()) {
+      if (key != "text" && key != "hex" && key != "unterminated") {
+        fail(kUsage, f.key + ": unknown key " + json_string(key));
+        return std::nullopt;
+      }
+    }
+    if (has_text == has_hex) {
+      fail(kUsage, f.key + ": an object with either \"text\" or \"hex\"");
+      return std::nullopt;
+    }
+    if (has_text && v.at("text").is_string()) {
+      t.text = v.at("text").get<std::string>();
+    } else if (has_hex && v.at("hex").is_string()) {
+      const std::optional<std::string> bytes = from_hex(v.at("hex").get<std::string>());
+      if (!bytes) {
+        fail(kUsage, f.key + ": not hex");
+        return std::nullopt;
+      }
+      t.text = *bytes;
+    } else {
+      fail(kUsage, f.key + ": \"text\" and \"hex\" take a string");
+      return std::nullopt;
+    }
+    if (v.contains("unterminated")) {
+      if (!v.at("unterminated").is_boolean()) {
+        fail(kUsage, f.key + ": \"unterminated\" takes true or false");
+        return std::nullopt;
+      }
+      t.terminated = !v.at("unterminated").get<bool>();
+    }
+    return t;
+  }
+
+  void read_value(const Field& f, const json& v) {
+    switch (f.type) {
+      case Type::kInteger: {
+        if (!v.is_number_integer()) {
+          fail(kUsage, f.key + ": " + v.dump() + " is not an integer");
+          return;
+        }
+        const bool fits = v.is_number_unsigned() ? v.get<std::uint64_t>() <= INT16_MAX
+                                                 : v.get<std::int64_t>() >= INT16_MIN &&
+                                                       v.get<std::int64_t>() <= INT16_MAX;
+        if (!fits) {
+          fail(kUsage, f.key + ": " + v.dump() + " does not fit a 16-bit integer");
+          return;
+        }
+        result_.record.set_users_listed(static_cast<std::int16_t>(v.get<std::int64_t>()));
+        break;
+      }
+      case Type::kReal: {
+        if (v.is_number()) {
+          const double d = v.get<double>();
+          typed_[&f] = d;
+          result_.record.set_real(f.real, static_cast<float>(d));
+        } else if (v.is_object() && v.size() == 1 && v.contains("bits") &&
+                   v.at("bits").is_string()) {
+          const std::optional<float> bits = float_from_bits(v.at("bits").get<std::string>());
+          if (!bits) {
+            fail(kUsage, f.key + ": \"bits\" takes 8 hex digits");
+            return;
+          }
+          result_.record.set_real(f.real, *bits);
+        } else {
+          fail(kUsage, f.key + ": " + type_name(v) + " where a real belongs");
+          return;
+        }
+        break;
+      }
+      case Type::kPath:
+      case Type::kName:
+      case Type::kColour: {
+        std::optional<StoredText> t = read_text_value(f, v);
+        if (!t) {
+          return;
+        }
+        if (t->text.find('\0') != std::string::npos) {
+          fail(kUsage, f.key + ": a text holds no zero byte");
+          return;
+        }
+        const std::size_t used = t->text.size() + (t->terminated ? 1 : 0);
+        if (used > f.text.width || (!t->terminated && t->text.size() != f.text.width)) {
+          fail(kUsage, f.key + ": " + std::to_string(t->text.size()) +
+                           (t->terminated ? " characters do not fit its "
+                                          : " characters do not fill its ") +
+                           std::to_string(f.text.width) + "-byte field");
+          return;
+        }
+        texts_[&f] = *t;
+        break;
+      }
+    }
+    result_.given.push_back(&f);
+  }
+
+  // The texts go in last, with the tails when the document gave them.
+  void apply_texts() {
+    for (const Field& f : fields()) {
+      if (f.type == Type::kInteger || f.type == Type::kReal) {
+        continue;
+      }
+      const auto given = texts_.find(&f);
+      if (given == texts_.end() && !tails_given_) {
+        continue;
+      }
+      StoredText t = given != texts_.end() ? given->second : read_text(result_.record, f.text);
+      if (tails_given_) {
+        const auto tail = tails_.find(&f);
+        t.tail = tail == tails_.end() ? std::string() : tail->second;
+      }
+      if (!write_text(result_.record, f.text, t, tails_given_)) {
+        fail(kUsage, "raw.tails." + f.key + ": does not fit behind the text");
+      }
+    }
+  }
+
+  const record::ConfigRecord& base_;
+  const ImportOptions& options_;
+  ImportResult& result_;
+  std::map<const Field*, double> typed_;
+  std::map<const Field*, StoredText> texts_;
+  std::map<const Field*, std::string> tails_;
+  bool tails_given_ = false;
+};
+
+}  // namespace
+
+std::string document_value(const Field& field, const record::ConfigRecord& record) {
+  switch (field.type) {
+    case Type::kInteger:
+      return std::to_string(record.users_listed());
+    case Type::kReal:
+      return real_value(record.real(field.real));
+    case Type::kColour:
+      return text_value(read_text(record, field.text), true);
+    case Type::kPath:
+    case Type::kName:
+      return text_value(read_text(record, field.text), false);
+  }
+  return "null";
+}
+
+std::string export_document(const record::ConfigRecord& record, bool compact) {
+  Writer w(compact);
+  w.open('{');
+  w.key("format");
+  w.value(json_string(kFormat));
+  w.key("version");
+  w.value(std::to_string(kVersion));
+  for (const Field& f : fields()) {
+    if (f.general != nullptr) {
+      w.key(f.key);
+      w.value(document_value(f, record));
+    }
+  }
+  w.key("row_colours");
+  w.open('{');
+  for (const Field& f : fields()) {
+    if (f.type == Type::kColour) {
+      w.key(member_of(f));
+      w.value(document_value(f, record));
+    }
+  }
+  w.close('}');
+  w.key("excluded_names");
+  w.open('[');
+  for (const Field& f : fields()) {
+    if (f.type == Type::kName) {
+      w.item();
+      w.value(document_value(f, record));
+    }
+  }
+  w.close(']');
+  w.key("raw");
+  w.open('{');
+  w.key("reserved");
+  const auto* bytes = reinterpret_cast<const char*>(record.bytes().data());
+  w.value(json_string(to_hex(trim_zeros(std::string(bytes + record::kReservedOffset,
+                                                    record::kReservedSize)))));
+  w.key("tails");
+  w.open('{');
+  for (const Field& f : fields()) {
+    if (f.type != Type::kInteger && f.type != Type::kReal) {
+      const StoredText t = read_text(record, f.text);
+      if (!t.tail.empty()) {
+        w.key(f.key);
+        w.value(json_string(to_hex(t.tail)));
+      }
+    }
+  }
+  w.close('}');
+  w.close('}');
+  w.close('}');
+  return w.text();
+}
+
+std::string values_object(const record::ConfigRecord& record,
+                          const std::vector<const Field*>& keys) {
+  Writer w(false);
+  w.open('{');
+  for (const Field* f : keys) {
+    w.key(f->key);
+    w.value(document_value(*f, record));
+  }
+  w.close('}');
+  return w.text();
+}
+
+ImportResult import_document(std::string_view text, const record::ConfigRecord& base,
+                             const ImportOptions& options) {
+  ImportResult result;
+  result.record = base;
+  const Prepared prepared = prepare(text);
+  // Duplicate keys are refused at every depth; the library would keep the last.
+  std::vector<std::set<std::string>> open_objects;
+  const json::parser_callback_t watch = [&](int, json::parse_event_t event, json& parsed) {
+    if (event == json::parse_event_t::object_start) {
+      open_objects.emplace_back();
+    } else if (event == json::parse_event_t::object_end && !open_objects.empty()) {
+      open_objects.pop_back();
+    } else if (event == json::parse_event_t::key && !open_objects.empty() &&
+               !open_objects.back().insert(parsed.get<std::string>()).second) {
+      result.problems.push_back({kUsage, "duplicate key " + parsed.dump(), ""});
+    }
+    return true;
+  };
+  json doc;
+  try {
+    doc = json::parse(prepared.text, watch);
+  } catch (const json::parse_error& e) {
+    const auto [line, column] = place(text, prepared, e.byte);
+    std::string what = e.what();
+    const std::size_t detail = what.find(": ", what.find("column"));
+    what = detail == std::string::npos ? what : what.substr(detail + 2);
+    result.problems.push_back({kUsage, "line " + std::to_string(line) + ", column " +
+                                           std::to_string(column) + ": " + what,
+                               ""});
+    return result;
+  }
+  if (!result.problems.empty()) {
+    return result;
+  }
+  Reader(base, options, result).read(doc);
+  return result;
+}
+
+}  // namespace vozodor::ctl

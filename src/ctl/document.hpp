@@ -1,0 +1,42 @@
+// The JSON document of a record: what `export` writes and `import` and `create --from` read.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ctl/fields.hpp"
+#include "record/config_record.hpp"
+
+namespace vozodor::ctl {
+
+// The whole record as a document: pretty, one value a line, keys in record order; or compact,
+// on one line.
+std::string export_document(const record::ConfigRecord& record, bool compact);
+
+// The given keys and their values, as `get --json` prints them.
+std::string values_object(const record::ConfigRecord& record,
+                          const std::vector<const Field*>& keys);
+
+// One key's value in the document's form, on one line.
+std::string document_value(const Field& field, const record::ConfigRecord& record);
+
+struct ImportOptions {
+  bool partial = false;             // any subset of the setting keys
+  bool walk_settings_only = false;  // create --from: the walk's settings, names and raw optional
+  bool allow_out_of_range = false;
+  bool judge_always = false;        // judge every given value, changed or not
+};
+
+struct ImportResult {
+  record::ConfigRecord record;       // the base with the document applied
+  std::vector<Problem> problems;     // all of them; nothing is to be written when any
+  std::vector<const Field*> given;   // the keys the document gave a value, in record order
+  bool raw_given = false;            // whether the document held a raw member
+};
+
+ImportResult import_document(std::string_view text, const record::ConfigRecord& base,
+                             const ImportOptions& options);
+
+}  // namespace vozodor::ctl

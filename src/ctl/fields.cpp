@@ -1,0 +1,552 @@
+// The keys of the record, the exact forms of their values, and the editors' judgement of them.
+#include "ctl/fields.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "colour/palette.hpp"
+#include "settings/values.hpp"
+
+namespace vozodor::ctl {
+
+namespace {
+
+int rank(int status) {
+  switch (status) {
+    case kUsage:
+      return 0;
+    case kMissing:
+      return 1;
+    case kBusy:
+      return 2;
+    case kRefused:
+      return 3;
+    case kIoError:
+      return 4;
+    default:
+      return 5;
+  }
+}
+
+std::vector<Field> make_fields() {
+  std::vector<Field> all;
+  for (const settings::GeneralSetting& s : settings::kGeneralSettings) {
+    Field f;
+    f.key = std::string(s.key);
+    f.general = &s;
+    switch (s.kind) {
+      case settings::Kind::kListSize:
+        f.type = Type::kInteger;
+        break;
+      case settings::Kind::kWeight:
+        f.type = Type::kReal;
+        f.real = s.real;
+        f.sign = s.sign;
+        break;
+      case settings::Kind::kUserFile:
+      case settings::Kind::kBulletin:
+        f.type = Type::kPath;
+        f.text = s.text;
+        break;
+    }
+    all.push_back(f);
+  }
+  for (int slot = 1; slot <= record::kRowColourSlots; ++slot) {
+    Field f;
+    f.key = "row_colours." + std::string(settings::kColourRows[static_cast<std::size_t>(slot - 1)].key);
+    f.type = Type::kColour;
+    f.text = record::row_colour(slot);
+    f.slot = slot;
+    all.push_back(f);
+  }
+  for (int entry = 1; entry <= record::kExcludedNameEntries; ++entry) {
+    Field f;
+    f.key = "excluded_names." +
+            std::string(settings::kNameEntries[static_cast<std::size_t>(entry - 1)].key);
+    f.type = Type::kName;
+    f.text = record::excluded_name(entry);
+    f.entry = entry;
+    all.push_back(f);
+  }
+  return all;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// A whole argument that is a decimal real as the editors read it: sign, digits with at most one
+// point, an exponent after e, E, d or D.
+bool is_decimal_real(std::string_view text) {
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    ++i;
+  }
+  std::size_t digits = 0;
+  bool point = false;
+  for (; i < text.size(); ++i) {
+    if (is_digit(text[i])) {
+      ++digits;
+    } else if (text[i] == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (digits == 0) {
+    return false;
+  }
+  if (i < text.size() && std::strchr("eEdD", text[i]) != nullptr) {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+      ++i;
+    }
+    const std::size_t start = i;
+    while (i < text.size() && is_digit(text[i])) {
+      ++i;
+    }
+    if (i == start) {
+      return false;
+    }
+  }
+  return i == text.size();
+}
+
+// A whole argument that is a decimal integer; its value when it is one.
+std::optional<long> whole_integer(std::string_view text) {
+  std::size_t i = text.size() > 0 && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+  if (i == text.size() || text.size() - i > 12 ||
+      !std::all_of(text.begin() + static_cast<std::ptrdiff_t>(i), text.end(), is_digit)) {
+    return std::nullopt;
+  }
+  long value = 0;
+  for (; i < text.size(); ++i) {
+    value = value * 10 + (text[i] - '0');
+  }
+  return text[0] == '-' ? -value : value;
+}
+
+std::string quoted(std::string_view text) {
+  std::string q = "\"";
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F) {
+      static const char kHex[] = "0123456789abcdef";
+      q += "\\x";
+      q.push_back(kHex[b >> 4]);
+      q.push_back(kHex[b & 15]);
+    } else if (c == '"' || c == '\\') {
+      q.push_back('\\');
+      q.push_back(c);
+    } else {
+      q.push_back(c);
+    }
+  }
+  return q + "\"";
+}
+
+// Whether the field holds the same value in both: the same bytes for numbers, the same text
+// (and ending) for texts, whatever lies behind the terminator.
+bool same_value(const record::ConfigRecord& a, const record::ConfigRecord& b, const Field& f) {
+  switch (f.type) {
+    case Type::kInteger:
+      return a.users_listed() == b.users_listed();
+    case Type::kReal:
+      return std::bit_cast<std::uint32_t>(a.real(f.real)) ==
+             std::bit_cast<std::uint32_t>(b.real(f.real));
+    default: {
+      const StoredText x = read_text(a, f.text);
+      const StoredText y = read_text(b, f.text);
+      return x.text == y.text && x.terminated == y.terminated;
+    }
+  }
+}
+
+// Why the editors would refuse the value; `typed` is a real as parsed before rounding.
+std::optional<std::string> refused(const Field& f, const record::ConfigRecord& r,
+                                   std::optional<double> typed, const std::string& shown) {
+  switch (f.type) {
+    case Type::kInteger:
+      if (!settings::list_size_accepted(r.users_listed())) {
+        return shown + " is outside " + range_text(f);
+      }
+      return std::nullopt;
+    case Type::kReal: {
+      const double d = typed.value_or(static_cast<double>(r.real(f.real)));
+      if (!settings::weight_accepted(f.sign, d)) {
+        return shown + " is outside " + range_text(f);
+      }
+      return std::nullopt;
+    }
+    case Type::kPath:
+    case Type::kName:
+    case Type::kColour:
+      break;
+  }
+  const StoredText t = read_text(r, f.text);
+  if (!t.terminated) {
+    return std::string("has no terminator");
+  }
+  if (f.type == Type::kName && !settings::name_accepted(t.text)) {
+    return quoted(t.text) + " is longer than " + std::to_string(settings::kLongestName) +
+           " characters";
+  }
+  if (f.type == Type::kPath && !settings::path_fits(t.text)) {
+    return quoted(t.text) + " is longer than " + std::to_string(settings::kPathRoom) +
+           " characters";
+  }
+  if (f.type == Type::kColour && !colour_name(t.text)) {
+    return quoted(t.text) + " is not a palette colour";
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int worst_status(const std::vector<Problem>& problems) {
+  int worst = kDone;
+  for (const Problem& p : problems) {
+    if (worst == kDone || rank(p.status) < rank(worst)) {
+      worst = p.status;
+    }
+  }
+  return worst;
+}
+
+const std::vector<Field>& fields() {
+  static const std::vector<Field> all = make_fields();
+  return all;
+}
+
+const Field* find_field(std::string_view key) {
+  for (const Field& f : fields()) {
+    if (f.key == key) {
+      return &f;
+    }
+  }
+  return nullptr;
+}
+
+StoredText read_text(const record::ConfigRecord& record, record::TextField field) {
+  StoredText t;
+  t.text = std::string(record.text(field));
+  t.terminated = t.text.size() < field.width;
+  if (t.terminated) {
+    const auto* start = reinterpret_cast<const char*>(record.bytes().data()) + field.offset;
+    t.tail = trim_zeros(std::string(start + t.text.size() + 1, field.width - t.text.size() - 1));
+  }
+  return t;
+}
+
+bool write_text(record::ConfigRecord& record, record::TextField field, const StoredText& text,
+                bool write_tail) {
+  const std::size_t used = text.text.size() + (text.terminated ? 1 : 0);
+  if (text.text.find('\0') != std::string::npos || used > field.width ||
+      (!text.terminated && text.text.size() != field.width) ||
+      (write_tail && used + text.tail.size() > field.width)) {
+    return false;
+  }
+  auto* start = reinterpret_cast<char*>(record.bytes().data()) + field.offset;
+  std::copy(text.text.begin(), text.text.end(), start);
+  if (text.terminated) {
+    start[text.text.size()] = '\0';
+  }
+  if (write_tail) {
+    std::fill(start + used, start + field.width, '\0');
+    std::copy(text.tail.begin(), text.tail.end(), start + used);
+  }
+  return true;
+}
+
+std::optional<std::string> real_text(float value) {
+  if (!std::isfinite(value)) {
+    return std::nullopt;
+  }
+  char buffer[64];
+  const auto shortest = std::to_chars(buffer, buffer + sizeof buffer, value);
+  std::string text(buffer, shortest.ptr);
+  double back = 0;
+  std::from_chars(text.data(), text.data() + text.size(), back);
+  if (std::bit_cast<std::uint32_t>(static_cast<float>(back)) != std::bit_cast<std::uint32_t>(value)) {
+    // Its shortest form rounds twice on the way back: write the value itself, which a double
+    // holds exactly.
+    const auto exact = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value));
+    text.assign(buffer, exact.ptr);
+  }
+  if (text.find_first_of(".e") == std::string::npos) {
+    text += ".0";
+  }
+  return text;
+}
+
+std::string bits_text(float value) {
+  char buffer[16];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, std::bit_cast<std::uint32_t>(value), 16);
+  std::string hex(buffer, end.ptr);
+  return std::string(8 - hex.size(), '0') + hex;
+}
+
+std::string real_argument(float value) {
+  const std::optional<std::string> text = real_text(value);
+  return text ? *text : "bits:" + bits_text(value);
+}
+
+std::optional<float> float_from_bits(std::string_view hex) {
+  if (hex.size() != 8) {
+    return std::nullopt;
+  }
+  std::uint32_t bits = 0;
+  const auto parsed = std::from_chars(hex.data(), hex.data() + hex.size(), bits, 16);
+  if (parsed.ec != std::errc{} || parsed.ptr != hex.data() + hex.size()) {
+    return std::nullopt;
+  }
+  return std::bit_cast<float>(bits);
+}
+
+std::string shown_real(float value) { return settings::format_real(value); }
+
+std::optional<std::string_view> colour_name(std::string_view stored) {
+  const std::int16_t n = colour::palette_number(stored);
+  if (n == 0) {
+    return std::nullopt;
+  }
+  return n == settings::kLastColour ? colour::kNoColourName
+                                    : colour::colour_palette[static_cast<std::size_t>(n - 1)].name;
+}
+
+ColourChoice parse_colour(std::string_view value) {
+  ColourChoice choice;
+  if (const std::optional<long> n = whole_integer(value)) {
+    if (*n >= settings::kFirstColour && *n <= settings::kLastColour) {
+      choice.sequence = colour::palette_lookup(static_cast<std::int16_t>(*n));
+    } else {
+      choice.number_outside = *n;
+    }
+    return choice;
+  }
+  if (value == colour::kNoColourName) {
+    choice.sequence = std::string_view();
+  }
+  for (const colour::PaletteEntry& e : colour::colour_palette) {
+    if (e.name == value) {
+      choice.sequence = e.sequence;
+    }
+  }
+  return choice;
+}
+
+std::string range_text(const Field& field) {
+  switch (field.type) {
+    case Type::kInteger:
+      return std::to_string(settings::kFewestUsers) + ".." + std::to_string(settings::kMostUsers);
+    case Type::kReal:
+      return field.sign == settings::Sign::kPositive
+                 ? "0.0.." + shown_real(static_cast<float>(settings::kWeightLimit))
+                 : shown_real(static_cast<float>(-settings::kWeightLimit)) + "..0.0";
+    case Type::kPath:
+      return "at most " + std::to_string(settings::kPathRoom) + " characters";
+    case Type::kName:
+      return "at most " + std::to_string(settings::kLongestName) + " characters";
+    case Type::kColour:
+      return std::to_string(settings::kFirstColour) + ".." +
+             std::to_string(settings::kLastColour) + " or a name";
+  }
+  return "";
+}
+
+std::string get_text(const Field& field, const record::ConfigRecord& record) {
+  switch (field.type) {
+    case Type::kInteger:
+      return std::to_string(record.users_listed());
+    case Type::kReal:
+      return real_argument(record.real(field.real));
+    case Type::kColour: {
+      const StoredText t = read_text(record, field.text);
+      if (const auto name = colour_name(t.text); name && t.terminated) {
+        return std::string(*name);
+      }
+      return t.text;
+    }
+    case Type::kPath:
+    case Type::kName:
+      return read_text(record, field.text).text;
+  }
+  return "";
+}
+
+std::optional<std::string> refusal(const Field& field, const record::ConfigRecord& record) {
+  const std::string shown = field.type == Type::kInteger || field.type == Type::kReal
+                                ? get_text(field, record)
+                                : std::string();
+  return refused(field, record, std::nullopt, shown);
+}
+
+std::optional<Problem> judge(const Field& field, const record::ConfigRecord& before,
+                             const record::ConfigRecord& after, bool allow_out_of_range,
+                             bool judge_always, std::optional<double> typed) {
+  if (!judge_always && same_value(before, after, field)) {
+    return std::nullopt;
+  }
+  if (allow_out_of_range) {
+    return std::nullopt;
+  }
+  const std::string shown = field.type == Type::kInteger || field.type == Type::kReal
+                                ? get_text(field, after)
+                                : std::string();
+  if (const std::optional<std::string> why = refused(field, after, typed, shown)) {
+    return Problem{kRefused, field.key + ": " + *why};
+  }
+  return std::nullopt;
+}
+
+std::optional<Problem> assign(const Field& field, std::string_view value,
+                              record::ConfigRecord& record, bool allow_out_of_range,
+                              bool judge_always) {
+  const record::ConfigRecord before = record;
+  std::optional<double> typed;
+  const auto malformed = [&](const std::string& what) {
+    return Problem{kUsage, field.key + ": " + quoted(value) + " is not " + what};
+  };
+  switch (field.type) {
+    case Type::kInteger: {
+      const std::optional<long> n = whole_integer(value);
+      if (!n) {
+        return malformed("an integer");
+      }
+      if (*n < INT16_MIN || *n > INT16_MAX) {
+        return Problem{kUsage, field.key + ": " + std::string(value) +
+                                   " does not fit a 16-bit integer"};
+      }
+      record.set_users_listed(static_cast<std::int16_t>(*n));
+      break;
+    }
+    case Type::kReal: {
+      if (value.substr(0, 5) == "bits:") {
+        const std::optional<float> f = float_from_bits(value.substr(5));
+        if (!f) {
+          return malformed("a real (bits: takes 8 hex digits)");
+        }
+        record.set_real(field.real, *f);
+        typed = static_cast<double>(*f);
+      } else {
+        if (!is_decimal_real(value)) {
+          return malformed("a real");
+        }
+        typed = settings::parse_real(value);
+        record.set_real(field.real, static_cast<float>(*typed));
+      }
+      break;
+    }
+    case Type::kPath:
+    case Type::kName: {
+      if (value.size() >= field.text.width) {
+        return Problem{kUsage, field.key + ": " + std::to_string(value.size()) +
+                                   " characters do not fit its " +
+                                   std::to_string(field.text.width) + "-byte field"};
+      }
+      record.set_text(field.text, value);
+      break;
+    }
+    case Type::kColour: {
+      const ColourChoice choice = parse_colour(value);
+      if (choice.number_outside) {
+        return Problem{kRefused, field.key + ": " + std::string(value) + " is outside " +
+                                     range_text(field)};
+      }
+      if (!choice.sequence) {
+        return malformed("a colour number or name");
+      }
+      record.set_text(field.text, *choice.sequence);
+      break;
+    }
+  }
+  if (!judge_always && same_value(before, record, field)) {
+    return std::nullopt;
+  }
+  if (!allow_out_of_range) {
+    if (const std::optional<std::string> why = refused(field, record, typed, std::string(value))) {
+      record = before;
+      return Problem{kRefused, field.key + ": " + *why};
+    }
+  }
+  return std::nullopt;
+}
+
+std::string to_hex(std::string_view bytes) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(bytes.size() * 2);
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    hex.push_back(kHex[b >> 4]);
+    hex.push_back(kHex[b & 15]);
+  }
+  return hex;
+}
+
+std::optional<std::string> from_hex(std::string_view hex) {
+  if (hex.size() % 2 != 0) {
+    return std::nullopt;
+  }
+  std::string bytes;
+  for (std::size_t i = 0; i < hex.size(); i += 2) {
+    unsigned value = 0;
+    const auto parsed = std::from_chars(hex.data() + i, hex.data() + i + 2, value, 16);
+    if (parsed.ec != std::errc{} || parsed.ptr != hex.data() + i + 2) {
+      return std::nullopt;
+    }
+    bytes.push_back(static_cast<char>(value));
+  }
+  return bytes;
+}
+
+std::string trim_zeros(std::string bytes) {
+  while (!bytes.empty() && bytes.back() == '\0') {
+    bytes.pop_back();
+  }
+  return bytes;
+}
+
+bool is_utf8(std::string_view bytes) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    std::size_t more = 0;
+    std::uint32_t code = 0;
+    if (b < 0x80) {
+      ++i;
+      continue;
+    } else if (b >= 0xC2 && b <= 0xDF) {
+      more = 1;
+      code = b & 0x1Fu;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      more = 2;
+      code = b & 0x0Fu;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      more = 3;
+      code = b & 0x07u;
+    } else {
+      return false;
+    }
+    if (i + more >= bytes.size()) {
+      return false;
+    }
+    for (std::size_t k = 1; k <= more; ++k) {
+      const auto c = static_cast<unsigned char>(bytes[i + k]);
+      if ((c & 0xC0u) != 0x80u) {
+        return false;
+      }
+      code = (code << 6) | (c & 0x3Fu);
+    }
+    // No overlong forms, no surrogates, nothing beyond U+10FFFF.
+    if ((more == 2 && code < 0x800) || (more == 3 && (code < 0x10000 || code > 0x10FFFF)) ||
+        (code >= 0xD800 && code <= 0xDFFF)) {
+      return false;
+    }
+    i += more + 1;
+  }
+  return true;
+}
+
+}  // namespace vozodor::ctl

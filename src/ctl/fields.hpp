@@ -1,0 +1,125 @@
+// The companion command's view of the record: every key it knows, how each value is written in
+// arguments and documents, and the editors' judgement of a new value, through the settings
+// table that the editor itself reads.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "record/config_record.hpp"
+#include "settings/settings.hpp"
+
+namespace vozodor::ctl {
+
+// The statuses of the companion command.
+inline constexpr int kDone = 0;      // done, or already as asked; check clean; diff equal
+inline constexpr int kNo = 1;        // a "no": diff differs, check found something, changed
+inline constexpr int kUsage = 2;     // usage or syntax: option, key, value or document
+inline constexpr int kRefused = 3;   // a value the editors would refuse
+inline constexpr int kMissing = 4;   // the file is missing, short, or (for create) already there
+inline constexpr int kBusy = 5;      // the lock is held by another program
+inline constexpr int kIoError = 99;  // reading or writing failed
+
+// One problem, and the status it stands for.
+struct Problem {
+  Problem(int s, std::string m, std::string w = {})
+      : status(s), message(std::move(m)), where(std::move(w)) {}
+  int status;
+  std::string message;  // "users_listed: 250 is outside 1..99"
+  std::string where;    // what it is about when not the file the command names: a document
+};
+
+// The status of a run with these problems: the first that applies in the order 2, 4, 5, 3, 99.
+int worst_status(const std::vector<Problem>& problems);
+
+enum class Type { kInteger, kReal, kPath, kName, kColour };
+
+struct Field {
+  std::string key;  // "users_listed", "row_colours.fup", "excluded_names.1"
+  Type type;
+  record::RealField real{};                   // reals
+  settings::Sign sign = settings::Sign::kPositive;  // reals
+  record::TextField text{};                   // paths, names and colours
+  const settings::GeneralSetting* general = nullptr;  // the nine general settings
+  int slot = 0;   // colours: 1 to 11
+  int entry = 0;  // names: 1 to 5
+  // The first-run walk gives it a value, so a new file needs it.
+  bool in_walk() const { return type != Type::kName; }
+};
+
+// Every key, in record order.
+const std::vector<Field>& fields();
+const Field* find_field(std::string_view key);
+
+// A text field as stored: the text, whether a terminator ends it inside the field, and the
+// bytes behind the terminator.
+struct StoredText {
+  std::string text;
+  bool terminated = true;
+  std::string tail;  // with its trailing zero bytes trimmed
+};
+StoredText read_text(const record::ConfigRecord& record, record::TextField field);
+// Writes the text with its terminator (all the field's bytes when it is unterminated); with a
+// tail, the bytes behind are that tail and then zero bytes, without one they stay as they were.
+// False when it does not fit.
+bool write_text(record::ConfigRecord& record, record::TextField field, const StoredText& text,
+                bool write_tail);
+
+// The shortest decimal that comes back to the same single-precision bits through the import
+// rule (double, then single), or the float's exact value where the shortest does not; "-0.0"
+// for negative zero. Nothing for an infinity or a NaN.
+std::optional<std::string> real_text(float value);
+// "bits:7fc00001" for a value that has no decimal form, else its decimal.
+std::string real_argument(float value);
+std::string bits_text(float value);  // "7fc00001"
+std::optional<float> float_from_bits(std::string_view hex);
+
+// The editor's "one decimal" display of a real.
+std::string shown_real(float value);
+
+// The colour name of a stored colour text, if it is a palette entry or empty.
+std::optional<std::string_view> colour_name(std::string_view stored);
+// The sequence of a colour number (1 to 31) or name; nothing when it is neither. A number
+// outside 1 to 31 gives `number_outside`.
+struct ColourChoice {
+  std::optional<std::string_view> sequence;
+  std::optional<long> number_outside;
+};
+ColourChoice parse_colour(std::string_view value);
+
+// The range the editors accept, as the messages and `keys` say it.
+std::string range_text(const Field& field);
+
+// The value of a field as `get` prints it: integers and reals as in the document, colours by
+// name (their stored bytes when they are no palette entry), texts as their stored bytes.
+std::string get_text(const Field& field, const record::ConfigRecord& record);
+
+// Why the editors would refuse the field's current value, if they would.
+std::optional<std::string> refusal(const Field& field, const record::ConfigRecord& record);
+
+// Stores `value`, as given on the command line, in the field. Gives the problems: a malformed
+// value (2), or a refused one (3) unless `allow_out_of_range` and the field can hold it; a value
+// that leaves the field's bytes as they were is not judged unless `judge_always`.
+std::optional<Problem> assign(const Field& field, std::string_view value,
+                              record::ConfigRecord& record, bool allow_out_of_range,
+                              bool judge_always);
+
+// Judges the field's value after a change (3 unless allowed); nothing when acceptable. `typed`
+// is a real as read before it was rounded to single precision.
+std::optional<Problem> judge(const Field& field, const record::ConfigRecord& before,
+                             const record::ConfigRecord& after, bool allow_out_of_range,
+                             bool judge_always, std::optional<double> typed = std::nullopt);
+
+// The bytes as hex, and back; nothing on odd length or a non-hex digit.
+std::string to_hex(std::string_view bytes);
+std::optional<std::string> from_hex(std::string_view hex);
+std::string trim_zeros(std::string bytes);
+
+// Whether the bytes are valid UTF-8.
+bool is_utf8(std::string_view bytes);
+
+}  // namespace vozodor::ctl
