@@ -9,9 +9,9 @@
 #include "app/file_system_posix.hpp"
 #include "app/run.hpp"
 #include "editors/path_probe_posix.hpp"
+#include "support/drive.hpp"
 #include "support/files.hpp"
 #include "support/in_process.hpp"
-#include "support/drive.hpp"
 
 namespace vozodor::app {
 namespace {

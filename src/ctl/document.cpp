@@ -32,7 +32,8 @@ std::string text_value(const StoredText& t, bool as_colour) {
   if (!as_colour && utf8 && t.terminated) {
     return json_string(t.text);
   }
-  std::string v = utf8 ? "{\"text\": " + json_string(t.text) : "{\"hex\": \"" + to_hex(t.text) + "\"";
+  std::string v =
+      utf8 ? "{\"text\": " + json_string(t.text) : "{\"hex\": \"" + to_hex(t.text) + "\"";
   if (!t.terminated) {
     v += ", \"unterminated\": true";
   }
@@ -145,8 +146,8 @@ Prepared prepare(std::string_view text) {
     if (c == '"') {
       in_string = true;
     } else if (c == '-' && i + 1 < text.size() && text[i + 1] == '0' &&
-               (i + 2 >= text.size() || std::string_view(".eE0123456789").find(text[i + 2]) ==
-                                            std::string_view::npos)) {
+               (i + 2 >= text.size() ||
+                std::string_view(".eE0123456789").find(text[i + 2]) == std::string_view::npos)) {
       p.text.push_back('0');
       ++i;
       p.insertions.push_back(p.text.size());
@@ -169,8 +170,10 @@ std::pair<std::size_t, std::size_t> place(std::string_view given, const Prepared
   const std::size_t offset = std::min(at - shift, given.size());
   const std::string_view before = given.substr(0, offset);
   const std::size_t line_start = before.rfind('\n');
-  const std::size_t line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
-  const std::size_t column = line_start == std::string_view::npos ? offset + 1 : offset - line_start;
+  const std::size_t line =
+      1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+  const std::size_t column =
+      line_start == std::string_view::npos ? offset + 1 : offset - line_start;
   return {line, column};
 }
 
@@ -236,11 +239,13 @@ class Reader {
     if (!doc.contains("format")) {
       fail(kUsage, "format: missing");
     } else if (!doc.at("format").is_string() || doc.at("format").get<std::string>() != kFormat) {
-      fail(kUsage, "format: " + doc.at("format").dump() + " is not \"" + std::string(kFormat) + "\"");
+      fail(kUsage,
+           "format: " + doc.at("format").dump() + " is not \"" + std::string(kFormat) + "\"");
     }
     if (!doc.contains("version")) {
       fail(kUsage, "version: missing");
-    } else if (!doc.at("version").is_number_integer() || doc.at("version").get<long long>() != kVersion) {
+    } else if (!doc.at("version").is_number_integer() ||
+               doc.at("version").get<long long>() != kVersion) {
       fail(kUsage, "version: " + doc.at("version").dump() + " is not a version this program knows");
     }
     return result_.problems.size() == before;
@@ -286,7 +291,8 @@ class Reader {
       return;
     }
     const json& names = doc.at("excluded_names");
-    if (!names.is_array() || names.size() != static_cast<std::size_t>(record::kExcludedNameEntries)) {
+    if (!names.is_array() ||
+        names.size() != static_cast<std::size_t>(record::kExcludedNameEntries)) {
       fail(kUsage, "excluded_names: not an array of " +
                        std::to_string(record::kExcludedNameEntries) + " names");
       return;
@@ -545,8 +551,8 @@ std::string export_document(const record::ConfigRecord& record, bool compact) {
   w.open('{');
   w.key("reserved");
   const auto* bytes = reinterpret_cast<const char*>(record.bytes().data());
-  w.value(json_string(to_hex(trim_zeros(std::string(bytes + record::kReservedOffset,
-                                                    record::kReservedSize)))));
+  w.value(json_string(
+      to_hex(trim_zeros(std::string(bytes + record::kReservedOffset, record::kReservedSize)))));
   w.key("tails");
   w.open('{');
   for (const Field& f : fields()) {
@@ -602,9 +608,9 @@ ImportResult import_document(std::string_view text, const record::ConfigRecord& 
     std::string what = e.what();
     const std::size_t detail = what.find(": ", what.find("column"));
     what = detail == std::string::npos ? what : what.substr(detail + 2);
-    result.problems.push_back({kUsage, "line " + std::to_string(line) + ", column " +
-                                           std::to_string(column) + ": " + what,
-                               ""});
+    result.problems.push_back(
+        {kUsage,
+         "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + what, ""});
     return result;
   }
   if (!result.problems.empty()) {

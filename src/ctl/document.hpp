@@ -26,14 +26,14 @@ struct ImportOptions {
   bool partial = false;             // any subset of the setting keys
   bool walk_settings_only = false;  // create --from: the walk's settings, names and raw optional
   bool allow_out_of_range = false;
-  bool judge_always = false;        // judge every given value, changed or not
+  bool judge_always = false;  // judge every given value, changed or not
 };
 
 struct ImportResult {
-  record::ConfigRecord record;       // the base with the document applied
-  std::vector<Problem> problems;     // all of them; nothing is to be written when any
-  std::vector<const Field*> given;   // the keys the document gave a value, in record order
-  bool raw_given = false;            // whether the document held a raw member
+  record::ConfigRecord record;      // the base with the document applied
+  std::vector<Problem> problems;    // all of them; nothing is to be written when any
+  std::vector<const Field*> given;  // the keys the document gave a value, in record order
+  bool raw_given = false;           // whether the document held a raw member
 };
 
 ImportResult import_document(std::string_view text, const record::ConfigRecord& base,

@@ -56,7 +56,8 @@ std::vector<Field> make_fields() {
   }
   for (int slot = 1; slot <= record::kRowColourSlots; ++slot) {
     Field f;
-    f.key = "row_colours." + std::string(settings::kColourRows[static_cast<std::size_t>(slot - 1)].key);
+    f.key =
+        "row_colours." + std::string(settings::kColourRows[static_cast<std::size_t>(slot - 1)].key);
     f.type = Type::kColour;
     f.text = record::row_colour(slot);
     f.slot = slot;
@@ -268,7 +269,8 @@ std::optional<std::string> real_text(float value) {
   std::string text(buffer, shortest.ptr);
   double back = 0;
   std::from_chars(text.data(), text.data() + text.size(), back);
-  if (std::bit_cast<std::uint32_t>(static_cast<float>(back)) != std::bit_cast<std::uint32_t>(value)) {
+  if (std::bit_cast<std::uint32_t>(static_cast<float>(back)) !=
+      std::bit_cast<std::uint32_t>(value)) {
     // Its shortest form rounds twice on the way back: write the value itself, which a double
     // holds exactly.
     const auto exact = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value));
@@ -282,7 +284,8 @@ std::optional<std::string> real_text(float value) {
 
 std::string bits_text(float value) {
   char buffer[16];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, std::bit_cast<std::uint32_t>(value), 16);
+  const auto end =
+      std::to_chars(buffer, buffer + sizeof buffer, std::bit_cast<std::uint32_t>(value), 16);
   std::string hex(buffer, end.ptr);
   return std::string(8 - hex.size(), '0') + hex;
 }
@@ -349,8 +352,8 @@ std::string range_text(const Field& field) {
     case Type::kName:
       return "at most " + std::to_string(settings::kLongestName) + " characters";
     case Type::kColour:
-      return std::to_string(settings::kFirstColour) + ".." +
-             std::to_string(settings::kLastColour) + " or a name";
+      return std::to_string(settings::kFirstColour) + ".." + std::to_string(settings::kLastColour) +
+             " or a name";
   }
   return "";
 }
@@ -415,8 +418,8 @@ std::optional<Problem> assign(const Field& field, std::string_view value,
         return malformed("an integer");
       }
       if (*n < INT16_MIN || *n > INT16_MAX) {
-        return Problem{kUsage, field.key + ": " + std::string(value) +
-                                   " does not fit a 16-bit integer"};
+        return Problem{kUsage,
+                       field.key + ": " + std::string(value) + " does not fit a 16-bit integer"};
       }
       record.set_users_listed(static_cast<std::int16_t>(*n));
       break;
@@ -451,8 +454,8 @@ std::optional<Problem> assign(const Field& field, std::string_view value,
     case Type::kColour: {
       const ColourChoice choice = parse_colour(value);
       if (choice.number_outside) {
-        return Problem{kRefused, field.key + ": " + std::string(value) + " is outside " +
-                                     range_text(field)};
+        return Problem{kRefused,
+                       field.key + ": " + std::string(value) + " is outside " + range_text(field)};
       }
       if (!choice.sequence) {
         return malformed("a colour number or name");

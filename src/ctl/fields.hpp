@@ -41,12 +41,12 @@ enum class Type { kInteger, kReal, kPath, kName, kColour };
 struct Field {
   std::string key;  // "users_listed", "row_colours.fup", "excluded_names.1"
   Type type;
-  record::RealField real{};                   // reals
-  settings::Sign sign = settings::Sign::kPositive;  // reals
-  record::TextField text{};                   // paths, names and colours
+  record::RealField real{};                           // reals
+  settings::Sign sign = settings::Sign::kPositive;    // reals
+  record::TextField text{};                           // paths, names and colours
   const settings::GeneralSetting* general = nullptr;  // the nine general settings
-  int slot = 0;   // colours: 1 to 11
-  int entry = 0;  // names: 1 to 5
+  int slot = 0;                                       // colours: 1 to 11
+  int entry = 0;                                      // names: 1 to 5
   // The first-run walk gives it a value, so a new file needs it.
   bool in_walk() const { return type != Type::kName; }
 };

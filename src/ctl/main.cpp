@@ -5,9 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -36,14 +36,15 @@ const Command kCommands[] = {
      "every setting for people: the value as the editor shows it, the exact value where it\n"
      "differs, colours by name, and a note on each value the editors would refuse",
      "|json|color|"},
-    {"get", "get [-z] [--json] FILE KEY...", "the exact value of each key, one a line",
-     "|json|z|"},
-    {"set", "set [-n] [--exit-code] [--wait=SECONDS] [--create] [--allow-out-of-range] FILE KEY=VALUE...",
+    {"get", "get [-z] [--json] FILE KEY...", "the exact value of each key, one a line", "|json|z|"},
+    {"set",
+     "set [-n] [--exit-code] [--wait=SECONDS] [--create] [--allow-out-of-range] FILE KEY=VALUE...",
      "changes the values, all or nothing", "|dry-run|exit-code|wait|create|allow-out-of-range|"},
     {"export", "export [--compact] FILE", "the record as a JSON document on standard output",
      "|compact|"},
     {"import",
-     "import [-n] [--exit-code] [--wait=SECONDS] [--create] [--partial] [--allow-out-of-range] FILE [SRC]",
+     "import [-n] [--exit-code] [--wait=SECONDS] [--create] [--partial] [--allow-out-of-range] "
+     "FILE [SRC]",
      "the record from a JSON document (SRC, or - or nothing for standard input)",
      "|dry-run|exit-code|wait|create|partial|allow-out-of-range|"},
     {"check", "check FILE...",
@@ -52,7 +53,8 @@ const Command kCommands[] = {
      "||"},
     {"diff", "diff FILE1 FILE2", "the fields that differ, hidden bytes included", "||"},
     {"create", "create [-n] [--exit-code] [--allow-out-of-range] FILE [KEY=VALUE... | --from=SRC]",
-     "a new file with every setting of the first-run walk given", "|dry-run|exit-code|allow-out-of-range|from|"},
+     "a new file with every setting of the first-run walk given",
+     "|dry-run|exit-code|allow-out-of-range|from|"},
     {"keys", "keys", "every key with its type and accepted range, and the colour names", "||"},
 };
 
@@ -342,8 +344,8 @@ int diff(const std::vector<std::string>& files, const Options& o) {
 
 int keys() {
   for (const Field& f : fields()) {
-    const char* type = f.type == Type::kInteger ? "integer"
-                       : f.type == Type::kReal  ? "real"
+    const char* type = f.type == Type::kInteger  ? "integer"
+                       : f.type == Type::kReal   ? "real"
                        : f.type == Type::kColour ? "colour"
                                                  : "text";
     std::printf("%-24s %-8s %s\n", f.key.c_str(), type, range_text(f).c_str());
@@ -442,7 +444,8 @@ std::vector<Problem> apply(const std::vector<Assignment>& assignments, record::C
                            const Options& o, bool judge_always) {
   std::vector<Problem> problems;
   for (const Assignment& a : assignments) {
-    if (std::optional<Problem> p = assign(*a.field, a.value, r, o.allow_out_of_range, judge_always)) {
+    if (std::optional<Problem> p =
+            assign(*a.field, a.value, r, o.allow_out_of_range, judge_always)) {
       problems.push_back(*p);
     }
   }

@@ -13,14 +13,14 @@
 
 namespace vozodor::testing {
 
-void exec_program(const std::vector<std::string>& args) {
+void exec_program(const std::vector<std::string>& args, const std::string& program) {
   std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(VOZODOR_BINARY));
+  argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& a : args) {
     argv.push_back(const_cast<char*>(a.c_str()));
   }
   argv.push_back(nullptr);
-  execv(VOZODOR_BINARY, argv.data());
+  execv(program.c_str(), argv.data());
   _exit(127);
 }
 
@@ -45,7 +45,7 @@ ProcessResult run_binary(const std::vector<std::string>& args, const std::string
     if (launch.in_child) {
       launch.in_child();
     }
-    exec_program(args);
+    exec_program(args, launch.program);
   }
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(launch.time_limit_ms);

@@ -25,10 +25,13 @@ struct Launch {
   int input_fd = -1;
   // The program is killed and reported as hung when it runs longer.
   int time_limit_ms = 20000;
+  // The program to run: the editor unless another is named.
+  std::string program = VOZODOR_BINARY;
 };
 
 // In a child process: replaces it with the program, given `args`; never returns.
-[[noreturn]] void exec_program(const std::vector<std::string>& args);
+[[noreturn]] void exec_program(const std::vector<std::string>& args,
+                               const std::string& program = VOZODOR_BINARY);
 
 // Runs the program with `args` in `folder`, standard input from `input` (a file, so the end
 // of input is real), and waits for it.

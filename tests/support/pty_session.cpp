@@ -31,8 +31,8 @@ void output_to_closed_pipe() {
 // In the job-control parent, as a shell runs a job: the program in a process group of its own,
 // in the foreground or not; the parent waits for it and ends with its status, 128 + the signal
 // when a signal ended it. The program's id goes out through `report`.
-[[noreturn]] void run_as_job(const std::vector<std::string>& args, bool foreground,
-                             bool closed_output, int report) {
+[[noreturn]] void run_as_job(const std::vector<std::string>& args, const std::string& program_path,
+                             bool foreground, bool closed_output, int report) {
   const pid_t program = fork();
   if (program == 0) {
     setpgid(0, 0);
@@ -51,7 +51,7 @@ void output_to_closed_pipe() {
       output_to_closed_pipe();
     }
     close(report);
-    exec_program(args);
+    exec_program(args, program_path);
   }
   setpgid(program, program);
   [[maybe_unused]] const ssize_t put = write(report, &program, sizeof program);
@@ -92,12 +92,13 @@ PtySession::PtySession(const std::vector<std::string>& args, const std::string& 
     }
     if (job_control_) {
       close(report[0]);
-      run_as_job(args, options.job == Job::kForeground, options.output_to_closed_pipe, report[1]);
+      run_as_job(args, options.program, options.job == Job::kForeground,
+                 options.output_to_closed_pipe, report[1]);
     }
     if (options.output_to_closed_pipe) {
       output_to_closed_pipe();
     }
-    exec_program(args);
+    exec_program(args, options.program);
   }
   program_ = pid_;
   if (job_control_) {

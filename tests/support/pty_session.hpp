@@ -23,6 +23,8 @@ struct PtyOptions {
   Job job = Job::kSessionLeader;
   // Standard output goes to a pipe whose reader has already gone, as with `| head -c 0`.
   bool output_to_closed_pipe = false;
+  // The program to run: the editor unless another is named.
+  std::string program = VOZODOR_BINARY;
 };
 
 class PtySession {

@@ -1,0 +1,506 @@
+// The companion command, as scripts meet it: the built binary on real files, every command and
+// status, all-or-nothing changes, the editor's lock, and byte-exact round trips.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <thread>
+
+#include "ctl/document.hpp"
+#include "ctl/fields.hpp"
+#include "record/config_record.hpp"
+#include "support/files.hpp"
+#include "support/in_process.hpp"
+#include "support/process.hpp"
+#include "support/pty_session.hpp"
+
+namespace vozodor {
+namespace {
+
+using testing::Bytes;
+using testing::TempDir;
+
+testing::ProcessResult ctl(const std::vector<std::string>& args, const TempDir& dir,
+                           const std::string& input = "") {
+  testing::Launch launch;
+  launch.program = VOZODORCTL_BINARY;
+  return testing::run_binary(args, input, dir.path(), launch);
+}
+
+// A record as the first-run walk leaves it, with a few hidden bytes.
+record::ConfigRecord walked() {
+  record::ConfigRecord r;
+  r.set_users_listed(10);
+  r.set_real(record::kPointsPerKbUp, 2.5f);
+  r.set_real(record::kPointsPerKbDown, -0.5f);
+  r.set_real(record::kPointsPerCall, 2.25f);
+  r.set_real(record::kPointsPerFileUp, 3.0f);
+  r.set_real(record::kPointsPerFileDown, -2.0f);
+  r.set_real(record::kPointsPerMessage, 4.0f);
+  r.set_text(record::kUserFilePath, "/bbs/old-users.dat");
+  r.set_text(record::kUserFilePath, "users.dat");  // leaves "s.dat" behind the terminator
+  r.set_text(record::kBulletinPath, "bull.txt");
+  for (int slot = 1; slot <= 11; ++slot) {
+    r.set_text(record::row_colour(slot), slot == 11 ? "" : "\x1b[1;34m");
+  }
+  r.set_text(record::excluded_name(1), "Sysop");
+  r.bytes()[record::kReservedOffset + 3] = 0x5A;
+  return r;
+}
+
+void write_record(const TempDir& dir, const std::string& name, const record::ConfigRecord& r) {
+  testing::write_file(dir.file(name), testing::to_bytes(r));
+}
+
+std::string document_of(const record::ConfigRecord& r) { return ctl::export_document(r, false); }
+
+const std::string kWalkAssignments[] = {
+    "users_listed=10",          "points_per_kb_up=2.5",     "points_per_kb_down=-0.5",
+    "points_per_call=2.25",     "points_per_file_up=3",     "points_per_file_down=-2",
+    "points_per_message=4",     "user_file_path=users.dat", "bulletin_path=bull.txt",
+    "row_colours.fup=bold-blue", "row_colours.fdown=9",      "row_colours.bup=bold-blue",
+    "row_colours.bdown=9",      "row_colours.calls=9",      "row_colours.msg=9",
+    "row_colours.name=9",       "row_colours.rank=9",       "row_colours.line=9",
+    "row_colours.points=9",     "row_colours.end=none",
+};
+
+TEST(Ctl, EveryStatusFromItsCause) {
+  const record::ConfigRecord base = walked();
+  const std::string good = document_of(base);
+  const auto with = [&](const std::string& from, const std::string& to) {
+    std::string d = good;
+    d.replace(d.find(from), from.size(), to);
+    return d;
+  };
+  const struct {
+    std::string name;
+    std::vector<std::string> args;
+    std::string input;
+    int status;
+    std::string says;  // a part of what it writes on standard error
+  } cases[] = {
+      {"get", {"get", "zuno.cfg", "users_listed"}, "", 0, ""},
+      {"get an unknown key", {"get", "zuno.cfg", "users"}, "", 2, "no key 'users'"},
+      {"get a missing file", {"get", "nothing.cfg", "users_listed"}, "", 4, "no such file"},
+      {"get a short file", {"get", "short.cfg", "users_listed"}, "", 4, "shorter than 1206"},
+      {"get a FIFO", {"get", "fifo", "users_listed"}, "", 99, "not a regular file"},
+      {"set in range", {"set", "zuno.cfg", "users_listed=12"}, "", 0, ""},
+      {"set out of range", {"set", "zuno.cfg", "users_listed=250"}, "", 3,
+       "zuno.cfg: users_listed: 250 is outside 1..99"},
+      {"set malformed", {"set", "zuno.cfg", "users_listed=5abc"}, "", 2, "\"5abc\" is not"},
+      {"set a comma", {"set", "zuno.cfg", "points_per_call=1,5"}, "", 2, "\"1,5\" is not a real"},
+      {"set an empty number", {"set", "zuno.cfg", "points_per_call="}, "", 2, "is not a real"},
+      {"set beyond int16", {"set", "zuno.cfg", "users_listed=40000"}, "", 2, "16-bit"},
+      {"set a name the field cannot hold", {"set", "zuno.cfg", "excluded_names.1=" + std::string(32, 'n')},
+       "", 2, "do not fit"},
+      {"set a name the editors refuse", {"set", "zuno.cfg", "excluded_names.1=" + std::string(31, 'n')},
+       "", 3, "longer than 30"},
+      {"set a colour number outside", {"set", "zuno.cfg", "row_colours.end=32"}, "", 3, "1..31"},
+      {"set a colour that is none", {"set", "zuno.cfg", "row_colours.end=purple"}, "", 2, "colour"},
+      {"set a missing file", {"set", "nothing.cfg", "users_listed=3"}, "", 4, "no such file"},
+      {"set without =", {"set", "zuno.cfg", "users_listed"}, "", 2, "is not KEY=VALUE"},
+      {"set a locked file", {"set", "locked.cfg", "users_listed=3"}, "", 5, "locked by another"},
+      {"an unknown option", {"get", "--frob", "zuno.cfg", "users_listed"}, "", 2, "--frob"},
+      {"an option of another command", {"show", "--compact", "zuno.cfg"}, "", 2, "no --compact"},
+      {"no command", {}, "", 2, "no command"},
+      {"import a syntax error", {"import", "zuno.cfg"}, "{\"format\": \"zuno-config\",\n  oops}", 2,
+       "standard input: line 2, column 3"},
+      {"import another version", {"import", "zuno.cfg"}, with("\"version\": 1", "\"version\": 7"), 2,
+       "version: 7"},
+      {"import an unknown key", {"import", "zuno.cfg"}, with("\"version\": 1", "\"version\": 1, \"x\": 1"),
+       2, "unknown key \"x\""},
+      {"import a duplicate key", {"import", "zuno.cfg"},
+       with("\"version\": 1", "\"version\": 1, \"version\": 1"), 2, "duplicate key \"version\""},
+      {"import a wrong type", {"import", "zuno.cfg"}, with("\"users_listed\": 10", "\"users_listed\": \"10\""),
+       2, "users_listed"},
+      {"import beyond int16", {"import", "zuno.cfg"}, with("\"users_listed\": 10", "\"users_listed\": 40000"),
+       2, "16-bit"},
+      {"import a missing key", {"import", "zuno.cfg"}, with("\"users_listed\": 10,", ""), 2,
+       "users_listed: missing"},
+      {"import a text that does not fit", {"import", "zuno.cfg"},
+       with("\"Sysop\"", "\"" + std::string(32, 's') + "\""), 2, "do not fit"},
+      {"import a name the editors refuse", {"import", "zuno.cfg"},
+       with("\"Sysop\"", "\"" + std::string(31, 's') + "\""), 3, "longer than 30"},
+      {"import a subset", {"import", "--partial", "zuno.cfg"},
+       "{\"format\": \"zuno-config\", \"version\": 1, \"users_listed\": 20}", 0, ""},
+      {"check clean", {"check", "zuno.cfg"}, "", 0, ""},
+      {"check a bad file", {"check", "zuno.cfg", "bad.cfg"}, "", 1, ""},
+      {"check a missing file", {"check", "bad.cfg", "nothing.cfg"}, "", 4, "nothing.cfg: no such"},
+      {"diff equal", {"diff", "zuno.cfg", "copy.cfg"}, "", 0, ""},
+      {"diff differs", {"diff", "zuno.cfg", "bad.cfg"}, "", 1, ""},
+      {"create over a file", {"create", "zuno.cfg", "--from", "doc.json"}, "", 4, "already exists"},
+      {"create with settings missing", {"create", "new.cfg", "users_listed=10"}, "", 2,
+       "points_per_kb_up: missing"},
+      {"create refuses what the editors refuse", {"create", "new.cfg", "--from", "bad.json"}, "", 3,
+       "users_listed: 250 is outside"},
+      // The first problem in the order 2, 4, 5, 3, 99 gives the status; all are listed.
+      {"a usage problem before a missing file", {"set", "nothing.cfg", "users_listed=x"}, "", 2,
+       "\"x\" is not"},
+      {"a missing file before a refusal", {"create", "zuno.cfg", "--from", "bad.json"}, "", 4,
+       "users_listed: 250"},
+  };
+  record::ConfigRecord bad = base;
+  bad.set_users_listed(250);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir dir;
+    write_record(dir, "zuno.cfg", base);
+    write_record(dir, "copy.cfg", base);
+    write_record(dir, "locked.cfg", base);
+    write_record(dir, "bad.cfg", bad);
+    testing::write_file(dir.file("short.cfg"), Bytes(1205, 1));
+    testing::write_file(dir.file("doc.json"), Bytes(good.begin(), good.end()));
+    const std::string bad_document = document_of(bad);
+    testing::write_file(dir.file("bad.json"), Bytes(bad_document.begin(), bad_document.end()));
+    mkfifo(dir.file("fifo").c_str(), 0666);
+    const int holder = open(dir.file("locked.cfg").c_str(), O_RDONLY);
+    flock(holder, LOCK_EX);
+    const auto r = ctl(c.args, dir, c.input);
+    close(holder);
+    EXPECT_FALSE(r.hung);
+    EXPECT_EQ(r.exit_status, c.status) << r.errors;
+    EXPECT_NE(r.errors.find(c.says), std::string::npos) << r.errors;
+    if (c.status != 0) {
+      // Nothing is written unless the status is 0 or 1.
+      EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), testing::to_bytes(base));
+      EXPECT_FALSE(testing::file_exists(dir.file("new.cfg")));
+    }
+  }
+}
+
+TEST(Ctl, SetIsAllOrNothingAndListsEveryProblem) {
+  const TempDir dir;
+  write_record(dir, "zuno.cfg", walked());
+  const auto r = ctl({"set", "zuno.cfg", "users_listed=20", "points_per_call=250",
+                      "points_per_kb_down=0.5", "excluded_names.2=Bob"},
+                     dir);
+  EXPECT_EQ(r.exit_status, 3);
+  EXPECT_NE(r.errors.find("points_per_call: 250 is outside 0.0..100.0"), std::string::npos);
+  EXPECT_NE(r.errors.find("points_per_kb_down: 0.5 is outside -100.0..0.0"), std::string::npos);
+  EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), testing::to_bytes(walked()));
+  // Malformed values and unknown keys are all listed too, before the file is looked at.
+  const auto m = ctl({"set", "zuno.cfg", "nokey=1", "users_listed=5abc", "points_per_call=1,5"}, dir);
+  EXPECT_EQ(m.exit_status, 2);
+  for (const char* part : {"no key 'nokey'", "\"5abc\"", "\"1,5\""}) {
+    EXPECT_NE(m.errors.find(part), std::string::npos) << part;
+  }
+}
+
+TEST(Ctl, ValuesFollowTheEditorsRules) {
+  const struct {
+    std::string assignment;
+    int status;
+    std::string get;  // what get gives afterwards, when set
+  } cases[] = {
+      {"points_per_kb_up=100.000001", 0, "100.0"},  // single precision: 100.0
+      {"points_per_kb_up=100.000004", 3, ""},
+      {"points_per_kb_down=-100.000001", 3, ""},  // the lower bound looks at the double
+      {"points_per_kb_down=1e-50", 0, "0.0"},
+      {"points_per_call=1d1", 0, "10.0"},
+      {"points_per_call=bits:40200000", 0, "2.5"},
+      {"points_per_call=bits:7fc00001", 3, ""},
+      {"row_colours.fup=31", 0, "none"},
+      {"row_colours.fup=blink-red", 0, "blink-red"},
+      {"row_colours.fup=23", 0, "bold-blink-black"},
+      {"user_file_path=caf\xe9 r\xf8ot", 0, "caf\xe9 r\xf8ot"},
+      {"user_file_path=" + std::string(199, 'p'), 0, std::string(199, 'p')},
+      {"user_file_path=" + std::string(200, 'p'), 2, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.assignment);
+    const TempDir dir;
+    write_record(dir, "zuno.cfg", walked());
+    const std::string key = c.assignment.substr(0, c.assignment.find('='));
+    EXPECT_EQ(ctl({"set", "-q", "zuno.cfg", c.assignment}, dir).exit_status, c.status);
+    if (c.status == 0) {
+      EXPECT_EQ(ctl({"get", "zuno.cfg", key}, dir).output, c.get + "\n");
+    }
+  }
+  // A field that holds a refused value is no obstacle to setting another, and stays as it is.
+  const TempDir dir;
+  record::ConfigRecord odd = walked();
+  odd.set_users_listed(500);
+  write_record(dir, "zuno.cfg", odd);
+  EXPECT_EQ(ctl({"set", "zuno.cfg", "users_listed=500", "points_per_call=7"}, dir).exit_status, 0);
+  EXPECT_EQ(ctl({"get", "zuno.cfg", "users_listed", "points_per_call"}, dir).output, "500\n7.0\n");
+  // --allow-out-of-range stores what the field can hold.
+  EXPECT_EQ(ctl({"set", "--allow-out-of-range", "zuno.cfg", "users_listed=250"}, dir).exit_status, 0);
+  EXPECT_EQ(ctl({"get", "zuno.cfg", "users_listed"}, dir).output, "250\n");
+}
+
+TEST(Ctl, GetShowsExactValues) {
+  const TempDir dir;
+  record::ConfigRecord r = walked();
+  r.set_real(record::kPointsPerMessage, std::bit_cast<float>(0x7fc00001u));
+  r.set_real(record::kPointsPerFileUp, -0.0f);
+  r.set_text(record::excluded_name(2), "\x1b]0;x\a\xe9");
+  write_record(dir, "zuno.cfg", r);
+  const auto lines = ctl({"get", "zuno.cfg", "points_per_message", "points_per_file_up",
+                          "excluded_names.2", "row_colours.fup", "row_colours.end", "users_listed"},
+                         dir);
+  EXPECT_EQ(lines.output, "bits:7fc00001\n-0.0\n\x1b]0;x\a\xe9\nbold-blue\nnone\n10\n");
+  const auto nul = ctl({"get", "-z", "zuno.cfg", "bulletin_path", "users_listed"}, dir);
+  EXPECT_EQ(nul.output, std::string("bull.txt\0" "10\0", 12));
+  const auto json = ctl({"get", "--json", "zuno.cfg", "users_listed", "points_per_message"}, dir);
+  EXPECT_EQ(json.output,
+            "{\n  \"users_listed\": 10,\n  \"points_per_message\": {\"bits\": \"7fc00001\"}\n}\n");
+  // "-" is the record on standard input.
+  const std::string bytes(r.bytes().begin(), r.bytes().end());
+  EXPECT_EQ(ctl({"get", "-", "users_listed"}, dir, bytes).output, "10\n");
+}
+
+TEST(Ctl, ShowIsForPeople) {
+  const TempDir dir;
+  record::ConfigRecord r = walked();
+  r.set_users_listed(250);
+  write_record(dir, "zuno.cfg", r);
+  const auto piped = ctl({"show", "zuno.cfg"}, dir);
+  EXPECT_EQ(piped.exit_status, 0);
+  EXPECT_NE(piped.output.find("points_per_call          2.2 (stored 2.25)\n"), std::string::npos);
+  EXPECT_NE(piped.output.find("users_listed             250  (the editors would refuse this: 250 "
+                              "is outside 1..99)\n"),
+            std::string::npos);
+  EXPECT_NE(piped.output.find("row_colours.fup          bold-blue\n"), std::string::npos);
+  EXPECT_EQ(piped.output.find('\x1b'), std::string::npos);
+  const auto coloured = ctl({"show", "--color=always", "zuno.cfg"}, dir);
+  EXPECT_NE(coloured.output.find("\x1b[1;34mbold-blue\x1b[0m\n"), std::string::npos);
+  EXPECT_EQ(ctl({"show", "--json", "zuno.cfg"}, dir).output, document_of(r));
+}
+
+TEST(Ctl, OnATerminalControlBytesAreShownAndNoColorIsHonoured) {
+  const TempDir dir;
+  record::ConfigRecord r = walked();
+  r.set_text(record::excluded_name(3), "\x1b[6n");
+  write_record(dir, "zuno.cfg", r);
+  for (const bool no_color : {false, true}) {
+    SCOPED_TRACE(no_color ? "NO_COLOR" : "colours");
+    if (no_color) {
+      setenv("NO_COLOR", "1", 1);
+    }
+    testing::PtyOptions options;
+    options.program = VOZODORCTL_BINARY;
+    testing::PtySession s({"show", "zuno.cfg"}, dir.path(), options);
+    const auto out = s.wait_exit();
+    unsetenv("NO_COLOR");
+    EXPECT_EQ(out.exit_status, 0);
+    EXPECT_NE(out.output.find("excluded_names.3         ^[[6n"), std::string::npos);
+    EXPECT_EQ(out.output.find("\x1b[6n"), std::string::npos);
+    EXPECT_EQ(out.output.find("\x1b[1;34mbold-blue") == std::string::npos, no_color);
+  }
+}
+
+TEST(Ctl, NothingIsWrittenWhenNothingChanges) {
+  const TempDir dir;
+  write_record(dir, "zuno.cfg", walked());
+  const timespec long_ago[2] = {{1000000000, 0}, {1000000000, 0}};
+  utimensat(AT_FDCWD, dir.file("zuno.cfg").c_str(), long_ago, 0);
+  const auto mtime = [&] {
+    struct stat st {};
+    stat(dir.file("zuno.cfg").c_str(), &st);
+    return st.st_mtim.tv_sec;
+  };
+  const auto same = ctl({"set", "--exit-code", "zuno.cfg", "users_listed=10", "row_colours.fup=9"}, dir);
+  EXPECT_EQ(same.exit_status, 0);
+  EXPECT_EQ(mtime(), 1000000000);
+  const std::string document = document_of(walked());
+  EXPECT_EQ(ctl({"import", "--exit-code", "zuno.cfg"}, dir, document).exit_status, 0);
+  EXPECT_EQ(mtime(), 1000000000);
+  EXPECT_EQ(ctl({"set", "-n", "--exit-code", "zuno.cfg", "users_listed=11"}, dir).exit_status, 1);
+  EXPECT_EQ(mtime(), 1000000000);
+  const auto changed = ctl({"set", "-v", "--exit-code", "zuno.cfg", "users_listed=11",
+                            "points_per_call=2.25"},
+                           dir);
+  EXPECT_EQ(changed.exit_status, 1);
+  EXPECT_EQ(changed.errors, "changed: users_listed: 10 -> 11\nunchanged: points_per_call\n");
+  EXPECT_NE(mtime(), 1000000000);
+}
+
+TEST(Ctl, CreateMakesAWholeFileOnceAndSetCreateIsIdempotent) {
+  const TempDir dir;
+  std::vector<std::string> args{"create", "new.cfg"};
+  args.insert(args.end(), std::begin(kWalkAssignments), std::end(kWalkAssignments));
+  const auto made = ctl(args, dir);
+  EXPECT_EQ(made.exit_status, 0) << made.errors;
+  // The warnings about the paths: nothing is created or required.
+  EXPECT_NE(made.errors.find("warning: bulletin_path: bull.txt does not exist"), std::string::npos);
+  EXPECT_FALSE(testing::file_exists(dir.file("bull.txt")));
+  record::ConfigRecord expected;
+  expected.set_users_listed(10);
+  expected.set_real(record::kPointsPerKbUp, 2.5f);
+  expected.set_real(record::kPointsPerKbDown, -0.5f);
+  expected.set_real(record::kPointsPerCall, 2.25f);
+  expected.set_real(record::kPointsPerFileUp, 3.0f);
+  expected.set_real(record::kPointsPerFileDown, -2.0f);
+  expected.set_real(record::kPointsPerMessage, 4.0f);
+  expected.set_text(record::kUserFilePath, "users.dat");
+  expected.set_text(record::kBulletinPath, "bull.txt");
+  for (int slot = 1; slot <= 11; ++slot) {
+    expected.set_text(record::row_colour(slot), slot == 11 ? "" : "\x1b[1;34m");
+  }
+  EXPECT_EQ(testing::read_file(dir.file("new.cfg")), testing::to_bytes(expected));
+  // No temporary file is left beside it.
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) {
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1);
+  EXPECT_EQ(ctl(args, dir).exit_status, 4);
+  // Provisioning: the first run creates, the second finds it as asked.
+  for (const int status : {1, 0}) {
+    EXPECT_EQ(ctl({"set", "-q", "--create", "--exit-code", "other.cfg", "users_listed=7"}, dir)
+                  .exit_status,
+              status);
+  }
+  EXPECT_EQ(ctl({"get", "other.cfg", "users_listed"}, dir).output, "7\n");
+}
+
+TEST(Ctl, TheEditorsLockIsHonouredAndWaitedFor) {
+  const TempDir dir;
+  write_record(dir, "zuno.cfg", walked());
+  testing::PtySession editor({"zuno.cfg"}, dir.path());
+  ASSERT_TRUE(editor.wait_for("to display next page.\r\n"));
+  const auto refused = ctl({"set", "zuno.cfg", "users_listed=33"}, dir);
+  EXPECT_EQ(refused.exit_status, 5);
+  // Reading needs no lock, and says that the editor may still change the file.
+  const auto read = ctl({"get", "zuno.cfg", "users_listed"}, dir);
+  EXPECT_EQ(read.exit_status, 0);
+  EXPECT_EQ(read.output, "10\n");
+  EXPECT_NE(read.errors.find("an editor may still change it"), std::string::npos);
+  EXPECT_EQ(ctl({"get", "-q", "zuno.cfg", "users_listed"}, dir).errors, "");
+  // With --wait the change goes in once the editor has ended.
+  testing::ProcessResult waited;
+  std::thread writer([&] { waited = ctl({"set", "--wait=10", "zuno.cfg", "users_listed=33"}, dir); });
+  usleep(300000);
+  editor.send("0");
+  EXPECT_EQ(editor.wait_exit().exit_status, 3);
+  writer.join();
+  EXPECT_EQ(waited.exit_status, 0) << waited.errors;
+  EXPECT_EQ(ctl({"get", "zuno.cfg", "users_listed"}, dir).output, "33\n");
+  // The companion holds the lock only while it writes: the editor opens the changed record.
+  const auto after = testing::run_binary({"zuno.cfg"}, "0", dir.path());
+  EXPECT_EQ(after.exit_status, 3);
+  EXPECT_NE(after.output.find("A) Users listed: 33\n"), std::string::npos);
+}
+
+// Records of every kind of value: NaN payloads, infinities, -0.0, the two floats whose shortest
+// form rounds twice, unterminated texts, 8-bit and control bytes, random hidden bytes.
+record::ConfigRecord generated(std::mt19937& random) {
+  record::ConfigRecord r;
+  for (auto& b : r.bytes()) {
+    b = static_cast<std::uint8_t>(random() % 4 == 0 ? 0 : random() % 256);
+  }
+  const std::uint32_t odd[] = {0x7fc00001, 0xffbfffff, 0x7f800000, 0xff800000, 0x80000000,
+                               0x15ae43fd, 0x95ae43fd, 0x00000001, 0x7f7fffff, 0x40200000};
+  for (const record::RealField f : {record::kPointsPerKbUp, record::kPointsPerKbDown,
+                                    record::kPointsPerCall, record::kPointsPerFileUp,
+                                    record::kPointsPerFileDown, record::kPointsPerMessage}) {
+    if (random() % 2 == 0) {
+      r.set_real(f, std::bit_cast<float>(odd[random() % 10]));
+    }
+  }
+  for (const ctl::Field& f : ctl::fields()) {
+    if (f.type == ctl::Type::kInteger || f.type == ctl::Type::kReal) {
+      continue;
+    }
+    switch (random() % 4) {
+      case 0:  // printable UTF-8 text with a terminator
+        r.set_text(f.text, std::string(random() % f.text.width, 'a' + static_cast<char>(random() % 26)));
+        break;
+      case 1:  // a palette colour or an empty text
+        r.set_text(f.text, random() % 3 == 0 ? "" : "\x1b[0;5;33m");
+        break;
+      default:  // whatever the random bytes are: with or without terminator, 8-bit, control
+        break;
+    }
+  }
+  return r;
+}
+
+TEST(Ctl, RoundTripsAreByteExactOnGeneratedRecords) {
+  // In-process over thousands of records: export, then the document read as create --from reads
+  // it, gives the same 1206 bytes; the compact document read back into the record changes
+  // nothing.
+  std::mt19937 random(20261220);
+  constexpr int kRecords = 3000;
+  std::string stream;
+  std::vector<record::ConfigRecord> records;
+  for (int i = 0; i < kRecords; ++i) {
+    const record::ConfigRecord r = generated(random);
+    records.push_back(r);
+    const std::string pretty = ctl::export_document(r, false);
+    ctl::ImportOptions as_create;
+    as_create.walk_settings_only = true;
+    as_create.judge_always = true;
+    as_create.allow_out_of_range = true;
+    const ctl::ImportResult created = ctl::import_document(pretty, record::ConfigRecord(), as_create);
+    ASSERT_TRUE(created.problems.empty()) << i << ": " << created.problems.front().message;
+    ASSERT_EQ(created.record.bytes(), r.bytes()) << i << "\n" << pretty;
+    stream += ctl::export_document(r, true);
+  }
+  // Through jq: one jq for all the documents, each of them then imported into its record.
+  const TempDir dir;
+  testing::write_file(dir.file("documents"), Bytes(stream.begin(), stream.end()));
+  const std::string command = "jq -c . < " + dir.file("documents") + " > " + dir.file("out");
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const Bytes out = testing::read_file(dir.file("out")).value();
+  std::string text(out.begin(), out.end());
+  std::size_t at = 0;
+  for (int i = 0; i < kRecords; ++i) {
+    const std::size_t end = text.find('\n', at);
+    ASSERT_NE(end, std::string::npos);
+    const ctl::ImportResult back =
+        ctl::import_document(std::string_view(text).substr(at, end - at), records[i], {});
+    ASSERT_TRUE(back.problems.empty()) << i << ": " << back.problems.front().message;
+    ASSERT_EQ(back.record.bytes(), records[i].bytes()) << i;
+    at = end + 1;
+  }
+  // And a few through the binaries themselves, files and all.
+  for (int i = 0; i < 20; ++i) {
+    SCOPED_TRACE(i);
+    const TempDir d;
+    write_record(d, "zuno.cfg", records[static_cast<std::size_t>(i)]);
+    const auto exported = ctl({"export", "zuno.cfg"}, d);
+    ASSERT_EQ(exported.exit_status, 0);
+    testing::write_file(d.file("doc"), Bytes(exported.output.begin(), exported.output.end()));
+    EXPECT_EQ(ctl({"create", "-q", "--allow-out-of-range", "copy.cfg", "--from", "doc"}, d).exit_status, 0);
+    EXPECT_EQ(testing::read_file(d.file("copy.cfg")), testing::read_file(d.file("zuno.cfg")));
+    const std::string pipeline = "cd " + d.path() + " && " + VOZODORCTL_BINARY +
+                                 " export zuno.cfg | jq -c . | " + VOZODORCTL_BINARY +
+                                 " import -q --exit-code zuno.cfg";
+    EXPECT_EQ(std::system(pipeline.c_str()), 0);
+    EXPECT_EQ(testing::read_file(d.file("zuno.cfg")),
+              testing::to_bytes(records[static_cast<std::size_t>(i)]));
+  }
+}
+
+TEST(Ctl, RawMembersRestoreHiddenBytesOrLeaveThem) {
+  const record::ConfigRecord base = walked();
+  const TempDir dir;
+  record::ConfigRecord target;  // zero: no tails, no reserved bytes
+  target.set_text(record::kBulletinPath, "abcdefghijkl");
+  target.set_text(record::kBulletinPath, "ab");  // its own tail: "defghijkl"
+  write_record(dir, "zuno.cfg", target);
+  // With raw: the hidden bytes become the document's, byte for byte.
+  EXPECT_EQ(ctl({"import", "zuno.cfg"}, dir, document_of(base)).exit_status, 0);
+  EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), testing::to_bytes(base));
+  // Without raw (a hand-written template): the target's hidden bytes stay.
+  write_record(dir, "zuno.cfg", target);
+  std::string document = document_of(base);
+  document.erase(document.find(",\n  \"raw\""), std::string::npos);
+  document += "\n}\n";
+  EXPECT_EQ(ctl({"import", "zuno.cfg"}, dir, document).exit_status, 0);
+  const Bytes after = testing::read_file(dir.file("zuno.cfg")).value();
+  EXPECT_EQ(std::string(after.begin() + 226, after.begin() + 239),
+            std::string("bull.txt\0jkl\0", 13));
+  EXPECT_EQ(after[record::kReservedOffset + 3], 0);  // not the document's 5A
+}
+
+}  // namespace
+}  // namespace vozodor
