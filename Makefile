@@ -4,7 +4,7 @@ BUILD    ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS = parse read_line record session
+FUZZ_TARGETS = parse read_line record session import
 CFG      ?= zuno.cfg
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 MAKEFLAGS += --no-print-directory
@@ -28,8 +28,11 @@ build-tests: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DVOZODOR_TESTS=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
-	@$(BUILD)/vozodor "$(CFG)"
+# The editor alone: nothing else is built for it. Leaving it with 0 (status 3) is no failure.
+run:
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target vozodor
+	@$(BUILD)/vozodor "$(CFG)" || { status=$$?; [ $$status -eq 3 ] || exit $$status; }
 
 deps:
 	@scripts/install-deps

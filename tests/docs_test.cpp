@@ -41,19 +41,22 @@ TEST(Docs, FileFormatTableMatchesTheLayout) {
   }
 }
 
-TEST(Docs, ManPageLintsClean) {
-  const std::string page = std::string(VOZODOR_SOURCE_DIR) + "/docs/vozodor.1";
-  const std::string command = "mandoc -Tlint -W warning " + page + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string output;
-  char buffer[256];
-  while (fgets(buffer, sizeof buffer, pipe) != nullptr) {
-    output += buffer;
+TEST(Docs, ManPagesLintClean) {
+  for (const char* name : {"vozodor.1", "vozodorctl.1"}) {
+    SCOPED_TRACE(name);
+    const std::string page = std::string(VOZODOR_SOURCE_DIR) + "/docs/" + name;
+    const std::string command = "mandoc -Tlint -W warning " + page + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe) != nullptr) {
+      output += buffer;
+    }
+    const int status = pclose(pipe);
+    EXPECT_EQ(output, "");
+    EXPECT_EQ(status, 0);
   }
-  const int status = pclose(pipe);
-  EXPECT_EQ(output, "");
-  EXPECT_EQ(status, 0);
 }
 
 }  // namespace

@@ -16,4 +16,10 @@ printf 'b2.5\n\r\r' > input
 head -c 1206 /dev/zero > zuno.cfg
 "$work/root/usr/bin/vozodor" zuno.cfg < input > output
 test "$(od -An -tx1 -j2 -N4 zuno.cfg | tr -d ' ')" = "00002040"
+# The companion, with its manual and completion, wherever it was built.
+if [ -x "$build/vozodorctl" ]; then
+  test -f "$work/root/usr/share/man/man1/vozodorctl.1.gz"
+  test -f "$work/root/usr/share/bash-completion/completions/vozodorctl"
+  test "$("$work/root/usr/bin/vozodorctl" get zuno.cfg points_per_kb_up)" = "2.5"
+fi
 echo "package: $(basename "$deb") unpacks and saves a scripted session"

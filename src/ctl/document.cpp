@@ -612,11 +612,22 @@ ImportResult import_document(std::string_view text, const record::ConfigRecord& 
         {kUsage,
          "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + what, ""});
     return result;
+  } catch (const json::exception& e) {
+    // A number beyond what a double holds, for one.
+    const std::string what = e.what();
+    const std::size_t detail = what.find("] ");
+    result.problems.push_back(
+        {kUsage, detail == std::string::npos ? what : what.substr(detail + 2), ""});
+    return result;
   }
   if (!result.problems.empty()) {
     return result;
   }
-  Reader(base, options, result).read(doc);
+  try {
+    Reader(base, options, result).read(doc);
+  } catch (const json::exception& e) {
+    result.problems.push_back({kUsage, e.what(), ""});  // a type the checks above let through
+  }
   return result;
 }
 

@@ -1,0 +1,61 @@
+# bash completion for vozodorctl: commands, options, keys and colour names, all asked of the
+# program itself so that they never fall behind it.
+_vozodorctl() {
+  local cur prev words cword
+  _init_completion -n = || return
+  local commands="show get set export import check diff create keys help"
+  local command="" i
+  for ((i = 1; i < cword; i++)); do
+    case ${words[i]} in
+      -*) ;;
+      *) command=${words[i]}; break ;;
+    esac
+  done
+  if [[ -z $command ]]; then
+    COMPREPLY=($(compgen -W "$commands --help --version" -- "$cur"))
+    return
+  fi
+  case $cur in
+    --color=* | --colour=*)
+      COMPREPLY=($(compgen -W "auto always never" -- "${cur#*=}"))
+      return ;;
+    --from=*)
+      COMPREPLY=($(compgen -f -- "${cur#*=}"))
+      return ;;
+    -*)
+      COMPREPLY=($(compgen -W "--json --compact -z --dry-run --exit-code --wait= --verbose
+        --quiet --create --partial --allow-out-of-range --from= --color= --help" -- "$cur"))
+      [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
+      return ;;
+  esac
+  local keys
+  keys=$(vozodorctl keys 2>/dev/null | awk 'NF == 0 { exit } { print $1 }')
+  case $command in
+    help)
+      COMPREPLY=($(compgen -W "$commands" -- "$cur")) ;;
+    get)
+      if ((cword - i >= 2)); then
+        COMPREPLY=($(compgen -W "$keys" -- "$cur"))
+      else
+        _filedir
+      fi ;;
+    set | create)
+      if ((cword - i >= 2)) && [[ $cur == *=* ]]; then
+        local key=${cur%%=*}
+        if [[ $key == row_colours.* ]]; then
+          local names
+          names=$(vozodorctl keys 2>/dev/null | awk 'p { print $2 } /^colours:/ { p = 1 }')
+          COMPREPLY=($(compgen -P "$key=" -W "$names" -- "${cur#*=}"))
+        fi
+      elif ((cword - i >= 2)); then
+        COMPREPLY=($(compgen -S = -W "$keys" -- "$cur"))
+        compopt -o nospace
+      else
+        _filedir
+      fi ;;
+    keys) ;;
+    *)
+      _filedir ;;
+  esac
+}
+complete -F _vozodorctl vozodorctl
