@@ -84,12 +84,14 @@ double start_ratio(const std::vector<std::string>& command, const std::string& i
 
 long instructions(const std::vector<std::string>& command, const std::string& folder,
                   const std::string& input) {
-  std::string line = "cd " + folder + " && valgrind --tool=callgrind --callgrind-out-file=/dev/null";
+  std::string line =
+      "cd " + folder + " && valgrind --tool=callgrind --callgrind-out-file=/dev/null";
   for (const std::string& a : command) {
     line += " '" + a + "'";
   }
-  line += " < " + (input.empty() ? std::string("/dev/null") : input) +
-          " > /dev/null 2> callgrind.log; sed -n 's/.*Collected : \\([0-9]*\\).*/\\1/p' callgrind.log";
+  line +=
+      " < " + (input.empty() ? std::string("/dev/null") : input) +
+      " > /dev/null 2> callgrind.log; sed -n 's/.*Collected : \\([0-9]*\\).*/\\1/p' callgrind.log";
   FILE* p = popen(line.c_str(), "r");
   long count = -1;
   if (p != nullptr) {

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "record/config_record.hpp"
 #include "support/files.hpp"
 #include "support/in_process.hpp"
@@ -22,6 +24,40 @@ TEST(Binary, NoArgumentGivesTheUsageAndStatus1) {
   EXPECT_EQ(r.exit_status, 1);
   EXPECT_EQ(r.output, "Error: Not enough parameters!\nUSAGE: VOZODOR <cfgfile>\n");
   EXPECT_EQ(r.errors, "");
+}
+
+TEST(Binary, OptionsAreNotFileNames) {
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string output_start;
+    std::string created;  // the one file the run leaves, if any
+  } cases[] = {
+      {{"--help"}, 0, "USAGE: VOZODOR <cfgfile>\n\nEdits the configuration file", ""},
+      {{"-h", "zuno.cfg"}, 0, "USAGE: VOZODOR <cfgfile>\n", ""},
+      {{"--version"}, 0, "vozodor 1.0.0\n", ""},
+      {{"-V"}, 0, "vozodor 1.0.0\n", ""},
+      {{"-x"}, 1, "Error: Unknown option -x!\nUSAGE: VOZODOR <cfgfile>\n", ""},
+      {{"--helpme", "zuno.cfg"}, 1, "Error: Unknown option --helpme!\n", ""},
+      {{"--"}, 1, "Error: Not enough parameters!\n", ""},
+      // "--" ends the options; a lone "-" is a name like any other.
+      {{"--", "-h"}, 3, "\x1b[2JHow many users will be listed?", "-h"},
+      {{"-"}, 3, "\x1b[2JHow many users will be listed?", "-"},
+      {{"zuno.cfg", "--help"}, 3, "\x1b[2JHow many users will be listed?", "zuno.cfg"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    const TempDir dir;
+    const auto r = testing::run_binary(c.args, "", dir.path());
+    EXPECT_EQ(r.exit_status, c.status);
+    EXPECT_EQ(r.output.rfind(c.output_start, 0), 0u) << r.output;
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+      EXPECT_EQ(e.path().filename().string(), c.created);
+      ++files;
+    }
+    EXPECT_EQ(files, c.created.empty() ? 0 : 1);
+  }
 }
 
 TEST(Binary, OnlyTheFirstArgumentIsUsed) {

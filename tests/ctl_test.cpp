@@ -62,13 +62,13 @@ void write_record(const TempDir& dir, const std::string& name, const record::Con
 std::string document_of(const record::ConfigRecord& r) { return ctl::export_document(r, false); }
 
 const std::string kWalkAssignments[] = {
-    "users_listed=10",          "points_per_kb_up=2.5",     "points_per_kb_down=-0.5",
-    "points_per_call=2.25",     "points_per_file_up=3",     "points_per_file_down=-2",
-    "points_per_message=4",     "user_file_path=users.dat", "bulletin_path=bull.txt",
+    "users_listed=10",           "points_per_kb_up=2.5",     "points_per_kb_down=-0.5",
+    "points_per_call=2.25",      "points_per_file_up=3",     "points_per_file_down=-2",
+    "points_per_message=4",      "user_file_path=users.dat", "bulletin_path=bull.txt",
     "row_colours.fup=bold-blue", "row_colours.fdown=9",      "row_colours.bup=bold-blue",
-    "row_colours.bdown=9",      "row_colours.calls=9",      "row_colours.msg=9",
-    "row_colours.name=9",       "row_colours.rank=9",       "row_colours.line=9",
-    "row_colours.points=9",     "row_colours.end=none",
+    "row_colours.bdown=9",       "row_colours.calls=9",      "row_colours.msg=9",
+    "row_colours.name=9",        "row_colours.rank=9",       "row_colours.line=9",
+    "row_colours.points=9",      "row_colours.end=none",
 };
 
 TEST(Ctl, EveryStatusFromItsCause) {
@@ -92,16 +92,25 @@ TEST(Ctl, EveryStatusFromItsCause) {
       {"get a short file", {"get", "short.cfg", "users_listed"}, "", 4, "shorter than 1206"},
       {"get a FIFO", {"get", "fifo", "users_listed"}, "", 99, "not a regular file"},
       {"set in range", {"set", "zuno.cfg", "users_listed=12"}, "", 0, ""},
-      {"set out of range", {"set", "zuno.cfg", "users_listed=250"}, "", 3,
+      {"set out of range",
+       {"set", "zuno.cfg", "users_listed=250"},
+       "",
+       3,
        "zuno.cfg: users_listed: 250 is outside 1..99"},
       {"set malformed", {"set", "zuno.cfg", "users_listed=5abc"}, "", 2, "\"5abc\" is not"},
       {"set a comma", {"set", "zuno.cfg", "points_per_call=1,5"}, "", 2, "\"1,5\" is not a real"},
       {"set an empty number", {"set", "zuno.cfg", "points_per_call="}, "", 2, "is not a real"},
       {"set beyond int16", {"set", "zuno.cfg", "users_listed=40000"}, "", 2, "16-bit"},
-      {"set a name the field cannot hold", {"set", "zuno.cfg", "excluded_names.1=" + std::string(32, 'n')},
-       "", 2, "do not fit"},
-      {"set a name the editors refuse", {"set", "zuno.cfg", "excluded_names.1=" + std::string(31, 'n')},
-       "", 3, "longer than 30"},
+      {"set a name the field cannot hold",
+       {"set", "zuno.cfg", "excluded_names.1=" + std::string(32, 'n')},
+       "",
+       2,
+       "do not fit"},
+      {"set a name the editors refuse",
+       {"set", "zuno.cfg", "excluded_names.1=" + std::string(31, 'n')},
+       "",
+       3,
+       "longer than 30"},
       {"set a colour number outside", {"set", "zuno.cfg", "row_colours.end=32"}, "", 3, "1..31"},
       {"set a colour that is none", {"set", "zuno.cfg", "row_colours.end=purple"}, "", 2, "colour"},
       {"set a missing file", {"set", "nothing.cfg", "users_listed=3"}, "", 4, "no such file"},
@@ -110,40 +119,82 @@ TEST(Ctl, EveryStatusFromItsCause) {
       {"an unknown option", {"get", "--frob", "zuno.cfg", "users_listed"}, "", 2, "--frob"},
       {"an option of another command", {"show", "--compact", "zuno.cfg"}, "", 2, "no --compact"},
       {"no command", {}, "", 2, "no command"},
-      {"import a syntax error", {"import", "zuno.cfg"}, "{\"format\": \"zuno-config\",\n  oops}", 2,
+      {"import a syntax error",
+       {"import", "zuno.cfg"},
+       "{\"format\": \"zuno-config\",\n  oops}",
+       2,
        "standard input: line 2, column 3"},
-      {"import another version", {"import", "zuno.cfg"}, with("\"version\": 1", "\"version\": 7"), 2,
+      {"import another version",
+       {"import", "zuno.cfg"},
+       with("\"version\": 1", "\"version\": 7"),
+       2,
        "version: 7"},
-      {"import an unknown key", {"import", "zuno.cfg"}, with("\"version\": 1", "\"version\": 1, \"x\": 1"),
-       2, "unknown key \"x\""},
-      {"import a duplicate key", {"import", "zuno.cfg"},
-       with("\"version\": 1", "\"version\": 1, \"version\": 1"), 2, "duplicate key \"version\""},
-      {"import a wrong type", {"import", "zuno.cfg"}, with("\"users_listed\": 10", "\"users_listed\": \"10\""),
-       2, "users_listed"},
-      {"import beyond int16", {"import", "zuno.cfg"}, with("\"users_listed\": 10", "\"users_listed\": 40000"),
-       2, "16-bit"},
-      {"import a missing key", {"import", "zuno.cfg"}, with("\"users_listed\": 10,", ""), 2,
+      {"import an unknown key",
+       {"import", "zuno.cfg"},
+       with("\"version\": 1", "\"version\": 1, \"x\": 1"),
+       2,
+       "unknown key \"x\""},
+      {"import a duplicate key",
+       {"import", "zuno.cfg"},
+       with("\"version\": 1", "\"version\": 1, \"version\": 1"),
+       2,
+       "duplicate key \"version\""},
+      {"import a wrong type",
+       {"import", "zuno.cfg"},
+       with("\"users_listed\": 10", "\"users_listed\": \"10\""),
+       2,
+       "users_listed"},
+      {"import beyond int16",
+       {"import", "zuno.cfg"},
+       with("\"users_listed\": 10", "\"users_listed\": 40000"),
+       2,
+       "16-bit"},
+      {"import a missing key",
+       {"import", "zuno.cfg"},
+       with("\"users_listed\": 10,", ""),
+       2,
        "users_listed: missing"},
-      {"import a text that does not fit", {"import", "zuno.cfg"},
-       with("\"Sysop\"", "\"" + std::string(32, 's') + "\""), 2, "do not fit"},
-      {"import a name the editors refuse", {"import", "zuno.cfg"},
-       with("\"Sysop\"", "\"" + std::string(31, 's') + "\""), 3, "longer than 30"},
-      {"import a subset", {"import", "--partial", "zuno.cfg"},
-       "{\"format\": \"zuno-config\", \"version\": 1, \"users_listed\": 20}", 0, ""},
+      {"import a text that does not fit",
+       {"import", "zuno.cfg"},
+       with("\"Sysop\"", "\"" + std::string(32, 's') + "\""),
+       2,
+       "do not fit"},
+      {"import a name the editors refuse",
+       {"import", "zuno.cfg"},
+       with("\"Sysop\"", "\"" + std::string(31, 's') + "\""),
+       3,
+       "longer than 30"},
+      {"import a subset",
+       {"import", "--partial", "zuno.cfg"},
+       "{\"format\": \"zuno-config\", \"version\": 1, \"users_listed\": 20}",
+       0,
+       ""},
       {"check clean", {"check", "zuno.cfg"}, "", 0, ""},
       {"check a bad file", {"check", "zuno.cfg", "bad.cfg"}, "", 1, ""},
       {"check a missing file", {"check", "bad.cfg", "nothing.cfg"}, "", 4, "nothing.cfg: no such"},
       {"diff equal", {"diff", "zuno.cfg", "copy.cfg"}, "", 0, ""},
       {"diff differs", {"diff", "zuno.cfg", "bad.cfg"}, "", 1, ""},
       {"create over a file", {"create", "zuno.cfg", "--from", "doc.json"}, "", 4, "already exists"},
-      {"create with settings missing", {"create", "new.cfg", "users_listed=10"}, "", 2,
+      {"create with settings missing",
+       {"create", "new.cfg", "users_listed=10"},
+       "",
+       2,
        "points_per_kb_up: missing"},
-      {"create refuses what the editors refuse", {"create", "new.cfg", "--from", "bad.json"}, "", 3,
+      {"create refuses what the editors refuse",
+       {"create", "new.cfg", "--from", "bad.json"},
+       "",
+       3,
        "users_listed: 250 is outside"},
       // The first problem in the order 2, 4, 5, 3, 99 gives the status; all are listed.
-      {"a usage problem before a missing file", {"set", "nothing.cfg", "users_listed=x"}, "", 2,
+      {"a usage problem before a missing file",
+       {"set", "nothing.cfg", "users_listed=x"},
+       "",
+       2,
        "\"x\" is not"},
-      {"a missing file before a refusal", {"create", "zuno.cfg", "--from", "bad.json"}, "", 4,
+      {"a missing file before a refusal",
+       {"create", "zuno.cfg", "--from", "bad.json"},
+       "",
+       4,
        "users_listed: 250"},
   };
   record::ConfigRecord bad = base;
@@ -186,7 +237,8 @@ TEST(Ctl, SetIsAllOrNothingAndListsEveryProblem) {
   EXPECT_NE(r.errors.find("points_per_kb_down: 0.5 is outside -100.0..0.0"), std::string::npos);
   EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), testing::to_bytes(walked()));
   // Malformed values and unknown keys are all listed too, before the file is looked at.
-  const auto m = ctl({"set", "zuno.cfg", "nokey=1", "users_listed=5abc", "points_per_call=1,5"}, dir);
+  const auto m =
+      ctl({"set", "zuno.cfg", "nokey=1", "users_listed=5abc", "points_per_call=1,5"}, dir);
   EXPECT_EQ(m.exit_status, 2);
   for (const char* part : {"no key 'nokey'", "\"5abc\"", "\"1,5\""}) {
     EXPECT_NE(m.errors.find(part), std::string::npos) << part;
@@ -231,7 +283,8 @@ TEST(Ctl, ValuesFollowTheEditorsRules) {
   EXPECT_EQ(ctl({"set", "zuno.cfg", "users_listed=500", "points_per_call=7"}, dir).exit_status, 0);
   EXPECT_EQ(ctl({"get", "zuno.cfg", "users_listed", "points_per_call"}, dir).output, "500\n7.0\n");
   // --allow-out-of-range stores what the field can hold.
-  EXPECT_EQ(ctl({"set", "--allow-out-of-range", "zuno.cfg", "users_listed=250"}, dir).exit_status, 0);
+  EXPECT_EQ(ctl({"set", "--allow-out-of-range", "zuno.cfg", "users_listed=250"}, dir).exit_status,
+            0);
   EXPECT_EQ(ctl({"get", "zuno.cfg", "users_listed"}, dir).output, "250\n");
 }
 
@@ -247,7 +300,9 @@ TEST(Ctl, GetShowsExactValues) {
                          dir);
   EXPECT_EQ(lines.output, "bits:7fc00001\n-0.0\n\x1b]0;x\a\xe9\nbold-blue\nnone\n10\n");
   const auto nul = ctl({"get", "-z", "zuno.cfg", "bulletin_path", "users_listed"}, dir);
-  EXPECT_EQ(nul.output, std::string("bull.txt\0" "10\0", 12));
+  EXPECT_EQ(nul.output, std::string("bull.txt\0"
+                                    "10\0",
+                                    12));
   const auto json = ctl({"get", "--json", "zuno.cfg", "users_listed", "points_per_message"}, dir);
   EXPECT_EQ(json.output,
             "{\n  \"users_listed\": 10,\n  \"points_per_message\": {\"bits\": \"7fc00001\"}\n}\n");
@@ -306,7 +361,8 @@ TEST(Ctl, NothingIsWrittenWhenNothingChanges) {
     stat(dir.file("zuno.cfg").c_str(), &st);
     return st.st_mtim.tv_sec;
   };
-  const auto same = ctl({"set", "--exit-code", "zuno.cfg", "users_listed=10", "row_colours.fup=9"}, dir);
+  const auto same =
+      ctl({"set", "--exit-code", "zuno.cfg", "users_listed=10", "row_colours.fup=9"}, dir);
   EXPECT_EQ(same.exit_status, 0);
   EXPECT_EQ(mtime(), 1000000000);
   const std::string document = document_of(walked());
@@ -314,9 +370,8 @@ TEST(Ctl, NothingIsWrittenWhenNothingChanges) {
   EXPECT_EQ(mtime(), 1000000000);
   EXPECT_EQ(ctl({"set", "-n", "--exit-code", "zuno.cfg", "users_listed=11"}, dir).exit_status, 1);
   EXPECT_EQ(mtime(), 1000000000);
-  const auto changed = ctl({"set", "-v", "--exit-code", "zuno.cfg", "users_listed=11",
-                            "points_per_call=2.25"},
-                           dir);
+  const auto changed =
+      ctl({"set", "-v", "--exit-code", "zuno.cfg", "users_listed=11", "points_per_call=2.25"}, dir);
   EXPECT_EQ(changed.exit_status, 1);
   EXPECT_EQ(changed.errors, "changed: users_listed: 10 -> 11\nunchanged: points_per_call\n");
   EXPECT_NE(mtime(), 1000000000);
@@ -376,7 +431,9 @@ TEST(Ctl, TheEditorsLockIsHonouredAndWaitedFor) {
   EXPECT_EQ(ctl({"get", "-q", "zuno.cfg", "users_listed"}, dir).errors, "");
   // With --wait the change goes in once the editor has ended.
   testing::ProcessResult waited;
-  std::thread writer([&] { waited = ctl({"set", "--wait=10", "zuno.cfg", "users_listed=33"}, dir); });
+  std::thread writer([&] {
+    waited = ctl({"set", "--wait=10", "zuno.cfg", "users_listed=33"}, dir);
+  });
   usleep(300000);
   editor.send("0");
   EXPECT_EQ(editor.wait_exit().exit_status, 3);
@@ -398,9 +455,9 @@ record::ConfigRecord generated(std::mt19937& random) {
   }
   const std::uint32_t odd[] = {0x7fc00001, 0xffbfffff, 0x7f800000, 0xff800000, 0x80000000,
                                0x15ae43fd, 0x95ae43fd, 0x00000001, 0x7f7fffff, 0x40200000};
-  for (const record::RealField f : {record::kPointsPerKbUp, record::kPointsPerKbDown,
-                                    record::kPointsPerCall, record::kPointsPerFileUp,
-                                    record::kPointsPerFileDown, record::kPointsPerMessage}) {
+  for (const record::RealField f :
+       {record::kPointsPerKbUp, record::kPointsPerKbDown, record::kPointsPerCall,
+        record::kPointsPerFileUp, record::kPointsPerFileDown, record::kPointsPerMessage}) {
     if (random() % 2 == 0) {
       r.set_real(f, std::bit_cast<float>(odd[random() % 10]));
     }
@@ -411,7 +468,8 @@ record::ConfigRecord generated(std::mt19937& random) {
     }
     switch (random() % 4) {
       case 0:  // printable UTF-8 text with a terminator
-        r.set_text(f.text, std::string(random() % f.text.width, 'a' + static_cast<char>(random() % 26)));
+        r.set_text(f.text,
+                   std::string(random() % f.text.width, 'a' + static_cast<char>(random() % 26)));
         break;
       case 1:  // a palette colour or an empty text
         r.set_text(f.text, random() % 3 == 0 ? "" : "\x1b[0;5;33m");
@@ -439,7 +497,8 @@ TEST(Ctl, RoundTripsAreByteExactOnGeneratedRecords) {
     as_create.walk_settings_only = true;
     as_create.judge_always = true;
     as_create.allow_out_of_range = true;
-    const ctl::ImportResult created = ctl::import_document(pretty, record::ConfigRecord(), as_create);
+    const ctl::ImportResult created =
+        ctl::import_document(pretty, record::ConfigRecord(), as_create);
     ASSERT_TRUE(created.problems.empty()) << i << ": " << created.problems.front().message;
     ASSERT_EQ(created.record.bytes(), r.bytes()) << i << "\n" << pretty;
     stream += ctl::export_document(r, true);
@@ -469,7 +528,9 @@ TEST(Ctl, RoundTripsAreByteExactOnGeneratedRecords) {
     const auto exported = ctl({"export", "zuno.cfg"}, d);
     ASSERT_EQ(exported.exit_status, 0);
     testing::write_file(d.file("doc"), Bytes(exported.output.begin(), exported.output.end()));
-    EXPECT_EQ(ctl({"create", "-q", "--allow-out-of-range", "copy.cfg", "--from", "doc"}, d).exit_status, 0);
+    EXPECT_EQ(
+        ctl({"create", "-q", "--allow-out-of-range", "copy.cfg", "--from", "doc"}, d).exit_status,
+        0);
     EXPECT_EQ(testing::read_file(d.file("copy.cfg")), testing::read_file(d.file("zuno.cfg")));
     const std::string pipeline = "cd " + d.path() + " && " + VOZODORCTL_BINARY +
                                  " export zuno.cfg | jq -c . | " + VOZODORCTL_BINARY +

@@ -1,6 +1,6 @@
 #!/bin/sh
-# Builds the Debian package, unpacks it into a temporary folder and runs the unpacked program on
-# a scripted session.
+# Builds the Debian package, checks it with lintian, unpacks it into a temporary folder and runs
+# the unpacked programs on a scripted session.
 set -eu
 build=$1
 work=$(mktemp -d)
@@ -8,6 +8,16 @@ trap 'rm -rf "$work"' EXIT
 (cd "$build" && cpack -G DEB -B "$work/out" > "$work/cpack.log") || { cat "$work/cpack.log"; exit 1; }
 deb=$(ls "$work"/out/*.deb)
 dpkg-deb --info "$deb" | grep -q "Package: vozodor"
+# Debian's own checks: no error and no warning.
+if command -v lintian > /dev/null; then
+  lintian --tag-display-limit 0 "$deb" > "$work/lintian.log" 2>&1 || true
+  if grep -E '^(E|W):' "$work/lintian.log"; then
+    exit 1
+  fi
+else
+  echo "lintian is not installed" >&2
+  exit 1
+fi
 dpkg-deb -x "$deb" "$work/root"
 test -f "$work/root/usr/share/man/man1/vozodor.1.gz"
 test -f "$work/root/usr/share/doc/vozodor/file-format.md"

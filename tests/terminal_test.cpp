@@ -130,6 +130,38 @@ TEST_F(OnATerminal, SuspendGivesTheTerminalBackAndResumeKeepsKeysWorking) {
   EXPECT_TRUE(testing::same_mode(s.mode(), before));
 }
 
+// What the documents say of leaving and of arrow keys.
+TEST(OnATerminalAsDocumented, CtrlCInTheWalkLeavesAnEmptyFileThatTheNextStartOffersToDiscard) {
+  testing::TempDir dir;
+  {
+    PtySession s({"zuno.cfg"}, dir.path());
+    ASSERT_TRUE(s.wait_for("[1-99]\r\n"));
+    s.send("\x03");
+    EXPECT_EQ(s.wait_exit().signal, SIGINT);
+  }
+  EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), testing::Bytes{});
+  PtySession again({"zuno.cfg"}, dir.path());
+  ASSERT_TRUE(again.wait_for("any other key to DELETE it and continue\r\n"));
+  again.send("x");
+  ASSERT_TRUE(again.wait_for("How many users will be listed? [1-99]\r\n"));
+  again.send("\x03");
+  EXPECT_EQ(again.wait_exit().signal, SIGINT);
+}
+
+TEST(OnATerminalAsDocumented, AnArrowKeyIsSeveralKeys) {
+  testing::TempDir dir;
+  testing::write_file(dir.file("zuno.cfg"), testing::Bytes(1206, 0));
+  PtySession s({"zuno.cfg"}, dir.path());
+  ASSERT_TRUE(s.wait_for(kPage1Prompt));
+  // Up arrow: the escape turns to the colour page, "[" back to page 1, "A" opens editor A.
+  s.send("\x1b[A");
+  ASSERT_TRUE(s.wait_for("display previous page."));
+  ASSERT_TRUE(s.wait_for(kPage1Prompt));
+  ASSERT_TRUE(s.wait_for("How many users will be listed? [1-99]\r\n"));
+  s.send("\x03");
+  EXPECT_EQ(s.wait_exit().signal, SIGINT);
+}
+
 TEST(OnATerminalEveryEnding, GivesTheTerminalBackAsItWasFound) {
   const struct {
     std::string name;

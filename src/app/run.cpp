@@ -92,12 +92,50 @@ Ending run_file(const std::string& path, console::Console& console, FileSystem& 
   return file->save(session.record) ? Ending::kSaved : Ending::kCannotWrite;
 }
 
+void print_usage(console::Console& console) {
+  console.print(
+      "USAGE: VOZODOR <cfgfile>\n\n"
+      "Edits the configuration file of the ZUNO bulletin generator, a record of 1206 bytes;\n"
+      "a missing file is created and every setting asked in turn (the first-run walk).\n\n"
+      "Page 1: A-I edit a setting, 0 aborts, Enter shows the exclusion page, any other key\n"
+      "        shows the colour page.\n"
+      "Colour page: N-X choose a row's colour, 0 aborts, Enter shows the exclusion page, any\n"
+      "        other key shows page 1.\n"
+      "Exclusion page: A-E edit an excluded name, Enter saves and ends; there is no way back.\n"
+      "Ctrl-C ends at once without saving; a file created by this run then stays empty.\n\n"
+      "Statuses: 0 saved, 1 bad command line, 3 aborted or input ended, 99 file error.\n"
+      "The manual: man vozodor.\n");
+}
+
 }  // namespace
 
 int run(const std::vector<std::string>& args, console::Console& console, FileSystem& files,
         editors::PathProbe& probe) {
-  const std::string path = args.empty() ? std::string() : args.front();
-  const Ending ending = args.empty() ? Ending::kNoArgument : run_file(path, console, files, probe);
+  // Options in the first argument only; "--" ends them, and a lone "-" is a file's name.
+  std::vector<std::string> rest = args;
+  if (!rest.empty()) {
+    const std::string& first = rest.front();
+    if (first == "--help" || first == "-h") {
+      print_usage(console);
+      console.finish();
+      return kStatusSaved;
+    }
+    if (first == "--version" || first == "-V") {
+      console.print("vozodor %s\n", VOZODOR_VERSION);
+      console.finish();
+      return kStatusSaved;
+    }
+    if (first == "--") {
+      rest.erase(rest.begin());
+    } else if (first.size() > 1 && first[0] == '-') {
+      console.print("Error: Unknown option %s!\n", console.shown(first).c_str());
+      console.print("USAGE: VOZODOR <cfgfile>\n");
+      console.finish();
+      return kStatusNoArgument;
+    }
+  }
+  const std::string path = rest.empty() ? std::string() : rest.front();
+  const Ending ending = rest.empty() ? Ending::kNoArgument : run_file(path, console, files, probe);
   const int status = finish_run(console, ending, path);
   console.finish();
   return status;

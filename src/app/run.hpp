@@ -10,8 +10,8 @@
 
 namespace vozodor::app {
 
-inline constexpr int kStatusSaved = 0;
-inline constexpr int kStatusNoArgument = 1;
+inline constexpr int kStatusSaved = 0;       // also: the usage or the version was asked for
+inline constexpr int kStatusNoArgument = 1;  // no file named, or an unknown option
 inline constexpr int kStatusAborted = 3;
 inline constexpr int kStatusFileError = 99;
 
