@@ -4,8 +4,6 @@
 //
 // Usage: bench_pty <vozodor> <baseline> <instructions-session> <instructions-start>
 #include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -17,9 +15,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/pty_session.hpp"
 
 namespace {
 
@@ -28,74 +29,19 @@ using Clock = std::chrono::steady_clock;
 const char kPage1End[] = "to display next page.\r\n";
 const char kColourEnd[] = "display previous page.";
 
-struct Child {
-  int master = -1;
-  pid_t pid = -1;
-  std::string output;
-};
-
-Child spawn(const std::vector<std::string>& argv, const std::string& folder) {
-  Child c;
-  winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
-  c.pid = forkpty(&c.master, nullptr, nullptr, &size);
-  if (c.pid == 0) {
-    if (chdir(folder.c_str()) != 0) {
-      _exit(127);
-    }
-    std::vector<char*> args;
-    for (const std::string& a : argv) {
-      args.push_back(const_cast<char*>(a.c_str()));
-    }
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  return c;
+// The program on a pseudo-terminal of its own, as the tests run it.
+std::unique_ptr<vozodor::testing::PtySession> spawn(const std::vector<std::string>& argv,
+                                                    const std::string& folder) {
+  vozodor::testing::PtyOptions options;
+  options.program = argv.front();
+  return std::make_unique<vozodor::testing::PtySession>(
+      std::vector<std::string>(argv.begin() + 1, argv.end()), folder, options);
 }
 
-bool wait_for(Child& c, const std::string& text, std::size_t& from, int timeout_ms = 5000) {
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-  for (;;) {
-    const std::size_t at = c.output.find(text, from);
-    if (at != std::string::npos) {
-      from = at + text.size();
-      return true;
-    }
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    pollfd p{c.master, POLLIN, 0};
-    if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0) {
-      return false;
-    }
-    char buffer[8192];
-    const ssize_t got = read(c.master, buffer, sizeof buffer);
-    if (got <= 0) {
-      return false;
-    }
-    c.output.append(buffer, static_cast<std::size_t>(got));
-  }
-}
-
-void finish(Child& c, const std::string& key) {
-  if (!key.empty() && write(c.master, key.data(), key.size()) < 0) {
-    kill(c.pid, SIGKILL);
-  }
-  pollfd p{c.master, POLLIN, 0};
-  char buffer[4096];
-  for (int i = 0; i < 100; ++i) {
-    if (waitpid(c.pid, nullptr, WNOHANG) == c.pid) {
-      close(c.master);
-      return;
-    }
-    if (poll(&p, 1, 10) > 0 && read(c.master, buffer, sizeof buffer) <= 0) {
-      break;
-    }
-  }
-  kill(c.pid, SIGKILL);
-  waitpid(c.pid, nullptr, 0);
-  close(c.master);
+// Sends the key that ends it and waits a little; the session kills it when it goes.
+void finish(vozodor::testing::PtySession& s, const std::string& key) {
+  s.send(key);
+  s.wait_exit(1000);
 }
 
 long vm_hwm_kb(pid_t pid) {
@@ -125,15 +71,14 @@ struct Start {
 Start time_start(const std::vector<std::string>& argv, const std::string& folder,
                  const std::string& end_marker, const std::string& quit_key) {
   const auto t0 = Clock::now();
-  Child c = spawn(argv, folder);
-  std::size_t from = 0;
-  if (!wait_for(c, end_marker, from)) {
+  const auto c = spawn(argv, folder);
+  if (!c->wait_for(end_marker)) {
     std::fprintf(stderr, "no first screen from %s\n", argv[0].c_str());
     std::exit(1);
   }
   const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-  const long hwm = vm_hwm_kb(c.pid);
-  finish(c, quit_key);
+  const long hwm = vm_hwm_kb(c->pid());
+  finish(*c, quit_key);
   return {ms, hwm};
 }
 
@@ -187,17 +132,14 @@ struct Trace {
 // Runs a session of page turns under strace and counts the calls between two key reads.
 Trace trace_session(const std::string& vozodor, const std::string& folder) {
   const std::string log = folder + "/strace.log";
-  Child c = spawn({"/usr/bin/strace", "-qq", "-e", "signal=none", "-o", log, vozodor, "zuno.cfg"},
-                  folder);
-  std::size_t from = 0;
-  wait_for(c, kPage1End, from);
+  const auto c = spawn(
+      {"/usr/bin/strace", "-qq", "-e", "signal=none", "-o", log, vozodor, "zuno.cfg"}, folder);
+  c->wait_for(kPage1End);
   for (int i = 0; i < 20; ++i) {
-    if (write(c.master, "z", 1) != 1) {
-      break;
-    }
-    wait_for(c, i % 2 == 0 ? kColourEnd : kPage1End, from);
+    c->send("z");
+    c->wait_for(i % 2 == 0 ? kColourEnd : kPage1End);
   }
-  finish(c, "0");
+  finish(*c, "0");
   Trace t;
   std::ifstream in(log);
   std::string line;
@@ -357,19 +299,16 @@ int main(int argc, char** argv) {
   // Key to redraw: page turns in one session.
   std::vector<double> redraw;
   {
-    Child c = spawn({vozodor, "zuno.cfg"}, folder);
-    std::size_t from = 0;
-    wait_for(c, kPage1End, from);
+    const auto c = spawn({vozodor, "zuno.cfg"}, folder);
+    c->wait_for(kPage1End);
     for (int i = 0; i < 400; ++i) {
       const auto t0 = Clock::now();
-      if (write(c.master, "z", 1) != 1) {
-        break;
-      }
-      wait_for(c, i % 2 == 0 ? kColourEnd : kPage1End, from);
+      c->send("z");
+      c->wait_for(i % 2 == 0 ? kColourEnd : kPage1End);
       redraw.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     }
-    our_hwm = std::max(our_hwm, vm_hwm_kb(c.pid));
-    finish(c, "0");
+    our_hwm = std::max(our_hwm, vm_hwm_kb(c->pid()));
+    finish(*c, "0");
   }
 
   const bool have_strace = access("/usr/bin/strace", X_OK) == 0;

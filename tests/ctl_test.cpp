@@ -351,6 +351,23 @@ TEST(Ctl, OnATerminalControlBytesAreShownAndNoColorIsHonoured) {
   }
 }
 
+TEST(Ctl, TheCompletionReadsTheKeysFromTheProgram) {
+  const std::string script = std::string(VOZODOR_SOURCE_DIR) + "/docs/vozodorctl.bash";
+  EXPECT_EQ(std::system(("bash -n " + script).c_str()), 0);
+  // The same reading of `keys` that the completion does: every key, then the colour names.
+  const TempDir dir;
+  const auto listing = ctl({"keys"}, dir);
+  std::size_t keys = 0;
+  std::size_t at = 0;
+  while (at < listing.output.size() && listing.output[at] != '\n') {
+    ++keys;
+    at = listing.output.find('\n', at) + 1;
+  }
+  EXPECT_EQ(keys, ctl::fields().size());
+  EXPECT_NE(listing.output.find("\ncolours:\n 1 blue\n"), std::string::npos);
+  EXPECT_NE(listing.output.find("\n31 none\n"), std::string::npos);
+}
+
 TEST(Ctl, NothingIsWrittenWhenNothingChanges) {
   const TempDir dir;
   write_record(dir, "zuno.cfg", walked());
