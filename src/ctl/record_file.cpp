@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,8 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+
+#include "app/file_system_posix.hpp"
 
 namespace vozodor::ctl {
 
@@ -62,32 +63,15 @@ std::size_t read_bytes(int fd, std::uint8_t* into, std::size_t size, bool stream
   return done;
 }
 
-bool write_bytes(int fd, const std::uint8_t* bytes, std::size_t size) {
-  struct rlimit limit {};
-  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
-      size > limit.rlim_cur) {
-    errno = EFBIG;
-    return false;  // cut by the size limit: not begun
-  }
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t put = ::pwrite(fd, bytes + done, size - done, static_cast<off_t>(done));
-    if (put < 0 && errno == EINTR) {
-      continue;
-    }
-    if (put <= 0) {
-      return false;
-    }
-    done += static_cast<std::size_t>(put);
-  }
-  return true;
+// The editor's own calls for a save: at offset 0, the size limit checked before anything is
+// written, then fsync; and the check that the path still names the file.
+bool write_record_bytes(int fd, const record::ConfigRecord& record) {
+  app::PosixFileSystem files;
+  return files.seek_to_start(fd) && files.write_all(fd, record.bytes()) && files.sync(fd);
 }
 
 bool still_names(int fd, const std::string& path) {
-  struct stat held {};
-  struct stat named {};
-  return ::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
-         held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+  return app::PosixFileSystem().still_names(fd, path);
 }
 
 // Opens without blocking on a device or FIFO; only a regular file is kept, then blocking again.
@@ -236,9 +220,7 @@ UpdateResult update_record(const std::string& path, const UpdateOptions& options
     if (options.dry_run) {
       return result;
     }
-    if (!still_names(fd.get(), path) ||
-        !write_bytes(fd.get(), after.bytes().data(), record::kRecordSize) ||
-        ::fsync(fd.get()) != 0) {
+    if (!still_names(fd.get(), path) || !write_record_bytes(fd.get(), after)) {
       result.problems.push_back({kIoError, "cannot be written: " + reason()});
       return result;
     }
@@ -266,9 +248,8 @@ std::vector<Problem> create_record(const std::string& path, const record::Config
   // The mode a new file gets from the editor: 0666 less the umask.
   const mode_t mask = ::umask(0);
   ::umask(mask);
-  const bool written = ::fchmod(fd.get(), 0666 & ~mask) == 0 &&
-                       write_bytes(fd.get(), record.bytes().data(), record::kRecordSize) &&
-                       ::fsync(fd.get()) == 0;
+  const bool written =
+      ::fchmod(fd.get(), 0666 & ~mask) == 0 && write_record_bytes(fd.get(), record);
   if (!written) {
     problems.push_back({kIoError, "cannot be created: " + reason()});
     ::unlink(temporary.c_str());
