@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -140,7 +141,9 @@ int print_command_help(const std::string& name) {
   if (c == nullptr) {
     return usage_error("no command '" + name + "'");
   }
-  std::printf("Usage: %s %s\n%s.\n", kProgram, c->synopsis, c->what);
+  std::string what = c->what;
+  what[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(what[0])));
+  std::printf("Usage: %s %s\n%s.\n", kProgram, c->synopsis, what.c_str());
   return kDone;
 }
 
