@@ -346,6 +346,8 @@ TEST(Ctl, OnATerminalControlBytesAreShownAndNoColorIsHonoured) {
     unsetenv("NO_COLOR");
     EXPECT_EQ(out.exit_status, 0);
     EXPECT_NE(out.output.find("excluded_names.3         ^[[6n"), std::string::npos);
+    testing::PtySession get({"get", "zuno.cfg", "excluded_names.3"}, dir.path(), options);
+    EXPECT_EQ(get.wait_exit().output, "^[[6n\r\n");
     EXPECT_EQ(out.output.find("\x1b[6n"), std::string::npos);
     EXPECT_EQ(out.output.find("\x1b[1;34mbold-blue") == std::string::npos, no_color);
   }

@@ -250,7 +250,8 @@ int get(const std::vector<std::string>& args, const Options& o) {
     return kDone;
   }
   for (const Field* f : keys) {
-    const std::string value = get_text(*f, *loaded.record);
+    // The stored bytes exactly, for scripts; a terminal is shown its control bytes, not sent them.
+    const std::string value = for_screen(get_text(*f, *loaded.record));
     std::fwrite(value.data(), 1, value.size(), stdout);
     std::fputc(o.nul ? '\0' : '\n', stdout);
   }
