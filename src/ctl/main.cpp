@@ -55,7 +55,7 @@ const Command kCommands[] = {
     {"diff", "diff FILE1 FILE2", "the fields that differ, hidden bytes included", "||"},
     {"create", "create [-n] [--exit-code] [--allow-out-of-range] FILE [KEY=VALUE... | --from=SRC]",
      "a new file with every setting of the first-run walk given",
-     "|dry-run|exit-code|allow-out-of-range|from|"},
+     "|dry-run|exit-code|wait|allow-out-of-range|from|"},
     {"keys", "keys", "every key with its type and accepted range, and the colour names", "||"},
 };
 
