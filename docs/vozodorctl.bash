@@ -2,32 +2,39 @@
 # program itself so that they never fall behind it.
 _vozodorctl() {
   local cur prev words cword
-  _init_completion -n = || return
+  _init_completion || return
   local commands="show get set export import check diff create keys help"
   local command="" i
   for ((i = 1; i < cword; i++)); do
     case ${words[i]} in
-      -*) ;;
+      -* | =) ;;
       *) command=${words[i]}; break ;;
     esac
   done
+  # After "=": the value of an option or of a key (the line is split at "=").
+  if [[ $prev == = ]]; then
+    case ${words[cword - 2]} in
+      --color | --colour)
+        COMPREPLY=($(compgen -W "auto always never" -- "$cur")) ;;
+      --from)
+        _filedir ;;
+      row_colours.*)
+        local names
+        names=$(vozodorctl keys 2>/dev/null | awk 'p { print $2 } /^colours:/ { p = 1 }')
+        COMPREPLY=($(compgen -W "$names" -- "$cur")) ;;
+    esac
+    return
+  fi
   if [[ -z $command ]]; then
     COMPREPLY=($(compgen -W "$commands --help --version" -- "$cur"))
     return
   fi
-  case $cur in
-    --color=* | --colour=*)
-      COMPREPLY=($(compgen -W "auto always never" -- "${cur#*=}"))
-      return ;;
-    --from=*)
-      COMPREPLY=($(compgen -f -- "${cur#*=}"))
-      return ;;
-    -*)
-      COMPREPLY=($(compgen -W "--json --compact -z --dry-run --exit-code --wait= --verbose
-        --quiet --create --partial --allow-out-of-range --from= --color= --help" -- "$cur"))
-      [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
-      return ;;
-  esac
+  if [[ $cur == -* ]]; then
+    COMPREPLY=($(compgen -W "--json --compact -z --dry-run --exit-code --wait= --verbose
+      --quiet --create --partial --allow-out-of-range --from= --color= --help" -- "$cur"))
+    [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
+    return
+  fi
   local keys
   keys=$(vozodorctl keys 2>/dev/null | awk 'NF == 0 { exit } { print $1 }')
   case $command in
@@ -40,14 +47,7 @@ _vozodorctl() {
         _filedir
       fi ;;
     set | create)
-      if ((cword - i >= 2)) && [[ $cur == *=* ]]; then
-        local key=${cur%%=*}
-        if [[ $key == row_colours.* ]]; then
-          local names
-          names=$(vozodorctl keys 2>/dev/null | awk 'p { print $2 } /^colours:/ { p = 1 }')
-          COMPREPLY=($(compgen -P "$key=" -W "$names" -- "${cur#*=}"))
-        fi
-      elif ((cword - i >= 2)); then
+      if ((cword - i >= 2)); then
         COMPREPLY=($(compgen -S = -W "$keys" -- "$cur"))
         compopt -o nospace
       else

@@ -353,20 +353,58 @@ TEST(Ctl, OnATerminalControlBytesAreShownAndNoColorIsHonoured) {
   }
 }
 
-TEST(Ctl, TheCompletionReadsTheKeysFromTheProgram) {
-  const std::string script = std::string(VOZODOR_SOURCE_DIR) + "/docs/vozodorctl.bash";
-  EXPECT_EQ(std::system(("bash -n " + script).c_str()), 0);
-  // The same reading of `keys` that the completion does: every key, then the colour names.
+// Runs the completion as bash would for the words (the line split at "=" as bash splits it)
+// and gives its answers, one a line.
+std::string complete(const std::vector<std::string>& words) {
+  std::string array;
+  for (const std::string& w : words) {
+    array += " '" + w + "'";
+  }
+  const std::string folder = std::filesystem::path(VOZODORCTL_BINARY).parent_path().string();
+  const std::string script =
+      "PATH=" + folder + ":$PATH; source /usr/share/bash-completion/bash_completion; source " +
+      std::string(VOZODOR_SOURCE_DIR) + "/docs/vozodorctl.bash; COMP_WORDS=(" + array +
+      "); COMP_CWORD=" + std::to_string(words.size() - 1) +
+      "; COMP_LINE=\"${COMP_WORDS[*]}\"; COMP_POINT=${#COMP_LINE}; _vozodorctl 2>/dev/null; "
+      "printf '%s\\n' \"${COMPREPLY[@]}\"";
+  const TempDir dir;
+  testing::write_file(dir.file("complete.sh"), Bytes(script.begin(), script.end()));
+  FILE* p = popen(("bash " + dir.file("complete.sh")).c_str(), "r");
+  std::string out;
+  char buffer[256];
+  while (p != nullptr && std::fgets(buffer, sizeof buffer, p) != nullptr) {
+    out += buffer;
+  }
+  if (p != nullptr) {
+    pclose(p);
+  }
+  return out;
+}
+
+TEST(Ctl, TheCompletionAsksTheProgramForKeysAndColours) {
+  const struct {
+    std::vector<std::string> words;
+    std::string answers;
+  } cases[] = {
+      {{"vozodorctl", "se"}, "set\n"},
+      {{"vozodorctl", "get", "zuno.cfg", "points_per_c"}, "points_per_call\n"},
+      {{"vozodorctl", "set", "zuno.cfg", "excluded_names.5"}, "excluded_names.5=\n"},
+      {{"vozodorctl", "set", "zuno.cfg", "row_colours.end", "=", "bold-blink-w"},
+       "bold-blink-white\n"},
+      {{"vozodorctl", "set", "zuno.cfg", "row_colours.end", "=", "no"}, "none\n"},
+      {{"vozodorctl", "show", "--color", "=", "ne"}, "never\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.words.back());
+    EXPECT_EQ(complete(c.words), c.answers);
+  }
+  // What it reads: every key a line, then the colours by number.
   const TempDir dir;
   const auto listing = ctl({"keys"}, dir);
-  std::size_t keys = 0;
-  std::size_t at = 0;
-  while (at < listing.output.size() && listing.output[at] != '\n') {
-    ++keys;
-    at = listing.output.find('\n', at) + 1;
-  }
-  EXPECT_EQ(keys, ctl::fields().size());
-  EXPECT_NE(listing.output.find("\ncolours:\n 1 blue\n"), std::string::npos);
+  EXPECT_EQ(listing.output.rfind("users_listed             integer  1..99\n", 0), 0u);
+  EXPECT_NE(listing.output.find("\nexcluded_names.5         text     at most 30 characters\n\n"
+                                "colours:\n 1 blue\n"),
+            std::string::npos);
   EXPECT_NE(listing.output.find("\n31 none\n"), std::string::npos);
 }
 
