@@ -118,6 +118,16 @@ TEST(Docs, ReadmeScriptedExamplesWork) {
   EXPECT_EQ(std::vector<int>(edited.begin() + 2, edited.begin() + 6),
             (std::vector<int>{0x00, 0x00, 0x20, 0x40}));  // B is 2.5
   EXPECT_TRUE(testing::file_exists(dir.file("bull.txt")));
+  // The man page gives the same example, in its own escapes.
+  std::string man = read_text(std::string(VOZODOR_SOURCE_DIR) + "/docs/vozodor.1");
+  for (const auto& [escape, plain] :
+       {std::pair<std::string, std::string>{"\\(aq", "'"}, {"\\(rs", "\\"}, {"\\-", "-"}}) {
+    for (std::size_t at = man.find(escape); at != std::string::npos; at = man.find(escape, at)) {
+      man.replace(at, escape.size(), plain);
+      at += plain.size();
+    }
+  }
+  EXPECT_NE(man.find("\n" + walk + "\n"), std::string::npos) << walk;
 }
 
 TEST(Docs, ManPagesLintClean) {
