@@ -24,6 +24,7 @@
 #include "editors/path_probe_posix.hpp"
 #include "record/config_record.hpp"
 #include "support/files.hpp"
+#include "support/forwarding_files.hpp"
 #include "support/in_process.hpp"
 #include "support/process.hpp"
 #include "support/pty_session.hpp"
@@ -203,32 +204,15 @@ TEST(Hostile, SymbolicLinksKeepWorking) {
 }
 
 // The real file calls, noting whether the file was still locked when it was deleted.
-class LockWatchingFileSystem final : public app::FileSystem {
+class LockWatchingFileSystem final : public testing::ForwardingFileSystem {
  public:
   bool locked_at_remove = false;
-  std::optional<int> open_for_update(const std::string& p) override {
-    return real_.open_for_update(p);
-  }
-  std::optional<int> create(const std::string& p) override { return real_.create(p); }
-  bool read_from_start(int fd, std::span<std::uint8_t> b) override {
-    return real_.read_from_start(fd, b);
-  }
-  bool seek_to_start(int fd) override { return real_.seek_to_start(fd); }
-  bool write_all(int fd, std::span<const std::uint8_t> b) override {
-    return real_.write_all(fd, b);
-  }
-  bool sync(int fd) override { return real_.sync(fd); }
-  bool still_names(int fd, const std::string& p) override { return real_.still_names(fd, p); }
-  bool close(int fd) override { return real_.close(fd); }
   bool remove(const std::string& p) override {
     const int other = ::open(p.c_str(), O_RDONLY);
     locked_at_remove = other >= 0 && flock(other, LOCK_EX | LOCK_NB) != 0;
     ::close(other);
     return real_.remove(p);
   }
-
- private:
-  app::PosixFileSystem real_;
 };
 
 TEST(Hostile, TheRecoveryDeleteHappensUnderTheLock) {

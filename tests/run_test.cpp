@@ -11,6 +11,7 @@
 #include "editors/path_probe.hpp"
 #include "editors/path_probe_posix.hpp"
 #include "support/files.hpp"
+#include "support/forwarding_files.hpp"
 #include "support/in_process.hpp"
 #include "support/scripted_terminal.hpp"
 
@@ -157,17 +158,10 @@ TEST(Run, FileLockedByAnotherHolderIsNeitherReadNorEmptied) {
 }
 
 // The real file calls, with one of them made to fail.
-class FailingFileSystem final : public FileSystem {
+class FailingFileSystem final : public testing::ForwardingFileSystem {
  public:
   enum class Call { kNone, kSeek, kMoved, kWrite, kSync, kClose, kRemove };
   explicit FailingFileSystem(Call failing) : failing_(failing) {}
-  std::optional<int> open_for_update(const std::string& p) override {
-    return real_.open_for_update(p);
-  }
-  std::optional<int> create(const std::string& p) override { return real_.create(p); }
-  bool read_from_start(int fd, std::span<std::uint8_t> b) override {
-    return real_.read_from_start(fd, b);
-  }
   bool seek_to_start(int fd) override { return failing_ != Call::kSeek && real_.seek_to_start(fd); }
   bool write_all(int fd, std::span<const std::uint8_t> b) override {
     return failing_ != Call::kWrite && real_.write_all(fd, b);
@@ -185,7 +179,6 @@ class FailingFileSystem final : public FileSystem {
   }
 
  private:
-  PosixFileSystem real_;
   Call failing_;
 };
 

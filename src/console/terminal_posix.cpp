@@ -51,8 +51,8 @@ void restore_saved_mode() {
   }
 }
 
-// The same from a signal handler, with SIGTTOU held back: a background job would otherwise be
-// stopped by its own terminal call, inside a handler that is trying to end it.
+// The same from the suspend handler, with SIGTTOU held back meanwhile: a background job would
+// otherwise be stopped by its own terminal call before it can suspend.
 void restore_saved_mode_in_handler() {
   sigset_t hold;
   sigset_t old;
@@ -78,16 +78,18 @@ void install(int signal_number, void (*handler)(int)) {
   sigaction(signal_number, &action, nullptr);
 }
 
-// Give the terminal back, then end by the signal's default action.
+// Give the terminal back, then end by the signal's default action. SIGTTOU stays held back
+// from here on: a background job would otherwise be stopped by its own terminal calls, inside
+// the handler that is ending it.
 void on_ending_signal(int signal_number) {
   const int saved_errno = errno;
-  restore_saved_mode_in_handler();
+  sigset_t hold;
+  sigemptyset(&hold);
+  sigaddset(&hold, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &hold, nullptr);
+  restore_saved_mode();
   if (g_output_is_terminal != 0) {
     static const char kNormal[] = "\x1b[0m";
-    sigset_t hold;
-    sigemptyset(&hold);
-    sigaddset(&hold, SIGTTOU);
-    sigprocmask(SIG_BLOCK, &hold, nullptr);
     [[maybe_unused]] const ssize_t ignored = ::write(STDOUT_FILENO, kNormal, sizeof kNormal - 1);
   }
   signal(signal_number, SIG_DFL);

@@ -20,9 +20,18 @@ constexpr int kVersion = 1;
 
 std::string json_string(std::string_view text) { return json(std::string(text)).dump(); }
 
+// How a one-line object inside a value is spaced: {"bits": "7fc00001"}, or without blanks in a
+// compact document.
+struct Spacing {
+  const char* colon;
+  const char* comma;
+};
+constexpr Spacing kSpaced{": ", ", "};
+constexpr Spacing kTight{":", ","};
+
 // A text as the document has it: a string when it is valid UTF-8 with a terminator, else an
 // object with its text or hex and whether it is unterminated.
-std::string text_value(const StoredText& t, bool as_colour) {
+std::string text_value(const StoredText& t, bool as_colour, Spacing sp) {
   if (as_colour && t.terminated) {
     if (const std::optional<std::string_view> name = colour_name(t.text)) {
       return json_string(*name);
@@ -32,19 +41,34 @@ std::string text_value(const StoredText& t, bool as_colour) {
   if (!as_colour && utf8 && t.terminated) {
     return json_string(t.text);
   }
-  std::string v =
-      utf8 ? "{\"text\": " + json_string(t.text) : "{\"hex\": \"" + to_hex(t.text) + "\"";
+  std::string v = utf8 ? "{\"text\"" + std::string(sp.colon) + json_string(t.text)
+                       : "{\"hex\"" + std::string(sp.colon) + "\"" + to_hex(t.text) + "\"";
   if (!t.terminated) {
-    v += ", \"unterminated\": true";
+    v += std::string(sp.comma) + "\"unterminated\"" + sp.colon + "true";
   }
   return v + "}";
 }
 
-std::string real_value(float f) {
+std::string real_value(float f, Spacing sp) {
   if (const std::optional<std::string> text = real_text(f)) {
     return *text;
   }
-  return "{\"bits\": \"" + bits_text(f) + "\"}";
+  return "{\"bits\"" + std::string(sp.colon) + "\"" + bits_text(f) + "\"}";
+}
+
+std::string value_of(const Field& field, const record::ConfigRecord& record, Spacing sp) {
+  switch (field.type) {
+    case Type::kInteger:
+      return std::to_string(record.users_listed());
+    case Type::kReal:
+      return real_value(record.real(field.real), sp);
+    case Type::kColour:
+      return text_value(read_text(record, field.text), true, sp);
+    case Type::kPath:
+    case Type::kName:
+      return text_value(read_text(record, field.text), false, sp);
+  }
+  return "null";
 }
 
 // Writes objects and arrays either pretty, one value a line, or on one line without blanks.
@@ -76,30 +100,13 @@ class Writer {
     newline();
     first_ = false;
   }
-  // A value, itself possibly a one-line object such as {"bits": "7fc00001"}.
   void value(const std::string& v) {
-    if (compact_) {
-      std::string tight;
-      bool in_string = false;
-      for (std::size_t i = 0; i < v.size(); ++i) {
-        const char c = v[i];
-        if (in_string && c == '\\') {
-          tight.push_back(c);
-          tight.push_back(v[++i]);
-          continue;
-        }
-        if (c == '"') {
-          in_string = !in_string;
-        }
-        if (in_string || c != ' ') {
-          tight.push_back(c);
-        }
-      }
-      out_ += tight;
-    } else {
-      out_ += v;
-    }
+    out_ += v;
     first_ = false;
+  }
+  // A field's value, spaced as the document is.
+  void value(const Field& field, const record::ConfigRecord& record) {
+    value(value_of(field, record, compact_ ? kTight : kSpaced));
   }
   std::string text() const { return out_ + "\n"; }
 
@@ -502,18 +509,7 @@ class Reader {
 }  // namespace
 
 std::string document_value(const Field& field, const record::ConfigRecord& record) {
-  switch (field.type) {
-    case Type::kInteger:
-      return std::to_string(record.users_listed());
-    case Type::kReal:
-      return real_value(record.real(field.real));
-    case Type::kColour:
-      return text_value(read_text(record, field.text), true);
-    case Type::kPath:
-    case Type::kName:
-      return text_value(read_text(record, field.text), false);
-  }
-  return "null";
+  return value_of(field, record, kSpaced);
 }
 
 std::string export_document(const record::ConfigRecord& record, bool compact) {
@@ -526,7 +522,7 @@ std::string export_document(const record::ConfigRecord& record, bool compact) {
   for (const Field& f : fields()) {
     if (f.general != nullptr) {
       w.key(f.key);
-      w.value(document_value(f, record));
+      w.value(f, record);
     }
   }
   w.key("row_colours");
@@ -534,7 +530,7 @@ std::string export_document(const record::ConfigRecord& record, bool compact) {
   for (const Field& f : fields()) {
     if (f.type == Type::kColour) {
       w.key(member_of(f));
-      w.value(document_value(f, record));
+      w.value(f, record);
     }
   }
   w.close('}');
@@ -543,7 +539,7 @@ std::string export_document(const record::ConfigRecord& record, bool compact) {
   for (const Field& f : fields()) {
     if (f.type == Type::kName) {
       w.item();
-      w.value(document_value(f, record));
+      w.value(f, record);
     }
   }
   w.close(']');
@@ -576,7 +572,7 @@ std::string values_object(const record::ConfigRecord& record,
   w.open('{');
   for (const Field* f : keys) {
     w.key(f->key);
-    w.value(document_value(*f, record));
+    w.value(*f, record);
   }
   w.close('}');
   return w.text();

@@ -203,6 +203,26 @@ std::optional<std::string> refused(const Field& f, const record::ConfigRecord& r
   return std::nullopt;
 }
 
+// A number as a message shows it; texts are quoted by `refused` itself.
+std::string shown_number(const Field& f, const record::ConfigRecord& r) {
+  return f.type == Type::kInteger || f.type == Type::kReal ? get_text(f, r) : std::string();
+}
+
+// The editors' judgement of a changed value; an unchanged one is not judged unless
+// `judge_always`.
+std::optional<Problem> judged(const Field& f, const record::ConfigRecord& before,
+                              const record::ConfigRecord& after, bool allow_out_of_range,
+                              bool judge_always, std::optional<double> typed,
+                              const std::string& shown) {
+  if ((!judge_always && same_value(before, after, f)) || allow_out_of_range) {
+    return std::nullopt;
+  }
+  if (const std::optional<std::string> why = refused(f, after, typed, shown)) {
+    return Problem{kRefused, f.key + ": " + *why};
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 int worst_status(const std::vector<Problem>& problems) {
@@ -379,28 +399,14 @@ std::string get_text(const Field& field, const record::ConfigRecord& record) {
 }
 
 std::optional<std::string> refusal(const Field& field, const record::ConfigRecord& record) {
-  const std::string shown = field.type == Type::kInteger || field.type == Type::kReal
-                                ? get_text(field, record)
-                                : std::string();
-  return refused(field, record, std::nullopt, shown);
+  return refused(field, record, std::nullopt, shown_number(field, record));
 }
 
 std::optional<Problem> judge(const Field& field, const record::ConfigRecord& before,
                              const record::ConfigRecord& after, bool allow_out_of_range,
                              bool judge_always, std::optional<double> typed) {
-  if (!judge_always && same_value(before, after, field)) {
-    return std::nullopt;
-  }
-  if (allow_out_of_range) {
-    return std::nullopt;
-  }
-  const std::string shown = field.type == Type::kInteger || field.type == Type::kReal
-                                ? get_text(field, after)
-                                : std::string();
-  if (const std::optional<std::string> why = refused(field, after, typed, shown)) {
-    return Problem{kRefused, field.key + ": " + *why};
-  }
-  return std::nullopt;
+  return judged(field, before, after, allow_out_of_range, judge_always, typed,
+                shown_number(field, after));
 }
 
 std::optional<Problem> assign(const Field& field, std::string_view value,
@@ -464,16 +470,12 @@ std::optional<Problem> assign(const Field& field, std::string_view value,
       break;
     }
   }
-  if (!judge_always && same_value(before, record, field)) {
-    return std::nullopt;
+  std::optional<Problem> problem =
+      judged(field, before, record, allow_out_of_range, judge_always, typed, std::string(value));
+  if (problem) {
+    record = before;
   }
-  if (!allow_out_of_range) {
-    if (const std::optional<std::string> why = refused(field, record, typed, std::string(value))) {
-      record = before;
-      return Problem{kRefused, field.key + ": " + *why};
-    }
-  }
-  return std::nullopt;
+  return problem;
 }
 
 std::string to_hex(std::string_view bytes) {

@@ -415,6 +415,19 @@ struct Assignment {
   std::string value;
 };
 
+// The values that are malformed whatever the file holds, found on a scratch record.
+std::vector<Problem> malformed(const std::vector<Assignment>& assignments) {
+  std::vector<Problem> problems;
+  record::ConfigRecord scratch;
+  for (const Assignment& a : assignments) {
+    const std::optional<Problem> p = assign(*a.field, a.value, scratch, true, true);
+    if (p && p->status == kUsage) {
+      problems.push_back(*p);
+    }
+  }
+  return problems;
+}
+
 std::optional<std::vector<Assignment>> parse_assignments(const std::vector<std::string>& args,
                                                          std::vector<Problem>& problems) {
   std::vector<Assignment> all;
@@ -432,13 +445,8 @@ std::optional<std::vector<Assignment>> parse_assignments(const std::vector<std::
   }
   // The values of the keys that exist are looked at too, so that every problem is listed.
   if (!problems.empty()) {
-    record::ConfigRecord scratch;
-    for (const Assignment& a : all) {
-      const std::optional<Problem> p = assign(*a.field, a.value, scratch, true, true);
-      if (p && p->status == kUsage) {
-        problems.push_back(*p);
-      }
-    }
+    const std::vector<Problem> values = malformed(all);
+    problems.insert(problems.end(), values.begin(), values.end());
     return std::nullopt;
   }
   return all;
@@ -485,14 +493,7 @@ int set(const std::vector<std::string>& args, const Options& o) {
   const std::string& file = args[0];
   // Malformed values are found without the file, so that a broken command line changes nothing
   // and says everything at once.
-  record::ConfigRecord scratch;
-  Options lenient = o;
-  lenient.allow_out_of_range = true;
-  for (const Problem& p : apply(*assignments, scratch, lenient, true)) {
-    if (p.status == kUsage) {
-      problems.push_back(p);
-    }
-  }
+  problems = malformed(*assignments);
   if (!problems.empty()) {
     return report("", problems);
   }
