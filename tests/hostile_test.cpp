@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
@@ -141,6 +142,13 @@ TEST(Hostile, FilesTheUserMayNotUpdateAreLeftAsTheyAre) {
       {"write-only file", false, 0222},
       {"write-only FIFO", true, 0222},
   };
+  // The other user may not reach the build folder (a checkout in a private folder): it runs a
+  // copy of the program from a folder it may enter.
+  const TempDir programs;
+  chmod(programs.path().c_str(), 0755);
+  const std::string program = programs.file("vozodor");
+  std::filesystem::copy_file(VOZODOR_BINARY, program);
+  chmod(program.c_str(), 0755);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const TempDir dir;
@@ -155,6 +163,7 @@ TEST(Hostile, FilesTheUserMayNotUpdateAreLeftAsTheyAre) {
     chmod(path.c_str(), c.mode);
     testing::Launch launch;
     launch.in_child = testing::drop_privileges;
+    launch.program = program;
     const auto r = testing::run_binary({"zuno.cfg"}, "x\r\r", dir.path(), launch);
     EXPECT_FALSE(r.hung);
     EXPECT_EQ(r.exit_status, 99);
