@@ -2,21 +2,19 @@
 #include <string>
 #include <vector>
 
-#include "app/file_system_posix.hpp"
+#include "app/native.hpp"
 #include "app/run.hpp"
 #include "console/console.hpp"
-#include "console/terminal_posix.hpp"
-#include "editors/path_probe_posix.hpp"
 
 int main(int argc, char** argv) {
   // Before anything is opened: a closed standard descriptor must not become the record's file.
-  if (!vozodor::console::open_missing_standard_streams()) {
+  if (!vozodor::native::open_missing_standard_streams()) {
     return vozodor::app::kStatusFileError;
   }
-  vozodor::console::PosixTerminal terminal;
+  vozodor::native::Terminal terminal;
   vozodor::console::Console console(terminal);
-  vozodor::app::PosixFileSystem files;
-  vozodor::editors::PosixPathProbe probe;
+  vozodor::native::FileSystem files;
+  vozodor::native::PathProbe probe;
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   return vozodor::app::run(args, console, files, probe);
 }

@@ -1,0 +1,244 @@
+// Console modes, reads and writes on the standard handles, and the console control handler that
+// gives the console back before the program ends.
+#include "console/terminal_windows.hpp"
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+
+namespace vozodor::console {
+
+namespace {
+
+// State the control handler reads; written before the handler is installed. The handler runs on
+// a thread of its own, so every change of a mode is made under the lock, and once the handler
+// has taken it no mode is changed again.
+HANDLE g_input = INVALID_HANDLE_VALUE;
+HANDLE g_output = INVALID_HANDLE_VALUE;
+DWORD g_saved_input_mode = 0;
+DWORD g_saved_output_mode = 0;
+bool g_have_input_mode = false;
+bool g_have_output_mode = false;
+bool g_key_mode_taken = false;     // key mode is in force: the saved input mode must come back
+bool g_output_mode_taken = false;  // escape sequences are on: the saved output mode must come back
+std::atomic<bool> g_output_is_terminal{false};
+SRWLOCK g_mode_lock = SRWLOCK_INIT;
+
+// The console writes no more than this at once on older systems.
+constexpr std::size_t kLargestConsoleWrite = 32 * 1024;
+
+DWORD key_mode() {
+  DWORD mode = g_saved_input_mode;
+  mode &= ~static_cast<DWORD>(ENABLE_LINE_INPUT);  // a key arrives without Enter, Enter as 13
+  mode &= ~static_cast<DWORD>(ENABLE_ECHO_INPUT);  // and is not shown
+  // Keys that send escape sequences on a terminal (the arrows) send them here too.
+  mode |= ENABLE_VIRTUAL_TERMINAL_INPUT;
+  // Kept on purpose: ENABLE_PROCESSED_INPUT, so Ctrl-C and Ctrl-Break still reach the handler.
+  return mode;
+}
+
+void take_key_mode() {
+  AcquireSRWLockExclusive(&g_mode_lock);
+  // A console without escape sequences for keys still gives the keys that have a character.
+  if (SetConsoleMode(g_input, key_mode()) != 0 ||
+      SetConsoleMode(g_input, key_mode() & ~static_cast<DWORD>(ENABLE_VIRTUAL_TERMINAL_INPUT)) !=
+          0) {
+    g_key_mode_taken = true;
+  }
+  ReleaseSRWLockExclusive(&g_mode_lock);
+}
+
+// Puts the saved modes back where they were changed; the caller holds the lock.
+void restore_saved_modes_locked(bool output_too) {
+  if (g_key_mode_taken) {
+    SetConsoleMode(g_input, g_saved_input_mode);
+    g_key_mode_taken = false;
+  }
+  if (output_too && g_output_mode_taken) {
+    SetConsoleMode(g_output, g_saved_output_mode);
+    g_output_mode_taken = false;
+  }
+}
+
+void restore_saved_modes(bool output_too) {
+  AcquireSRWLockExclusive(&g_mode_lock);
+  restore_saved_modes_locked(output_too);
+  ReleaseSRWLockExclusive(&g_mode_lock);
+}
+
+// Ctrl-C, Ctrl-Break, the console closed, the session ending: give the console back, then end
+// as the system's own handler ends a program on these events, without running anything more of
+// this one. The lock is kept, so that the reading thread changes no mode in between.
+BOOL WINAPI on_console_event(DWORD) {
+  AcquireSRWLockExclusive(&g_mode_lock);
+  if (g_output_is_terminal) {
+    static const char kNormal[] = "\x1b[0m";
+    DWORD written = 0;
+    WriteFile(g_output, kNormal, sizeof kNormal - 1, &written, nullptr);
+  }
+  restore_saved_modes_locked(true);
+  TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+  return TRUE;
+}
+
+// Key mode for exactly one read; the saved mode comes back when the guard ends.
+class KeyModeGuard {
+ public:
+  // The mode changes without flushing the input, so keys typed ahead are kept.
+  KeyModeGuard() { take_key_mode(); }
+  ~KeyModeGuard() { restore_saved_modes(false); }
+  KeyModeGuard(const KeyModeGuard&) = delete;
+  KeyModeGuard& operator=(const KeyModeGuard&) = delete;
+};
+
+// One console read that waits as a blocking one would. A read cut short by Ctrl-C or Ctrl-Break
+// is read again, as an interrupted read resumes on a terminal; the handler ends the program
+// meanwhile. Gives the bytes read, 0 at the end.
+DWORD read_console(unsigned char* buffer, DWORD size) {
+  for (;;) {
+    DWORD got = 0;
+    SetLastError(ERROR_SUCCESS);
+    const BOOL read = ReadConsoleA(g_input, buffer, size, &got, nullptr);
+    if (read != 0 && got > 0) {
+      return got;
+    }
+    if (GetLastError() != ERROR_OPERATION_ABORTED) {
+      return 0;
+    }
+  }
+}
+
+// One read of a pipe or a file; a pipe whose writer has gone is the end of input.
+DWORD read_other(unsigned char* buffer, DWORD size) {
+  DWORD got = 0;
+  if (ReadFile(g_input, buffer, size, &got, nullptr) == 0) {
+    return 0;
+  }
+  return got;
+}
+
+// Tells whether the standard handle is missing: none was given, or it is closed.
+bool is_missing(HANDLE handle) {
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
+    return true;
+  }
+  SetLastError(ERROR_SUCCESS);
+  return GetFileType(handle) == FILE_TYPE_UNKNOWN && GetLastError() != ERROR_SUCCESS;
+}
+
+}  // namespace
+
+bool open_missing_standard_streams() {
+  const DWORD kStandard[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+  for (int fd = 0; fd <= 2; ++fd) {
+    const DWORD which = kStandard[fd];
+    if (is_missing(GetStdHandle(which))) {
+      SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+      const HANDLE null = CreateFileA("NUL", fd == 0 ? GENERIC_READ : GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (null == INVALID_HANDLE_VALUE || SetStdHandle(which, null) == 0) {
+        return false;
+      }
+    }
+    // The C runtime's descriptor of the stream, where it has none that works.
+    if (_get_osfhandle(fd) == -1 || _get_osfhandle(fd) == -2) {
+      HANDLE copy = nullptr;
+      const HANDLE process = GetCurrentProcess();
+      if (DuplicateHandle(process, GetStdHandle(which), process, &copy, 0, FALSE,
+                          DUPLICATE_SAME_ACCESS) == 0) {
+        return false;
+      }
+      const int opened =
+          _open_osfhandle(reinterpret_cast<intptr_t>(copy), fd == 0 ? _O_RDONLY : _O_WRONLY);
+      if (opened < 0) {
+        CloseHandle(copy);
+        return false;
+      }
+      if (opened != fd) {
+        const bool moved = _dup2(opened, fd) == 0;
+        _close(opened);
+        if (!moved) {
+          return false;
+        }
+      }
+    }
+    // No CR added before a line feed, no byte 26 taken as the end.
+    if (_setmode(fd, _O_BINARY) == -1) {
+      return false;
+    }
+  }
+  return true;
+}
+
+WindowsTerminal::WindowsTerminal() {
+  g_input = GetStdHandle(STD_INPUT_HANDLE);
+  g_output = GetStdHandle(STD_OUTPUT_HANDLE);
+  g_have_input_mode = GetConsoleMode(g_input, &g_saved_input_mode) != 0;
+  g_have_output_mode = GetConsoleMode(g_output, &g_saved_output_mode) != 0;
+  input_is_console_ = g_have_input_mode;
+  output_is_terminal_ = g_have_output_mode;
+  g_output_is_terminal = output_is_terminal_;
+  if (g_have_output_mode) {
+    // Escape sequences are obeyed as by the terminals here; processed output stays on, so a line
+    // feed also goes back to column 1.
+    const DWORD mode =
+        g_saved_output_mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING;
+    g_output_mode_taken = mode != g_saved_output_mode && SetConsoleMode(g_output, mode) != 0;
+  }
+  SetConsoleCtrlHandler(on_console_event, TRUE);
+}
+
+WindowsTerminal::~WindowsTerminal() { restore_saved_modes(true); }
+
+void WindowsTerminal::write(std::string_view bytes) {
+  const std::size_t largest = output_is_terminal_ ? kLargestConsoleWrite : MAXDWORD;
+  while (!bytes.empty()) {
+    const auto size = static_cast<DWORD>(std::min(bytes.size(), largest));
+    DWORD written = 0;
+    if (WriteFile(g_output, bytes.data(), size, &written, nullptr) == 0 || written == 0) {
+      return;  // nobody is left to read the screen: it is dropped and the run goes on
+    }
+    bytes.remove_prefix(written);
+  }
+}
+
+bool WindowsTerminal::fill(ReadMode mode, std::string_view output) {
+  start_ = 0;
+  end_ = 0;
+  DWORD got = 0;
+  if (mode == ReadMode::kKey && input_is_console_) {
+    const KeyModeGuard guard;
+    write(output);
+    // One byte a read: a key that sends several codes is given one code per call.
+    got = read_console(buffer_.data(), 1);
+  } else if (input_is_console_) {
+    // The console's own line editing and echo, in the mode it was found in.
+    write(output);
+    got = read_console(buffer_.data(), static_cast<DWORD>(buffer_.size()));
+  } else {
+    write(output);
+    got = read_other(buffer_.data(), static_cast<DWORD>(buffer_.size()));
+  }
+  if (got == 0) {
+    return false;
+  }
+  end_ = got;
+  return true;
+}
+
+std::optional<unsigned char> WindowsTerminal::read_byte(ReadMode mode, std::string_view output) {
+  if (start_ == end_) {
+    if (!fill(mode, output)) {
+      return std::nullopt;
+    }
+  } else {
+    write(output);
+  }
+  return buffer_[start_++];
+}
+
+}  // namespace vozodor::console

@@ -1,0 +1,42 @@
+// The real terminal on Windows: the console's modes, reads and writes on the standard handles,
+// and the console control handler that gives the modes back before the program ends.
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+#include "console/terminal.hpp"
+
+namespace vozodor::console {
+
+// Opens NUL on each of the standard handles that is missing, for the system and for the C
+// runtime alike, and puts the C runtime's standard streams in binary mode, so that no byte is
+// added or taken as the end on its way: a missing input is an ended one, a missing output
+// discards. False when that cannot be done; the program must then touch no file.
+bool open_missing_standard_streams();
+
+class WindowsTerminal final : public Terminal {
+ public:
+  // Saves the console's modes, turns on the escape sequences of the output, and installs the
+  // control handler that gives the modes back.
+  WindowsTerminal();
+  // Puts the saved modes back.
+  ~WindowsTerminal() override;
+  WindowsTerminal(const WindowsTerminal&) = delete;
+  WindowsTerminal& operator=(const WindowsTerminal&) = delete;
+
+  void write(std::string_view bytes) override;
+  std::optional<unsigned char> read_byte(ReadMode mode, std::string_view output) override;
+  bool output_is_terminal() const override { return output_is_terminal_; }
+
+ private:
+  bool fill(ReadMode mode, std::string_view output);
+
+  bool input_is_console_;
+  bool output_is_terminal_;
+  std::array<unsigned char, 4096> buffer_{};
+  std::size_t start_ = 0;
+  std::size_t end_ = 0;
+};
+
+}  // namespace vozodor::console

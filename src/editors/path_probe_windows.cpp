@@ -1,0 +1,33 @@
+// The test opens of the path editors. They deny other programs nothing.
+#include "editors/path_probe_windows.hpp"
+
+#include <windows.h>
+
+namespace vozodor::editors {
+
+namespace {
+
+constexpr DWORD kShareEverything = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+bool opens(const std::string& path, DWORD access, DWORD disposition) {
+  const HANDLE h = CreateFileA(path.c_str(), access, kShareEverything, nullptr, disposition,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    return false;
+  }
+  CloseHandle(h);
+  return true;
+}
+
+}  // namespace
+
+bool WindowsPathProbe::can_open_for_reading(const std::string& path) {
+  return opens(path, GENERIC_READ, OPEN_EXISTING);
+}
+
+bool WindowsPathProbe::create_empty(const std::string& path) {
+  // CREATE_NEW: a file that exists but could not be read is never emptied.
+  return opens(path, GENERIC_WRITE, CREATE_NEW);
+}
+
+}  // namespace vozodor::editors
