@@ -2,21 +2,22 @@
 #include <string>
 #include <vector>
 
-#include "app/file_system_posix.hpp"
 #include "app/run.hpp"
 #include "console/console.hpp"
 #include "console/terminal_posix.hpp"
-#include "editors/path_probe_posix.hpp"
+#include "io/files_posix.hpp"
+#include "io/path_probe_posix.hpp"
+#include "io/streams.hpp"
 
 int main(int argc, char** argv) {
   // Before anything is opened: a closed standard descriptor must not become the record's file.
-  if (!vozodor::console::open_missing_standard_streams()) {
+  if (!vozodor::io::open_missing_standard_streams()) {
     return vozodor::app::kStatusFileError;
   }
   vozodor::console::PosixTerminal terminal;
   vozodor::console::Console console(terminal);
-  vozodor::app::PosixFileSystem files;
-  vozodor::editors::PosixPathProbe probe;
+  vozodor::io::PosixFileSystem files;
+  vozodor::io::PosixPathProbe probe;
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   return vozodor::app::run(args, console, files, probe);
 }
