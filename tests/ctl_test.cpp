@@ -90,7 +90,11 @@ TEST(Ctl, EveryStatusFromItsCause) {
       {"get an unknown key", {"get", "zuno.cfg", "users"}, "", 2, "no key 'users'"},
       {"get a missing file", {"get", "nothing.cfg", "users_listed"}, "", 4, "no such file"},
       {"get a short file", {"get", "short.cfg", "users_listed"}, "", 4, "shorter than 1206"},
-      {"get a FIFO", {"get", "fifo", "users_listed"}, "", 99, "not a regular file"},
+      // Sources may be FIFOs and pipes; files that are written stay regular files only.
+      {"get a FIFO without a writer", {"get", "fifo", "users_listed"}, "", 4, "shorter than 1206"},
+      {"set a FIFO", {"set", "fifo", "users_listed=3"}, "", 99, "not a regular file"},
+      {"get a folder", {"get", ".", "users_listed"}, "", 99, "not a regular file"},
+      {"get a device", {"get", "/dev/zero", "users_listed"}, "", 99, "not a regular file"},
       {"set in range", {"set", "zuno.cfg", "users_listed=12"}, "", 0, ""},
       {"set out of range",
        {"set", "zuno.cfg", "users_listed=250"},

@@ -6,7 +6,7 @@
 #include "editors/name_editor.hpp"
 #include "editors/number_editors.hpp"
 #include "editors/path_editors.hpp"
-#include "editors/path_probe_posix.hpp"
+#include "io/path_probe_posix.hpp"
 #include "settings/values.hpp"
 #include "support/drive.hpp"
 #include "support/files.hpp"
@@ -161,7 +161,7 @@ class PathEditors : public ::testing::Test {
   testing::TempDir dir_;
   std::string existing_ = dir_.file("USERS.DAT");
   std::string missing_ = dir_.file("NOPE.DAT");
-  PosixPathProbe probe_;
+  io::PosixPathProbe probe_;
   ConfigRecord record_;
 };
 

@@ -19,10 +19,10 @@
 #include <thread>
 
 #include "app/config_file.hpp"
-#include "app/file_system_posix.hpp"
 #include "app/run.hpp"
-#include "editors/path_probe.hpp"
-#include "editors/path_probe_posix.hpp"
+#include "io/files_posix.hpp"
+#include "io/path_probe.hpp"
+#include "io/path_probe_posix.hpp"
 #include "record/config_record.hpp"
 #include "support/files.hpp"
 #include "support/forwarding_files.hpp"
@@ -183,7 +183,7 @@ TEST(Hostile, CreateNeverOpensAFileThatExists) {
     const TempDir dir;
     const Bytes original = testing::pattern_bytes(size, 4);
     testing::write_file(dir.file("zuno.cfg"), original);
-    app::PosixFileSystem files;
+    io::PosixFileSystem files;
     EXPECT_EQ(files.create(dir.file("zuno.cfg")), std::nullopt);
     EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), original);
   }
@@ -491,8 +491,8 @@ TEST(Hostile, ThePathArgumentIsShownOnATerminal) {
   testing::write_file(path, Bytes(3, 1));
   testing::ScriptedTerminal terminal("a", true);
   console::Console console(terminal);
-  app::PosixFileSystem files;
-  editors::PosixPathProbe probe;
+  io::PosixFileSystem files;
+  io::PosixPathProbe probe;
   EXPECT_EQ(app::run({path}, console, files, probe), app::kStatusFileError);
   EXPECT_NE(terminal.output().find("file " + dir.file("a^[[6nb") + ": Press A"), std::string::npos);
   EXPECT_EQ(terminal.output().find("\x1b[6n"), std::string::npos);

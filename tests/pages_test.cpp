@@ -6,9 +6,9 @@
 #include <cstring>
 #include <limits>
 
-#include "app/file_system_posix.hpp"
 #include "app/run.hpp"
-#include "editors/path_probe_posix.hpp"
+#include "io/files_posix.hpp"
+#include "io/path_probe_posix.hpp"
 #include "support/drive.hpp"
 #include "support/files.hpp"
 #include "support/in_process.hpp"
@@ -216,8 +216,8 @@ TEST(Pages, AMillionPageTurnsEndWithTheAbort) {
   testing::ScriptedTerminal terminal(keys);
   terminal.set_keep_output(false);
   console::Console console(terminal);
-  PosixFileSystem files;
-  editors::PosixPathProbe probe;
+  io::PosixFileSystem files;
+  io::PosixPathProbe probe;
   EXPECT_EQ(run({path}, console, files, probe), kStatusAborted);
   EXPECT_EQ(terminal.input_left(), 0u);
   EXPECT_EQ(terminal.write_count(), 1000002u);

@@ -7,9 +7,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include "app/file_system_posix.hpp"
-#include "editors/path_probe.hpp"
-#include "editors/path_probe_posix.hpp"
+#include "io/files_posix.hpp"
+#include "io/path_probe.hpp"
+#include "io/path_probe_posix.hpp"
 #include "support/files.hpp"
 #include "support/forwarding_files.hpp"
 #include "support/in_process.hpp"
@@ -133,8 +133,8 @@ TEST(Run, FileInAMissingFolderCannotBeCreated) {
   const std::string path = dir.file("no/such/zuno.cfg");
   testing::ScriptedTerminal terminal("");
   console::Console console(terminal);
-  PosixFileSystem files;
-  editors::PosixPathProbe probe;
+  io::PosixFileSystem files;
+  io::PosixPathProbe probe;
   EXPECT_EQ(run({path}, console, files, probe), kStatusFileError);
   EXPECT_EQ(terminal.output(), "Can't open file " + path + " for wb!\n");
   EXPECT_FALSE(testing::file_exists(dir.file("no")));
@@ -211,8 +211,8 @@ TEST(Run, FailedDeleteLeavesTheFile) {
 TEST(Run, NoArgumentWritesTheUsage) {
   testing::ScriptedTerminal terminal("");
   console::Console console(terminal);
-  PosixFileSystem files;
-  editors::PosixPathProbe probe;
+  io::PosixFileSystem files;
+  io::PosixPathProbe probe;
   EXPECT_EQ(run({}, console, files, probe), kStatusNoArgument);
   EXPECT_EQ(terminal.output(), "Error: Not enough parameters!\nUSAGE: VOZODOR <cfgfile>\n");
 }

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "app/file_system.hpp"
+#include "io/files.hpp"
 #include "record/config_record.hpp"
 
 namespace vozodor::app {
@@ -13,7 +13,7 @@ namespace vozodor::app {
 // happens in the destructor, so every way out of the run leaves the file as it was.
 class ConfigFile {
  public:
-  ConfigFile(FileSystem& files, int fd, std::string path)
+  ConfigFile(io::FileSystem& files, int fd, std::string path)
       : files_(&files), fd_(fd), path_(std::move(path)) {}
   ~ConfigFile() { close(); }
   ConfigFile(ConfigFile&&) = delete;
@@ -33,7 +33,7 @@ class ConfigFile {
   void close();
 
  private:
-  FileSystem* files_;
+  io::FileSystem* files_;
   int fd_;
   std::string path_;
 };

@@ -2,19 +2,21 @@
 #include <string>
 #include <vector>
 
-#include "app/native.hpp"
 #include "app/run.hpp"
 #include "console/console.hpp"
+#include "console/native_terminal.hpp"
+#include "io/native.hpp"
+#include "io/streams.hpp"
 
 int main(int argc, char** argv) {
   // Before anything is opened: a closed standard descriptor must not become the record's file.
-  if (!vozodor::native::open_missing_standard_streams()) {
+  if (!vozodor::io::open_missing_standard_streams()) {
     return vozodor::app::kStatusFileError;
   }
-  vozodor::native::Terminal terminal;
+  vozodor::console::NativeTerminal terminal;
   vozodor::console::Console console(terminal);
-  vozodor::native::FileSystem files;
-  vozodor::native::PathProbe probe;
+  vozodor::io::native::FileSystem files;
+  vozodor::io::native::PathProbe probe;
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   return vozodor::app::run(args, console, files, probe);
 }

@@ -3,7 +3,7 @@
 
 #include "app/ending.hpp"
 #include "console/console.hpp"
-#include "editors/path_probe.hpp"
+#include "io/path_probe.hpp"
 #include "record/config_record.hpp"
 
 namespace vozodor::app {
@@ -11,7 +11,7 @@ namespace vozodor::app {
 // What the pages and editors share for the whole run.
 struct Session {
   console::Console& console;
-  editors::PathProbe& probe;
+  io::PathProbe& probe;
   record::ConfigRecord record;
 };
 

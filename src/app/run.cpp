@@ -54,8 +54,8 @@ bool operator_gives_up(console::Console& console, const std::string& path) {
   }
 }
 
-Ending run_file(const std::string& path, console::Console& console, FileSystem& files,
-                editors::PathProbe& probe) {
+Ending run_file(const std::string& path, console::Console& console, io::FileSystem& files,
+                io::PathProbe& probe) {
   Session session{console, probe, {}};
   bool first_run = false;
   std::optional<ConfigFile> file;
@@ -109,8 +109,8 @@ void print_usage(console::Console& console) {
 
 }  // namespace
 
-int run(const std::vector<std::string>& args, console::Console& console, FileSystem& files,
-        editors::PathProbe& probe) {
+int run(const std::vector<std::string>& args, console::Console& console, io::FileSystem& files,
+        io::PathProbe& probe) {
   // Options in the first argument only; "--" ends them, and a lone "-" is a file's name.
   std::vector<std::string> rest = args;
   if (!rest.empty()) {

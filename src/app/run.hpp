@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/file_system.hpp"
 #include "console/console.hpp"
-#include "editors/path_probe.hpp"
+#include "io/files.hpp"
+#include "io/path_probe.hpp"
 
 namespace vozodor::app {
 
@@ -17,7 +17,7 @@ inline constexpr int kStatusFileError = 99;
 
 // Runs the editor on the command line's arguments (without the program name) and gives the
 // exit status. Every message goes to the console; nothing is written to the file but the save.
-int run(const std::vector<std::string>& args, console::Console& console, FileSystem& files,
-        editors::PathProbe& probe);
+int run(const std::vector<std::string>& args, console::Console& console, io::FileSystem& files,
+        io::PathProbe& probe);
 
 }  // namespace vozodor::app

@@ -4,6 +4,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "io/text.hpp"
+
 namespace vozodor::console {
 
 namespace {
@@ -11,21 +13,6 @@ constexpr unsigned char kCarriageReturn = 13;
 constexpr unsigned char kLineFeed = 10;
 constexpr unsigned char kEndOfFileMark = 26;
 }  // namespace
-
-std::string visible(std::string_view text) {
-  std::string shown;
-  shown.reserve(text.size());
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      shown.push_back('^');
-      shown.push_back(static_cast<char>(byte ^ 0x40));  // 27 gives "[", 127 gives "?"
-    } else {
-      shown.push_back(c);
-    }
-  }
-  return shown;
-}
 
 bool is_colour_sequence(std::string_view text) {
   if (text.size() < 3 || text[0] != '\x1b' || text[1] != '[' || text.back() != 'm') {
@@ -66,11 +53,11 @@ void Console::print(const char* format, ...) {
 void Console::write(std::string_view bytes) { pending_.append(bytes); }
 
 std::string Console::shown(std::string_view text) const {
-  return output_is_terminal_ ? visible(text) : std::string(text);
+  return output_is_terminal_ ? io::visible(text) : std::string(text);
 }
 
 std::string Console::shown_colour(std::string_view sequence) const {
-  return output_is_terminal_ && !is_colour_sequence(sequence) ? visible(sequence)
+  return output_is_terminal_ && !is_colour_sequence(sequence) ? io::visible(sequence)
                                                               : std::string(sequence);
 }
 

@@ -13,10 +13,6 @@ namespace vozodor::console {
 // line is read and dropped, so memory stays the same whatever is sent.
 inline constexpr std::size_t kLongestLine = 64 * 1024;
 
-// Gives the text with each control byte (0 to 31 and 127) in caret notation, "^[" for the
-// escape; bytes from 128 up stay as they are.
-std::string visible(std::string_view text);
-
 // Tells whether the text is one select-graphic-rendition sequence: escape, "[", digits and
 // semicolons, "m".
 bool is_colour_sequence(std::string_view text);

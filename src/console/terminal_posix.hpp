@@ -8,11 +8,6 @@
 
 namespace vozodor::console {
 
-// Opens /dev/null on each of the standard descriptors 0, 1 and 2 that is closed, so that no
-// file opened later takes its place: a closed input is an ended one, a closed output discards.
-// False when that cannot be done; the program must then touch no file.
-bool open_missing_standard_streams();
-
 class PosixTerminal final : public Terminal {
  public:
   // Saves the terminal mode and installs the signal handlers that give it back.

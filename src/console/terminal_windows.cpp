@@ -2,8 +2,6 @@
 // gives the console back before the program ends.
 #include "console/terminal_windows.hpp"
 
-#include <fcntl.h>
-#include <io.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -120,59 +118,7 @@ DWORD read_other(unsigned char* buffer, DWORD size) {
   return got;
 }
 
-// Tells whether the standard handle is missing: none was given, or it is closed.
-bool is_missing(HANDLE handle) {
-  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
-    return true;
-  }
-  SetLastError(ERROR_SUCCESS);
-  return GetFileType(handle) == FILE_TYPE_UNKNOWN && GetLastError() != ERROR_SUCCESS;
-}
-
 }  // namespace
-
-bool open_missing_standard_streams() {
-  const DWORD kStandard[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
-  for (int fd = 0; fd <= 2; ++fd) {
-    const DWORD which = kStandard[fd];
-    if (is_missing(GetStdHandle(which))) {
-      SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-      const HANDLE null = CreateFileA("NUL", fd == 0 ? GENERIC_READ : GENERIC_WRITE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-      if (null == INVALID_HANDLE_VALUE || SetStdHandle(which, null) == 0) {
-        return false;
-      }
-    }
-    // The C runtime's descriptor of the stream, where it has none that works.
-    if (_get_osfhandle(fd) == -1 || _get_osfhandle(fd) == -2) {
-      HANDLE copy = nullptr;
-      const HANDLE process = GetCurrentProcess();
-      if (DuplicateHandle(process, GetStdHandle(which), process, &copy, 0, FALSE,
-                          DUPLICATE_SAME_ACCESS) == 0) {
-        return false;
-      }
-      const int opened =
-          _open_osfhandle(reinterpret_cast<intptr_t>(copy), fd == 0 ? _O_RDONLY : _O_WRONLY);
-      if (opened < 0) {
-        CloseHandle(copy);
-        return false;
-      }
-      if (opened != fd) {
-        const bool moved = _dup2(opened, fd) == 0;
-        _close(opened);
-        if (!moved) {
-          return false;
-        }
-      }
-    }
-    // No CR added before a line feed, no byte 26 taken as the end.
-    if (_setmode(fd, _O_BINARY) == -1) {
-      return false;
-    }
-  }
-  return true;
-}
 
 WindowsTerminal::WindowsTerminal() {
   g_input = GetStdHandle(STD_INPUT_HANDLE);

@@ -9,12 +9,6 @@
 
 namespace vozodor::console {
 
-// Opens NUL on each of the standard handles that is missing, for the system and for the C
-// runtime alike, and puts the C runtime's standard streams in binary mode, so that no byte is
-// added or taken as the end on its way: a missing input is an ended one, a missing output
-// discards. False when that cannot be done; the program must then touch no file.
-bool open_missing_standard_streams();
-
 class WindowsTerminal final : public Terminal {
  public:
   // Saves the console's modes, turns on the escape sequences of the output, and installs the

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "colour/palette.hpp"
+#include "io/text.hpp"
 
 namespace vozodor::ctl {
 
@@ -19,6 +20,10 @@ constexpr std::string_view kFormat = "zuno-config";
 constexpr int kVersion = 1;
 
 std::string json_string(std::string_view text) { return json(std::string(text)).dump(); }
+
+// A text or value of the document as a message echoes it: cut after io::kLongestEcho bytes.
+std::string echoed(std::string_view text) { return json_string(io::cut(text)); }
+std::string echoed_value(const json& value) { return io::cut(value.dump()); }
 
 // How a one-line object inside a value is spaced: {"bits": "7fc00001"}, or without blanks in a
 // compact document.
@@ -164,6 +169,49 @@ Prepared prepare(std::string_view text) {
   return p;
 }
 
+// The deepest nesting of objects and arrays that a document of a record has (a text given as an
+// object inside "excluded_names", say, is at depth 3), with room for a mistake to be named.
+constexpr int kDeepestNesting = 8;
+
+// Finds what no document of a record holds before the parser sees it, so that nothing recurses
+// on it: a zero byte, or nesting deeper than the document's own shape.
+std::optional<std::string> unfit_shape(std::string_view text) {
+  int depth = 0;
+  bool in_string = false;
+  std::size_t line = 1;
+  std::size_t line_start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const auto where = [&] {
+      return "line " + std::to_string(line) + ", column " + std::to_string(i - line_start + 1) +
+             ": ";
+    };
+    if (c == '\0') {
+      return where() + "a zero byte, which no document holds";
+    }
+    if (c == '\n') {
+      ++line;
+      line_start = i + 1;
+    }
+    if (in_string) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '{' || c == '[') {
+      if (++depth > kDeepestNesting) {
+        return where() + "nested deeper than any document of a record";
+      }
+    } else if (c == '}' || c == ']') {
+      --depth;
+    }
+  }
+  return std::nullopt;
+}
+
 // Line and column (from 1) in the text as given of where the parser stopped in the prepared one.
 std::pair<std::size_t, std::size_t> place(std::string_view given, const Prepared& p,
                                           std::size_t byte) {
@@ -208,7 +256,7 @@ class Reader {
     }();
     for (const auto& [key, value] : doc.items()) {
       if (kTop.count(key) == 0) {
-        fail(kUsage, "unknown key " + json_string(key));
+        fail(kUsage, "unknown key " + echoed(key));
       }
     }
     for (const Field& f : fields()) {
@@ -246,14 +294,15 @@ class Reader {
     if (!doc.contains("format")) {
       fail(kUsage, "format: missing");
     } else if (!doc.at("format").is_string() || doc.at("format").get<std::string>() != kFormat) {
-      fail(kUsage,
-           "format: " + doc.at("format").dump() + " is not \"" + std::string(kFormat) + "\"");
+      fail(kUsage, "format: " + echoed_value(doc.at("format")) + " is not \"" +
+                       std::string(kFormat) + "\"");
     }
     if (!doc.contains("version")) {
       fail(kUsage, "version: missing");
     } else if (!doc.at("version").is_number_integer() ||
                doc.at("version").get<long long>() != kVersion) {
-      fail(kUsage, "version: " + doc.at("version").dump() + " is not a version this program knows");
+      fail(kUsage,
+           "version: " + echoed_value(doc.at("version")) + " is not a version this program knows");
     }
     return result_.problems.size() == before;
   }
@@ -285,7 +334,7 @@ class Reader {
     }
     for (const auto& [key, value] : colours.items()) {
       if (known.count(key) == 0) {
-        fail(kUsage, "row_colours: unknown key " + json_string(key));
+        fail(kUsage, "row_colours: unknown key " + echoed(key));
       }
     }
   }
@@ -319,7 +368,7 @@ class Reader {
     }
     for (const auto& [key, value] : raw.items()) {
       if (key != "reserved" && key != "tails") {
-        fail(kUsage, "raw: unknown key " + json_string(key));
+        fail(kUsage, "raw: unknown key " + echoed(key));
       }
     }
     if (raw.contains("reserved")) {
@@ -347,7 +396,7 @@ class Reader {
         const std::optional<std::string> bytes =
             value.is_string() ? from_hex(value.get<std::string>()) : std::nullopt;
         if (f == nullptr || f->type == Type::kInteger || f->type == Type::kReal) {
-          fail(kUsage, "raw.tails: " + json_string(key) + " is not a text field");
+          fail(kUsage, "raw.tails: " + echoed(key) + " is not a text field");
         } else if (!bytes) {
           fail(kUsage, "raw.tails." + key + ": not hex");
         } else {
@@ -366,7 +415,7 @@ class Reader {
         const ColourChoice choice = parse_colour(s);
         if (!choice.sequence || choice.number_outside || s.empty() ||
             (s[0] >= '0' && s[0] <= '9')) {
-          fail(kUsage, f.key + ": " + json_string(s) + " is not a colour name");
+          fail(kUsage, f.key + ": " + echoed(s) + " is not a colour name");
           return std::nullopt;
         }
         t.text = std::string(*choice.sequence);
@@ -383,7 +432,7 @@ class Reader {
     const bool has_hex = v.contains("hex");
     for (const auto& [key, member] : v.items()) {
       if (key != "text" && key != "hex" && key != "unterminated") {
-        fail(kUsage, f.key + ": unknown key " + json_string(key));
+        fail(kUsage, f.key + ": unknown key " + echoed(key));
         return std::nullopt;
       }
     }
@@ -417,15 +466,20 @@ class Reader {
   void read_value(const Field& f, const json& v) {
     switch (f.type) {
       case Type::kInteger: {
+        // "-0" arrives as the real -0.0 (see prepare), and is the integer 0 all the same.
+        if (v.is_number_float() && v.get<double>() == 0.0) {
+          result_.record.set_users_listed(0);
+          break;
+        }
         if (!v.is_number_integer()) {
-          fail(kUsage, f.key + ": " + v.dump() + " is not an integer");
+          fail(kUsage, f.key + ": " + echoed_value(v) + " is not an integer");
           return;
         }
         const bool fits = v.is_number_unsigned() ? v.get<std::uint64_t>() <= INT16_MAX
                                                  : v.get<std::int64_t>() >= INT16_MIN &&
                                                        v.get<std::int64_t>() <= INT16_MAX;
         if (!fits) {
-          fail(kUsage, f.key + ": " + v.dump() + " does not fit a 16-bit integer");
+          fail(kUsage, f.key + ": " + echoed_value(v) + " does not fit a 16-bit integer");
           return;
         }
         result_.record.set_users_listed(static_cast<std::int16_t>(v.get<std::int64_t>()));
@@ -464,8 +518,7 @@ class Reader {
         const std::size_t used = t->text.size() + (t->terminated ? 1 : 0);
         if (used > f.text.width || (!t->terminated && t->text.size() != f.text.width)) {
           fail(kUsage, f.key + ": " + std::to_string(t->text.size()) +
-                           (t->terminated ? " characters do not fit its "
-                                          : " characters do not fill its ") +
+                           (t->terminated ? " bytes do not fit its " : " bytes do not fill its ") +
                            std::to_string(f.text.width) + "-byte field");
           return;
         }
@@ -582,6 +635,10 @@ ImportResult import_document(std::string_view text, const record::ConfigRecord& 
                              const ImportOptions& options) {
   ImportResult result;
   result.record = base;
+  if (const std::optional<std::string> unfit = unfit_shape(text)) {
+    result.problems.push_back({kUsage, *unfit, ""});
+    return result;
+  }
   const Prepared prepared = prepare(text);
   // Duplicate keys are refused at every depth; the library would keep the last.
   std::vector<std::set<std::string>> open_objects;
@@ -592,7 +649,7 @@ ImportResult import_document(std::string_view text, const record::ConfigRecord& 
       open_objects.pop_back();
     } else if (event == json::parse_event_t::key && !open_objects.empty() &&
                !open_objects.back().insert(parsed.get<std::string>()).second) {
-      result.problems.push_back({kUsage, "duplicate key " + parsed.dump(), ""});
+      result.problems.push_back({kUsage, "duplicate key " + echoed_value(parsed), ""});
     }
     return true;
   };

@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <bit>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
 #include "colour/palette.hpp"
+#include "io/text.hpp"
 #include "settings/values.hpp"
 
 namespace vozodor::ctl {
@@ -130,7 +132,7 @@ std::optional<long> whole_integer(std::string_view text) {
 
 std::string quoted(std::string_view text) {
   std::string q = "\"";
-  for (const char c : text) {
+  for (const char c : text.substr(0, io::kLongestEcho)) {
     const auto b = static_cast<unsigned char>(c);
     if (b < 0x20 || b == 0x7F) {
       static const char kHex[] = "0123456789abcdef";
@@ -144,7 +146,7 @@ std::string quoted(std::string_view text) {
       q.push_back(c);
     }
   }
-  return q + "\"";
+  return q + (text.size() > io::kLongestEcho ? "...\"" : "\"");
 }
 
 // Whether the field holds the same value in both: the same bytes for numbers, the same text
@@ -348,11 +350,19 @@ ColourChoice parse_colour(std::string_view value) {
     }
     return choice;
   }
-  if (value == colour::kNoColourName) {
+  // Names in any case: "BOLD-WHITE" is "bold-white".
+  const auto same_name = [&](std::string_view name) {
+    return name.size() == value.size() &&
+           std::equal(name.begin(), name.end(), value.begin(), [](char a, char b) {
+             return std::tolower(static_cast<unsigned char>(a)) ==
+                    std::tolower(static_cast<unsigned char>(b));
+           });
+  };
+  if (same_name(colour::kNoColourName)) {
     choice.sequence = std::string_view();
   }
   for (const colour::PaletteEntry& e : colour::colour_palette) {
-    if (e.name == value) {
+    if (same_name(e.name)) {
       choice.sequence = e.sequence;
     }
   }
@@ -451,8 +461,8 @@ std::optional<Problem> assign(const Field& field, std::string_view value,
     case Type::kName: {
       if (value.size() >= field.text.width) {
         return Problem{kUsage, field.key + ": " + std::to_string(value.size()) +
-                                   " characters do not fit its " +
-                                   std::to_string(field.text.width) + "-byte field"};
+                                   " bytes do not fit its " + std::to_string(field.text.width) +
+                                   "-byte field"};
       }
       record.set_text(field.text, value);
       break;

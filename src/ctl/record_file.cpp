@@ -1,173 +1,183 @@
 // Reading, changing in place under the lock, and creating the record's file.
 #include "ctl/record_file.hpp"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <thread>
-
-#include "app/file_system_posix.hpp"
 
 namespace vozodor::ctl {
 
 namespace {
 
-std::string reason() { return std::strerror(errno); }
-
-// Closes the descriptor when it goes.
-class Descriptor {
+// Closes the descriptor through the file calls when it goes.
+class Held {
  public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
+  Held(io::FileSystem& files, int fd) : files_(files), fd_(fd) {}
+  ~Held() {
     if (fd_ >= 0) {
-      ::close(fd_);
+      files_.close(fd_);
     }
   }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  int release() {
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+  int fd() const { return fd_; }
+  // Closes now; false when the close fails (a delayed write error, on some file systems).
+  bool close() {
     const int fd = fd_;
     fd_ = -1;
-    return fd;
+    return files_.close(fd);
   }
 
  private:
+  io::FileSystem& files_;
   int fd_;
 };
-
-// Reads up to `size` bytes from offset 0 (or from the current place of a stream).
-std::size_t read_bytes(int fd, std::uint8_t* into, std::size_t size, bool stream, bool& failed) {
-  std::size_t done = 0;
-  failed = false;
-  while (done < size) {
-    const ssize_t got = stream ? ::read(fd, into + done, size - done)
-                               : ::pread(fd, into + done, size - done, static_cast<off_t>(done));
-    if (got < 0 && errno == EINTR) {
-      continue;
-    }
-    if (got < 0) {
-      failed = true;
-      break;
-    }
-    if (got == 0) {
-      break;
-    }
-    done += static_cast<std::size_t>(got);
-  }
-  return done;
-}
-
-// The editor's own calls for a save: at offset 0, the size limit checked before anything is
-// written, then fsync; and the check that the path still names the file.
-bool write_record_bytes(int fd, const record::ConfigRecord& record) {
-  app::PosixFileSystem files;
-  return files.seek_to_start(fd) && files.write_all(fd, record.bytes()) && files.sync(fd);
-}
-
-bool still_names(int fd, const std::string& path) {
-  return app::PosixFileSystem().still_names(fd, path);
-}
-
-// Opens without blocking on a device or FIFO; only a regular file is kept, then blocking again.
-int open_regular(const std::string& path, int flags, std::vector<Problem>& problems) {
-  Descriptor fd(::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (fd.get() < 0) {
-    problems.push_back({errno == ENOENT ? kMissing : kIoError,
-                        errno == ENOENT ? "no such file" : "cannot be opened: " + reason()});
-    return -1;
-  }
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    problems.push_back({kIoError, "is not a regular file"});
-    return -1;
-  }
-  ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
-  return fd.release();
-}
 
 Problem short_file() {
   return {kMissing, "is shorter than " + std::to_string(record::kRecordSize) + " bytes"};
 }
 
-std::string folder_of(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+Problem failed(const std::string& what, int error) {
+  return {kIoError, what + ": " + io::describe(error)};
+}
+
+// The problem of an open that failed.
+Problem not_opened(int error) {
+  if (error == ENOENT) {
+    return {kMissing, "no such file"};
+  }
+  if (error == io::kNotRegularFile) {
+    return {kIoError, io::describe(error)};
+  }
+  return failed("cannot be opened", error);
+}
+
+// Reads up to `bytes.size()` bytes from a descriptor, or from standard input for -1.
+std::optional<std::size_t> read_some(Platform& platform, int fd, std::span<std::uint8_t> bytes,
+                                     int& error) {
+  const std::optional<std::size_t> got =
+      fd < 0 ? platform.streams.read_input(bytes) : platform.files.read_some(fd, bytes);
+  if (!got) {
+    error = fd < 0 ? platform.streams.error() : platform.files.error();
+  }
+  return got;
+}
+
+// Reads the record and what follows it into `loaded`.
+void read_into(Platform& platform, int fd, Loaded& loaded) {
+  record::ConfigRecord record;
+  int error = 0;
+  const std::optional<std::size_t> got = read_some(platform, fd, record.bytes(), error);
+  if (!got) {
+    loaded.problems.push_back(failed("cannot be read", error));
+    return;
+  }
+  if (*got < record::kRecordSize) {
+    loaded.problems.push_back(short_file());
+    return;
+  }
+  std::string after(kLongestTail + 1, '\0');
+  const std::optional<std::size_t> more = read_some(
+      platform, fd, std::span(reinterpret_cast<std::uint8_t*>(after.data()), after.size()), error);
+  if (!more) {
+    loaded.problems.push_back(failed("cannot be read", error));
+    return;
+  }
+  after.resize(*more);
+  loaded.after_cut = after.size() > kLongestTail;
+  if (loaded.after_cut) {
+    after.resize(kLongestTail);
+  }
+  loaded.after = std::move(after);
+  loaded.record = record;
 }
 
 }  // namespace
 
-Loaded read_record(const std::string& path) {
+Loaded read_record(Platform& platform, const std::string& path) {
   Loaded loaded;
-  record::ConfigRecord r;
-  bool failed = false;
-  std::size_t got = 0;
   if (path == "-") {
-    got = read_bytes(STDIN_FILENO, r.bytes().data(), record::kRecordSize, true, failed);
-  } else {
-    Descriptor fd(open_regular(path, O_RDONLY, loaded.problems));
-    if (fd.get() < 0) {
-      return loaded;
-    }
-    // Nothing is locked; the test only tells whether somebody holds the editor's lock.
-    if (::flock(fd.get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-      loaded.held_by_another = true;
-    } else {
-      ::flock(fd.get(), LOCK_UN);
-    }
-    got = read_bytes(fd.get(), r.bytes().data(), record::kRecordSize, false, failed);
+    read_into(platform, -1, loaded);
+    return loaded;
   }
-  if (failed) {
-    loaded.problems.push_back({kIoError, "cannot be read: " + reason()});
-  } else if (got < record::kRecordSize) {
-    loaded.problems.push_back(short_file());
-  } else {
-    loaded.record = r;
+  io::FileSystem& files = platform.files;
+  const std::optional<int> fd = files.open_for_reading(path);
+  if (!fd) {
+    loaded.problems.push_back(not_opened(files.error()));
+    return loaded;
   }
+  Held held(files, *fd);
+  // The read lock waits for a write in progress and leaves the editor's lock alone.
+  if (!files.begin_read(held.fd())) {
+    loaded.problems.push_back(failed("cannot be read", files.error()));
+    return loaded;
+  }
+  read_into(platform, held.fd(), loaded);
+  files.end_read(held.fd());
+  loaded.held_by_another = loaded.record && files.held_by_another(held.fd());
   return loaded;
 }
 
-std::optional<std::string> read_all(const std::string& path, std::vector<Problem>& problems) {
-  Descriptor owned(path == "-" ? -1 : open_regular(path, O_RDONLY, problems));
-  const int fd = path == "-" ? STDIN_FILENO : owned.get();
-  if (fd < 0) {
-    return std::nullopt;
-  }
-  std::string text;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) {
-      continue;
-    }
-    if (got < 0) {
-      problems.push_back({kIoError, "cannot be read: " + reason()});
+std::optional<std::string> read_document(Platform& platform, const std::string& path,
+                                         std::vector<Problem>& problems) {
+  io::FileSystem& files = platform.files;
+  std::optional<int> fd;
+  if (path != "-") {
+    fd = files.open_for_reading(path);
+    if (!fd) {
+      problems.push_back(not_opened(files.error()));
       return std::nullopt;
     }
-    if (got == 0) {
-      return text;
-    }
-    text.append(buffer, static_cast<std::size_t>(got));
   }
+  Held held(files, fd.value_or(-1));
+  std::string text(kLargestDocument + 1, '\0');
+  int error = 0;
+  const std::optional<std::size_t> got =
+      read_some(platform, held.fd(),
+                std::span(reinterpret_cast<std::uint8_t*>(text.data()), text.size()), error);
+  if (!got) {
+    problems.push_back(failed("cannot be read", error));
+    return std::nullopt;
+  }
+  if (*got > kLargestDocument) {
+    problems.push_back({kUsage, "is larger than " + std::to_string(kLargestDocument >> 20) +
+                                    " MiB, which no document of a record needs"});
+    return std::nullopt;
+  }
+  text.resize(*got);
+  return text;
 }
 
-UpdateResult update_record(const std::string& path, const UpdateOptions& options,
-                           const Change& change) {
+UpdateResult update_record(Platform& platform, const std::string& path,
+                           const UpdateOptions& options, const Change& change) {
+  io::FileSystem& files = platform.files;
   UpdateResult result;
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    std::vector<Problem> open_problems;
-    Descriptor fd(open_regular(path, O_RDWR, open_problems));
-    if (fd.get() < 0) {
-      const bool missing = open_problems.front().status == kMissing;
-      if (!missing || !options.create_if_missing) {
-        result.problems = open_problems;
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                            std::chrono::duration<double>(options.wait_seconds));
+  bool made_by_another = false;
+  for (;;) {
+    // Write access only where a write may follow; without it the change is still judged, and
+    // only a write that is needed fails.
+    int write_denied = 0;
+    std::optional<int> fd =
+        options.dry_run ? files.open_locked_for_reading(path) : files.open_for_update(path);
+    if (!fd && !options.dry_run && (files.error() == EACCES || files.error() == EROFS)) {
+      write_denied = files.error();
+      fd = files.open_locked_for_reading(path);
+    }
+    if (!fd && files.error() == EWOULDBLOCK) {
+      if (std::chrono::steady_clock::now() >= deadline) {
+        result.problems.push_back(
+            {kBusy, "is locked by another program (an editor may have it open)"});
         return result;
       }
+      // Opened afresh on the next attempt, so that a file renamed over the path meanwhile is
+      // the one locked.
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      continue;
+    }
+    if (!fd && files.error() == ENOENT && options.create_if_missing && !made_by_another) {
       record::ConfigRecord created;
       result.problems = change(created);
       if (!result.problems.empty()) {
@@ -178,37 +188,24 @@ UpdateResult update_record(const std::string& path, const UpdateOptions& options
       if (options.dry_run) {
         return result;
       }
-      std::vector<Problem> made = create_record(path, created);
-      if (!made.empty() && made.front().status == kMissing && attempt == 0) {
+      std::vector<Problem> made = create_record(platform, path, created);
+      if (!made.empty() && made.front().status == kMissing) {
+        made_by_another = true;  // somebody else made it meanwhile: change that one
         result = UpdateResult{};
-        continue;  // made by somebody else meanwhile: change that one
+        continue;
       }
       result.problems = made;
       return result;
     }
-    // The editor's own lock, without waiting unless asked to.
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                              std::chrono::duration<double>(options.wait_seconds));
-    while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
-      if (errno != EWOULDBLOCK && errno != EINTR) {
-        result.problems.push_back({kIoError, "cannot be locked: " + reason()});
-        return result;
-      }
-      if (std::chrono::steady_clock::now() >= deadline) {
-        result.problems.push_back(
-            {kBusy, "is locked by another program (an editor may have it open)"});
-        return result;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!fd) {
+      result.problems.push_back(not_opened(files.error()));
+      return result;
     }
+    Held held(files, *fd);
     record::ConfigRecord before;
-    bool failed = false;
-    const std::size_t got =
-        read_bytes(fd.get(), before.bytes().data(), record::kRecordSize, false, failed);
-    if (failed || got < record::kRecordSize) {
-      result.problems.push_back(failed ? Problem{kIoError, "cannot be read: " + reason()}
-                                       : short_file());
+    const std::optional<std::size_t> got = files.read_some(held.fd(), before.bytes());
+    if (!got || *got < record::kRecordSize) {
+      result.problems.push_back(got ? short_file() : failed("cannot be read", files.error()));
       return result;
     }
     record::ConfigRecord after = before;
@@ -220,54 +217,44 @@ UpdateResult update_record(const std::string& path, const UpdateOptions& options
     if (options.dry_run) {
       return result;
     }
-    if (!still_names(fd.get(), path) || !write_record_bytes(fd.get(), after)) {
-      result.problems.push_back({kIoError, "cannot be written: " + reason()});
+    if (write_denied != 0) {
+      result.problems.push_back(failed("cannot be written", write_denied));
       return result;
     }
-    if (!still_names(fd.get(), path)) {
+    if (!files.still_names(held.fd(), path)) {
+      result.problems.push_back({kIoError, "was renamed or deleted while it was locked"});
+      return result;
+    }
+    bool written = files.seek_to_start(held.fd()) && files.begin_write(held.fd());
+    if (written) {
+      written = files.write_all(held.fd(), after.bytes());
+      files.end_write(held.fd());
+      written = written && files.sync(held.fd());
+    }
+    if (!written) {
+      result.problems.push_back(failed("cannot be written", files.error()));
+      return result;
+    }
+    if (!files.still_names(held.fd(), path)) {
       result.problems.push_back({kIoError, "was renamed or deleted while it was written"});
       return result;
     }
-    if (::close(fd.release()) != 0) {
-      result.problems.push_back({kIoError, "cannot be written: " + reason()});
+    if (!held.close()) {
+      result.problems.push_back(failed("cannot be written", files.error()));
     }
     return result;
   }
-  return result;
 }
 
-std::vector<Problem> create_record(const std::string& path, const record::ConfigRecord& record) {
-  std::vector<Problem> problems;
-  const std::string folder = folder_of(path);
-  std::string temporary = folder + "/.vozodorctl-XXXXXX";
-  Descriptor fd(::mkstemp(temporary.data()));
-  if (fd.get() < 0) {
-    problems.push_back({kIoError, "cannot be created: " + reason()});
-    return problems;
+std::vector<Problem> create_record(Platform& platform, const std::string& path,
+                                   const record::ConfigRecord& record) {
+  if (platform.files.create_complete(path, record.bytes())) {
+    return {};
   }
-  // The mode a new file gets from the editor: 0666 less the umask.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  const bool written =
-      ::fchmod(fd.get(), 0666 & ~mask) == 0 && write_record_bytes(fd.get(), record);
-  if (!written) {
-    problems.push_back({kIoError, "cannot be created: " + reason()});
-    ::unlink(temporary.c_str());
-    return problems;
+  if (platform.files.error() == EEXIST) {
+    return {{kMissing, "already exists"}};
   }
-  if (::link(temporary.c_str(), path.c_str()) != 0) {
-    const bool exists = errno == EEXIST;
-    problems.push_back({exists ? kMissing : kIoError,
-                        exists ? "already exists" : "cannot be created: " + reason()});
-    ::unlink(temporary.c_str());
-    return problems;
-  }
-  ::unlink(temporary.c_str());
-  Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() < 0 || ::fsync(dir.get()) != 0) {
-    problems.push_back({kIoError, "its folder cannot be brought to the disk: " + reason()});
-  }
-  return problems;
+  return {failed("cannot be created", platform.files.error())};
 }
 
 }  // namespace vozodor::ctl

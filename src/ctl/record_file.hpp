@@ -1,28 +1,51 @@
-// The companion's file access: reading a record without the lock, changing one in place under
-// the editor's own lock, and creating a new one so that nobody ever sees it short.
+// The companion's file access on the platform layer: reading a record while others may write it,
+// changing one in place under the editor's own lock, and creating a new one so that nobody ever
+// sees it short. The lock protocol is the platform layer's (io/files.hpp).
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "ctl/fields.hpp"
+#include "io/files.hpp"
+#include "io/path_probe.hpp"
+#include "io/streams.hpp"
 #include "record/config_record.hpp"
 
 namespace vozodor::ctl {
+
+// What the companion runs on: the file calls, the standard streams and the path questions.
+struct Platform {
+  io::FileSystem& files;
+  io::Streams& streams;
+  io::PathProbe& probe;
+};
+
+// Documents larger than this are refused before they are parsed.
+inline constexpr std::size_t kLargestDocument = std::size_t{1} << 20;
+// Bytes after the record are kept up to this many for comparisons; more are only counted as
+// "more than".
+inline constexpr std::size_t kLongestTail = std::size_t{1} << 20;
 
 struct Loaded {
   std::optional<record::ConfigRecord> record;
   std::vector<Problem> problems;
   bool held_by_another = false;  // an editor may have it open and may still change it
+  std::string after;             // the bytes that follow the record, up to kLongestTail
+  bool after_cut = false;        // more than kLongestTail bytes follow
 };
 
-// Reads the record from a file, or from standard input for "-". Needs no lock.
-Loaded read_record(const std::string& path);
+// Reads the record from a file, a FIFO or a pipe, or from standard input for "-". Takes no lock
+// that anyone else could meet; never sees a write half done.
+Loaded read_record(Platform& platform, const std::string& path);
 
-// Reads all of a document: a file, or standard input for "-".
-std::optional<std::string> read_all(const std::string& path, std::vector<Problem>& problems);
+// Reads a whole document: a file, a FIFO or a pipe, or standard input for "-". One larger than
+// kLargestDocument is refused (2).
+std::optional<std::string> read_document(Platform& platform, const std::string& path,
+                                         std::vector<Problem>& problems);
 
 struct UpdateOptions {
   double wait_seconds = 0;  // how long to wait for the lock; 0: not at all
@@ -36,17 +59,18 @@ struct UpdateResult {
   bool created = false;
 };
 
-// Takes the lock, reads the record under it, lets `change` compute the new one (it gives its
-// problems), and writes it in place only when its bytes differ: at offset 0, then fsync, then a
-// check that the path still names the locked file. With `create_if_missing`, a missing file is
-// made from a zero record.
+// Takes the editor's lock, reads the record under it, lets `change` compute the new one (it
+// gives its problems), and writes it in place only when its bytes differ: at offset 0 under the
+// write lock, then fsync, and a check before and after that the path still names the locked
+// file. While it waits for the lock, the path is opened afresh on every attempt. With
+// `create_if_missing`, a missing file is made from a zero record. A dry run, and a change that
+// changes nothing, need only read access.
 using Change = std::function<std::vector<Problem>(record::ConfigRecord& record)>;
-UpdateResult update_record(const std::string& path, const UpdateOptions& options,
-                           const Change& change);
+UpdateResult update_record(Platform& platform, const std::string& path,
+                           const UpdateOptions& options, const Change& change);
 
-// Creates the file with the record: written beside it under a temporary name, brought to the
-// disk, linked to its name (which fails when the name is taken: status 4), and the folder
-// brought to the disk.
-std::vector<Problem> create_record(const std::string& path, const record::ConfigRecord& record);
+// Creates the file with the record, whole or not at all (4 when the name is taken).
+std::vector<Problem> create_record(Platform& platform, const std::string& path,
+                                   const record::ConfigRecord& record);
 
 }  // namespace vozodor::ctl

@@ -24,8 +24,8 @@ std::string read_fitting_path(console::Console& console, const char* prompt) {
 
 }  // namespace
 
-void edit_user_file_path(console::Console& console, record::ConfigRecord& record, PathProbe& probe,
-                         const settings::GeneralSetting& setting) {
+void edit_user_file_path(console::Console& console, record::ConfigRecord& record,
+                         io::PathProbe& probe, const settings::GeneralSetting& setting) {
   for (;;) {
     const std::string path = read_fitting_path(console, setting.prompt);
     if (!probe.can_open_for_reading(path)) {
@@ -41,8 +41,8 @@ void edit_user_file_path(console::Console& console, record::ConfigRecord& record
   }
 }
 
-void edit_bulletin_path(console::Console& console, record::ConfigRecord& record, PathProbe& probe,
-                        const settings::GeneralSetting& setting) {
+void edit_bulletin_path(console::Console& console, record::ConfigRecord& record,
+                        io::PathProbe& probe, const settings::GeneralSetting& setting) {
   for (;;) {
     const std::string path = read_fitting_path(console, setting.prompt);
     if (probe.can_open_for_reading(path)) {

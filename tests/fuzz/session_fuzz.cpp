@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
   }
   files.content = before;
-  files.held_by_another = kind == 4;
+  files.locked_by_another = kind == 4;
   testing::MemoryPathProbe probe;
   probe.existing = {"USERS.DAT", "BULL.TXT", ""};
 

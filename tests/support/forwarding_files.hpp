@@ -1,31 +1,60 @@
-// The real file calls of the configuration file, passed on one by one, so that a test double
-// overrides only the calls it watches or fails.
+// The real file calls, passed on one by one, so that a test double overrides only the calls it
+// watches or fails. A double that fails a call gives its reason with `fail`; `error()` of the
+// double is the real calls' reason otherwise.
 #pragma once
 
-#include "app/file_system_posix.hpp"
+#include "io/files_posix.hpp"
 
 namespace vozodor::testing {
 
-class ForwardingFileSystem : public app::FileSystem {
+class ForwardingFileSystem : public io::FileSystem {
  public:
   std::optional<int> open_for_update(const std::string& p) override {
-    return real_.open_for_update(p);
+    return forwarded(real_.open_for_update(p));
   }
-  std::optional<int> create(const std::string& p) override { return real_.create(p); }
-  bool read_from_start(int fd, std::span<std::uint8_t> b) override {
-    return real_.read_from_start(fd, b);
+  std::optional<int> open_locked_for_reading(const std::string& p) override {
+    return forwarded(real_.open_locked_for_reading(p));
   }
-  bool seek_to_start(int fd) override { return real_.seek_to_start(fd); }
+  std::optional<int> create(const std::string& p) override { return forwarded(real_.create(p)); }
+  bool create_complete(const std::string& p, std::span<const std::uint8_t> b) override {
+    return forwarded(real_.create_complete(p, b));
+  }
+  bool begin_write(int fd) override { return forwarded(real_.begin_write(fd)); }
+  void end_write(int fd) override { real_.end_write(fd); }
   bool write_all(int fd, std::span<const std::uint8_t> b) override {
-    return real_.write_all(fd, b);
+    return forwarded(real_.write_all(fd, b));
   }
-  bool sync(int fd) override { return real_.sync(fd); }
-  bool still_names(int fd, const std::string& p) override { return real_.still_names(fd, p); }
-  bool close(int fd) override { return real_.close(fd); }
-  bool remove(const std::string& p) override { return real_.remove(p); }
+  bool seek_to_start(int fd) override { return forwarded(real_.seek_to_start(fd)); }
+  bool sync(int fd) override { return forwarded(real_.sync(fd)); }
+  bool still_names(int fd, const std::string& p) override {
+    return forwarded(real_.still_names(fd, p));
+  }
+  bool remove(const std::string& p) override { return forwarded(real_.remove(p)); }
+  std::optional<int> open_for_reading(const std::string& p) override {
+    return forwarded(real_.open_for_reading(p));
+  }
+  bool begin_read(int fd) override { return forwarded(real_.begin_read(fd)); }
+  void end_read(int fd) override { real_.end_read(fd); }
+  bool read_from_start(int fd, std::span<std::uint8_t> b) override {
+    return forwarded(real_.read_from_start(fd, b));
+  }
+  std::optional<std::size_t> read_some(int fd, std::span<std::uint8_t> b) override {
+    return forwarded(real_.read_some(fd, b));
+  }
+  bool held_by_another(int fd) override { return real_.held_by_another(fd); }
+  bool close(int fd) override { return forwarded(real_.close(fd)); }
 
  protected:
-  app::PosixFileSystem real_;
+  // Passes a real call's answer on, with its reason when it failed.
+  template <typename Answer>
+  Answer forwarded(Answer answer) {
+    if (!answer) {
+      fail(real_.error());
+    }
+    return answer;
+  }
+
+  io::PosixFileSystem real_;
 };
 
 }  // namespace vozodor::testing

@@ -1,10 +1,10 @@
 #include "support/in_process.hpp"
 
-#include "app/file_system_posix.hpp"
 #include "app/run.hpp"
 #include "console/console.hpp"
-#include "editors/path_probe.hpp"
-#include "editors/path_probe_posix.hpp"
+#include "io/files_posix.hpp"
+#include "io/path_probe.hpp"
+#include "io/path_probe_posix.hpp"
 #include "support/scripted_terminal.hpp"
 
 namespace vozodor::testing {
@@ -17,9 +17,9 @@ Outcome run_in_process(const TempDir& dir, const std::string& input,
   }
   testing::ScriptedTerminal terminal(input, options.terminal);
   console::Console console(terminal);
-  app::PosixFileSystem real_files;
-  editors::PosixPathProbe probe;
-  app::FileSystem& files = options.files != nullptr ? *options.files : real_files;
+  io::PosixFileSystem real_files;
+  io::PosixPathProbe probe;
+  io::FileSystem& files = options.files != nullptr ? *options.files : real_files;
   Outcome outcome;
   outcome.status = app::run({path}, console, files, probe);
   outcome.output = terminal.output();

@@ -18,8 +18,8 @@ struct Outcome {
 };
 
 struct RunOptions {
-  bool terminal = false;             // whether output counts as a terminal
-  app::FileSystem* files = nullptr;  // the real one when null
+  bool terminal = false;            // whether output counts as a terminal
+  io::FileSystem* files = nullptr;  // the real one when null
 };
 
 // Runs the editor on `dir`/zuno.cfg, which holds `start` before the run (missing when nothing).

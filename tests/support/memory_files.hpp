@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -10,23 +11,29 @@
 #include <vector>
 
 #include "app/config_file.hpp"
-#include "editors/path_probe.hpp"
+#include "io/path_probe.hpp"
 
 namespace vozodor::testing {
 
-class MemoryFileSystem final : public app::FileSystem {
+class MemoryFileSystem final : public io::FileSystem {
  public:
   std::optional<std::vector<std::uint8_t>> content;  // nothing: the file does not exist
-  bool held_by_another = false;
+  bool locked_by_another = false;
 
   std::optional<int> open_for_update(const std::string&) override {
-    if (!content || held_by_another) {
+    if (!content || locked_by_another) {
+      fail(content ? EWOULDBLOCK : ENOENT);
       return std::nullopt;
     }
+    position_ = 0;
     return kFd;
   }
+  std::optional<int> open_locked_for_reading(const std::string& path) override {
+    return open_for_update(path);
+  }
   std::optional<int> create(const std::string&) override {
-    if (held_by_another) {
+    if (locked_by_another) {
+      fail(EWOULDBLOCK);
       return std::nullopt;
     }
     content.emplace();
@@ -39,6 +46,32 @@ class MemoryFileSystem final : public app::FileSystem {
     std::copy_n(content->begin(), bytes.size(), bytes.begin());
     return true;
   }
+  bool create_complete(const std::string&, std::span<const std::uint8_t> bytes) override {
+    if (content) {
+      return fail(EEXIST);
+    }
+    content.emplace(bytes.begin(), bytes.end());
+    return true;
+  }
+  bool begin_write(int) override { return true; }
+  void end_write(int) override {}
+  std::optional<int> open_for_reading(const std::string&) override {
+    if (!content) {
+      fail(ENOENT);
+      return std::nullopt;
+    }
+    position_ = 0;
+    return kFd;
+  }
+  bool begin_read(int) override { return true; }
+  void end_read(int) override {}
+  std::optional<std::size_t> read_some(int, std::span<std::uint8_t> bytes) override {
+    const std::size_t n = std::min(bytes.size(), content->size() - position_);
+    std::copy_n(content->begin() + static_cast<std::ptrdiff_t>(position_), n, bytes.begin());
+    position_ += n;
+    return n;
+  }
+  bool held_by_another(int) override { return locked_by_another; }
   bool seek_to_start(int) override {
     position_ = 0;
     return true;
@@ -67,10 +100,11 @@ class MemoryFileSystem final : public app::FileSystem {
 
 // Paths that exist are those in the set; a path can be created unless it is empty or
 // names the folder "missing".
-class MemoryPathProbe final : public editors::PathProbe {
+class MemoryPathProbe final : public io::PathProbe {
  public:
   std::set<std::string> existing;
   bool can_open_for_reading(const std::string& path) override { return existing.count(path) > 0; }
+  bool exists(const std::string& path) override { return existing.count(path) > 0; }
   bool create_empty(const std::string& path) override {
     if (path.empty() || path.find("missing/") != std::string::npos || existing.count(path) > 0) {
       return false;

@@ -1,14 +1,15 @@
 // The path editors' test opens on a POSIX system.
 #pragma once
 
-#include "editors/path_probe.hpp"
+#include "io/path_probe.hpp"
 
-namespace vozodor::editors {
+namespace vozodor::io {
 
 class PosixPathProbe final : public PathProbe {
  public:
   bool can_open_for_reading(const std::string& path) override;
   bool create_empty(const std::string& path) override;
+  bool exists(const std::string& path) override;
 };
 
-}  // namespace vozodor::editors
+}  // namespace vozodor::io

@@ -1,17 +1,16 @@
 // The test opens of the path editors. They deny other programs nothing.
-#include "editors/path_probe_windows.hpp"
+#include "io/path_probe_windows.hpp"
 
 #include <windows.h>
 
-namespace vozodor::editors {
+namespace vozodor::io {
 
 namespace {
 
-constexpr DWORD kShareEverything = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
 bool opens(const std::string& path, DWORD access, DWORD disposition) {
-  const HANDLE h = CreateFileA(path.c_str(), access, kShareEverything, nullptr, disposition,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE h =
+      CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     return false;
   }
@@ -30,4 +29,8 @@ bool WindowsPathProbe::create_empty(const std::string& path) {
   return opens(path, GENERIC_WRITE, CREATE_NEW);
 }
 
-}  // namespace vozodor::editors
+bool WindowsPathProbe::exists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+}  // namespace vozodor::io

@@ -1,10 +1,11 @@
 // The test opens of the path editors. They deny other programs nothing.
-#include "editors/path_probe_posix.hpp"
+#include "io/path_probe_posix.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-namespace vozodor::editors {
+namespace vozodor::io {
 
 bool PosixPathProbe::can_open_for_reading(const std::string& path) {
   // O_NONBLOCK: a FIFO without a writer opens at once instead of holding the editor up.
@@ -27,4 +28,9 @@ bool PosixPathProbe::create_empty(const std::string& path) {
   return true;
 }
 
-}  // namespace vozodor::editors
+bool PosixPathProbe::exists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+}  // namespace vozodor::io

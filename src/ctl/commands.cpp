@@ -1,0 +1,857 @@
+// The companion's commands: the configuration record from scripts. Shows, gets, sets, exports,
+// imports, checks, compares and creates it, under the editor's rules and lock, on the platform
+// layer's files and streams.
+#include "ctl/commands.hpp"
+
+#include <getopt.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "colour/palette.hpp"
+#include "console/console.hpp"
+#include "ctl/document.hpp"
+#include "ctl/fields.hpp"
+#include "ctl/record_file.hpp"
+#include "io/output.hpp"
+#include "io/text.hpp"
+
+namespace vozodor::ctl {
+namespace {
+
+constexpr const char* kProgram = "vozodorctl";
+
+struct Command {
+  const char* name;
+  const char* synopsis;
+  const char* what;
+  const char* options;  // the long options it takes, as "|json|compact|"
+};
+
+const Command kCommands[] = {
+    {"show", "show [--json] [--color=WHEN] FILE",
+     "every setting for people: the value as the editor shows it, the exact value where it\n"
+     "differs, colours by name, and a note on each value the editors would refuse",
+     "|json|color|"},
+    {"get", "get [-z] [--json] FILE KEY...", "the exact value of each key, one a line", "|json|z|"},
+    {"set",
+     "set [-n] [--exit-code] [--wait=SECONDS] [--create] [--allow-out-of-range] FILE KEY=VALUE...",
+     "changes the values, all or nothing", "|dry-run|exit-code|wait|create|allow-out-of-range|"},
+    {"export", "export [--compact] FILE", "the record as a JSON document on standard output",
+     "|compact|"},
+    {"import",
+     "import [-n] [--exit-code] [--wait=SECONDS] [--create] [--partial] [--allow-out-of-range] "
+     "FILE [SRC]",
+     "the record from a JSON document (SRC, or - or nothing for standard input)",
+     "|dry-run|exit-code|wait|create|partial|allow-out-of-range|"},
+    {"check", "check FILE...",
+     "lists every value the editors would refuse, every text without terminator and every\n"
+     "colour that is no palette entry",
+     "||"},
+    {"diff", "diff FILE1 FILE2", "the fields that differ, hidden bytes included", "||"},
+    {"create", "create [-n] [--exit-code] [--allow-out-of-range] FILE [KEY=VALUE... | --from=SRC]",
+     "a new file with every setting of the first-run walk given",
+     "|dry-run|exit-code|wait|allow-out-of-range|from|"},
+    {"keys", "keys", "every key with its type and accepted range, and the colour names", "||"},
+};
+
+struct Options {
+  bool json = false;
+  bool compact = false;
+  bool nul = false;
+  bool dry_run = false;
+  bool exit_code = false;
+  double wait = 0;
+  bool verbose = false;
+  bool quiet = false;
+  bool create = false;
+  bool partial = false;
+  bool allow_out_of_range = false;
+  std::optional<std::string> from;
+  std::string color = "auto";
+  std::vector<std::string> given;  // the long names of the options given, for the check
+};
+
+// What every command works with: the platform, its gathered output and the options.
+struct Context {
+  Platform& platform;
+  io::Output& out;
+  Options options;
+
+  // Outside text (values, document texts, file names) as it may go to standard output.
+  std::string for_output(std::string_view text) const {
+    return io::for_stream(text, platform.streams.output_is_terminal());
+  }
+  // A whole line to standard errors, with its outside texts shown rather than obeyed there.
+  void tell(const std::string& line) const {
+    platform.streams.write_errors(io::for_stream(line, platform.streams.errors_are_terminal()) +
+                                  "\n");
+  }
+};
+
+void say(const Context& c, const std::string& file, const Problem& p) {
+  const std::string& about = p.where.empty() ? file : p.where;
+  c.tell(std::string(kProgram) + ": " + about + (about.empty() ? "" : ": ") + p.message);
+}
+
+std::string source_name(const std::string& source) {
+  return source == "-" ? "standard input" : source;
+}
+
+// Marks the problems of a document as its own.
+std::vector<Problem> about(std::vector<Problem> problems, const std::string& source) {
+  for (Problem& p : problems) {
+    p.where = source_name(source);
+  }
+  return problems;
+}
+
+int report(const Context& c, const std::string& file, const std::vector<Problem>& problems) {
+  for (const Problem& p : problems) {
+    say(c, file, p);
+  }
+  return worst_status(problems);
+}
+
+int usage_error(const Context& c, const std::string& message) {
+  c.tell(std::string(kProgram) + ": " + message);
+  c.tell(std::string("Try '") + kProgram + " --help'.");
+  return kUsage;
+}
+
+void print_help(const Context& c) {
+  c.out.print(
+      "Usage: %s COMMAND [OPTIONS] ARGS...\n"
+      "Shows, checks, exports, imports and changes the configuration file of the ZUNO\n"
+      "bulletin generator, byte for byte, under the rules and the lock of the vozodor editor.\n\n"
+      "Commands:\n",
+      kProgram);
+  for (const Command& command : kCommands) {
+    c.out.print("  %s\n", command.synopsis);
+  }
+  c.out.print(
+      "\nOptions of the writing commands: -n, --dry-run: change nothing; --exit-code: status 1\n"
+      "when the file changed (or would); --wait=SECONDS: wait for an editor's lock; -v: each\n"
+      "key changed or unchanged; -q: no notes or warnings.\n\n"
+      "Statuses: 0 done, 1 a \"no\" (diff differs, check found something, --exit-code and a\n"
+      "change), 2 usage or syntax, 3 a value the editors refuse, 4 the file missing or short\n"
+      "(for create: there already), 5 locked by another program, 99 an I/O error.\n\n"
+      "'%s help COMMAND' tells more of one command; 'man %s' has the manual.\n",
+      kProgram, kProgram);
+}
+
+const Command* find_command(std::string_view name) {
+  for (const Command& c : kCommands) {
+    if (name == c.name) {
+      return &c;
+    }
+  }
+  return nullptr;
+}
+
+int print_command_help(const Context& c, const std::string& name) {
+  const Command* command = find_command(name);
+  if (command == nullptr) {
+    return usage_error(c, "no command '" + name + "'");
+  }
+  std::string what = command->what;
+  what[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(what[0])));
+  c.out.print("Usage: %s %s\n%s.\n", kProgram, command->synopsis, what.c_str());
+  return kDone;
+}
+
+void note_held(const Context& c, const std::string& file, const Loaded& loaded) {
+  if (loaded.held_by_another && !c.options.quiet) {
+    c.tell(std::string(kProgram) + ": " + file +
+           ": note: locked by another program; an editor may still change it");
+  }
+}
+
+// The bytes after the record are neither shown nor exported: the editor and the generator read
+// the record alone.
+void note_tail(const Context& c, const std::string& file, const Loaded& loaded) {
+  if (!loaded.after.empty() && !c.options.quiet) {
+    c.tell(std::string(kProgram) + ": " + file + ": warning: " +
+           (loaded.after_cut ? "more than " : "") + std::to_string(loaded.after.size()) +
+           " bytes follow the record; they are not part of it");
+  }
+}
+
+// ----- the read-only commands -----
+
+bool use_colour(const Context& c) {
+  if (c.options.color == "always") {
+    return true;
+  }
+  if (c.options.color == "never") {
+    return false;
+  }
+  const char* no_color = std::getenv("NO_COLOR");
+  const char* term = std::getenv("TERM");
+  return c.platform.streams.output_is_terminal() && (no_color == nullptr || *no_color == '\0') &&
+         (term == nullptr || std::string_view(term) != "dumb");
+}
+
+int show(const Context& c, const std::string& file) {
+  const Loaded loaded = read_record(c.platform, file);
+  if (!loaded.record) {
+    return report(c, file, loaded.problems);
+  }
+  note_held(c, file, loaded);
+  const record::ConfigRecord& r = *loaded.record;
+  if (c.options.json) {
+    c.out.write(export_document(r, false));
+    return kDone;
+  }
+  const bool colour = use_colour(c);
+  for (const Field& f : fields()) {
+    std::string value;
+    switch (f.type) {
+      case Type::kInteger:
+        value = std::to_string(r.users_listed());
+        break;
+      case Type::kReal: {
+        const float v = r.real(f.real);
+        value = shown_real(v);
+        if (real_argument(v) != value) {
+          value += " (stored " + real_argument(v) + ")";
+        }
+        break;
+      }
+      case Type::kColour: {
+        const StoredText t = read_text(r, f.text);
+        const std::optional<std::string_view> name = colour_name(t.text);
+        if (name && t.terminated) {
+          value = colour && !t.text.empty() ? t.text + std::string(*name) + "\x1b[0m"
+                                            : std::string(*name);
+        } else {
+          value = c.for_output(t.text);
+        }
+        break;
+      }
+      case Type::kPath:
+      case Type::kName:
+        value = c.for_output(read_text(r, f.text).text);
+        break;
+    }
+    if (const std::optional<std::string> why = refusal(f, r)) {
+      value += "  (the editors would refuse this: " + c.for_output(*why) + ")";
+    }
+    c.out.print("%-24s %s\n", f.key.c_str(), value.c_str());
+  }
+  return kDone;
+}
+
+int get(const Context& c, const std::vector<std::string>& args) {
+  if (args.size() < 2) {
+    return usage_error(c, "get takes FILE and at least one KEY");
+  }
+  std::vector<Problem> problems;
+  std::vector<const Field*> keys;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const Field* f = find_field(args[i]);
+    if (f == nullptr) {
+      problems.push_back(
+          {kUsage, "no key '" + io::cut(args[i]) + "' (see '" + kProgram + " keys')"});
+    }
+    keys.push_back(f);
+  }
+  if (!problems.empty()) {
+    return report(c, "", problems);
+  }
+  const Loaded loaded = read_record(c.platform, args[0]);
+  if (!loaded.record) {
+    return report(c, args[0], loaded.problems);
+  }
+  note_held(c, args[0], loaded);
+  if (c.options.json) {
+    c.out.write(values_object(*loaded.record, keys));
+    return kDone;
+  }
+  for (const Field* f : keys) {
+    // The stored bytes exactly, for scripts; a terminal is shown its control bytes, not sent them.
+    const std::string value = c.for_output(get_text(*f, *loaded.record));
+    c.out.write(value);
+    c.out.write(c.options.nul ? std::string_view("\0", 1) : std::string_view("\n"));
+  }
+  return kDone;
+}
+
+int export_command(const Context& c, const std::string& file) {
+  const Loaded loaded = read_record(c.platform, file);
+  if (!loaded.record) {
+    return report(c, file, loaded.problems);
+  }
+  note_held(c, file, loaded);
+  note_tail(c, file, loaded);
+  c.out.write(export_document(*loaded.record, c.options.compact));
+  return kDone;
+}
+
+int check(const Context& c, const std::vector<std::string>& files) {
+  if (files.empty()) {
+    return usage_error(c, "check takes at least one FILE");
+  }
+  std::vector<Problem> all;
+  for (const std::string& file : files) {
+    const Loaded loaded = read_record(c.platform, file);
+    if (!loaded.record) {
+      report(c, file, loaded.problems);
+      all.insert(all.end(), loaded.problems.begin(), loaded.problems.end());
+      continue;
+    }
+    note_held(c, file, loaded);
+    note_tail(c, file, loaded);
+    for (const Field& f : fields()) {
+      if (const std::optional<std::string> why = refusal(f, *loaded.record)) {
+        c.out.print("%s: %s: %s\n", c.for_output(file).c_str(), f.key.c_str(),
+                    c.for_output(*why).c_str());
+        all.push_back({kNo, ""});
+      }
+    }
+  }
+  return worst_status(all);
+}
+
+// Every item of a record that a comparison shows: each key's value and each hidden part.
+std::vector<std::pair<std::string, std::string>> items(const record::ConfigRecord& r) {
+  std::vector<std::pair<std::string, std::string>> all;
+  for (const Field& f : fields()) {
+    all.emplace_back(f.key, document_value(f, r));
+  }
+  const auto* bytes = reinterpret_cast<const char*>(r.bytes().data());
+  const auto quoted = [](std::string text) {
+    text.insert(text.begin(), '"');
+    text.push_back('"');
+    return text;
+  };
+  all.emplace_back("raw.reserved", quoted(to_hex(trim_zeros(std::string(
+                                       bytes + record::kReservedOffset, record::kReservedSize)))));
+  for (const Field& f : fields()) {
+    if (f.type != Type::kInteger && f.type != Type::kReal) {
+      all.emplace_back("raw.tails." + f.key, quoted(to_hex(read_text(r, f.text).tail)));
+    }
+  }
+  return all;
+}
+
+// How many bytes follow the record, as diff says it.
+std::string tail_size(const Loaded& loaded) {
+  return (loaded.after_cut ? "more than " : "") + std::to_string(loaded.after.size());
+}
+
+int diff(const Context& c, const std::vector<std::string>& files) {
+  if (files.size() != 2) {
+    return usage_error(c, "diff takes two files");
+  }
+  if (files[0] == "-" && files[1] == "-") {
+    return usage_error(c, "diff reads standard input for one file only");
+  }
+  const Loaded a = read_record(c.platform, files[0]);
+  const Loaded b = read_record(c.platform, files[1]);
+  std::vector<Problem> problems;
+  if (!a.record) {
+    report(c, files[0], a.problems);
+    problems.insert(problems.end(), a.problems.begin(), a.problems.end());
+  }
+  if (!b.record) {
+    report(c, files[1], b.problems);
+    problems.insert(problems.end(), b.problems.begin(), b.problems.end());
+  }
+  if (!problems.empty()) {
+    return worst_status(problems);
+  }
+  note_held(c, files[0], a);
+  note_held(c, files[1], b);
+  const auto left = items(*a.record);
+  const auto right = items(*b.record);
+  bool differ = false;
+  for (std::size_t i = 0; i < left.size(); ++i) {
+    if (left[i].second != right[i].second) {
+      c.out.print("%s: %s -> %s\n", left[i].first.c_str(), c.for_output(left[i].second).c_str(),
+                  c.for_output(right[i].second).c_str());
+      differ = true;
+    }
+  }
+  // The bytes after the record count too: a longer file is not the same file.
+  if (a.after != b.after || a.after_cut != b.after_cut) {
+    if (a.after.size() != b.after.size() || a.after_cut != b.after_cut) {
+      c.out.print("after the record: %s bytes in %s, %s in %s\n", tail_size(a).c_str(),
+                  c.for_output(files[0]).c_str(), tail_size(b).c_str(),
+                  c.for_output(files[1]).c_str());
+    } else {
+      c.out.print("after the record: the %s bytes that follow in each differ\n",
+                  tail_size(a).c_str());
+    }
+    differ = true;
+  }
+  return differ ? kNo : kDone;
+}
+
+int keys(const Context& c) {
+  for (const Field& f : fields()) {
+    const char* type = f.type == Type::kInteger  ? "integer"
+                       : f.type == Type::kReal   ? "real"
+                       : f.type == Type::kColour ? "colour"
+                                                 : "text";
+    c.out.print("%-24s %-8s %s\n", f.key.c_str(), type, range_text(f).c_str());
+  }
+  c.out.print("\ncolours:\n");
+  for (std::size_t i = 0; i < colour::colour_palette.size(); ++i) {
+    c.out.print("%2zu %s\n", i + 1, std::string(colour::colour_palette[i].name).c_str());
+  }
+  c.out.print("%2d %s\n", settings::kLastColour, std::string(colour::kNoColourName).c_str());
+  return kDone;
+}
+
+// ----- the writing commands -----
+
+// The paths are only looked at: the bulletin is not created, the user file not required.
+void warn_about_paths(const Context& c, const std::string& file, const record::ConfigRecord& before,
+                      const record::ConfigRecord& after) {
+  if (c.options.quiet) {
+    return;
+  }
+  for (const Field& f : fields()) {
+    if (f.type != Type::kPath || before.text(f.text) == after.text(f.text)) {
+      continue;
+    }
+    const std::string path(after.text(f.text));
+    const std::string about = std::string(kProgram) + ": " + file + ": warning: " + f.key + ": ";
+    if (f.general->kind == settings::Kind::kUserFile) {
+      if (!c.platform.probe.can_open_for_reading(path)) {
+        c.tell(about + path + " cannot be opened");
+      }
+    } else if (!c.platform.probe.exists(path)) {
+      c.tell(about + path + " does not exist");
+    }
+  }
+}
+
+void tell_changes(const Context& c, const record::ConfigRecord& before,
+                  const record::ConfigRecord& after, const std::vector<const Field*>& given) {
+  if (!c.options.verbose) {
+    return;
+  }
+  for (const Field* f : given) {
+    const std::string old_value = document_value(*f, before);
+    const std::string new_value = document_value(*f, after);
+    if (old_value == new_value) {
+      c.tell("unchanged: " + f->key);
+    } else {
+      c.tell("changed: " + f->key + ": " + old_value + " -> " + new_value);
+    }
+  }
+}
+
+struct Assignment {
+  const Field* field;
+  std::string value;
+};
+
+// The values that are malformed whatever the file holds, found on a scratch record; when there
+// are any, the values the editors would refuse come with them, so that one run lists every
+// problem of the command line.
+std::vector<Problem> malformed(const std::vector<Assignment>& assignments,
+                               bool allow_out_of_range) {
+  std::vector<Problem> problems;
+  std::vector<Problem> refused;
+  record::ConfigRecord scratch;
+  for (const Assignment& a : assignments) {
+    const std::optional<Problem> p = assign(*a.field, a.value, scratch, allow_out_of_range, true);
+    if (p) {
+      (p->status == kUsage ? problems : refused).push_back(*p);
+    }
+  }
+  if (!problems.empty()) {
+    problems.insert(problems.end(), refused.begin(), refused.end());
+  }
+  return problems;
+}
+
+std::optional<std::vector<Assignment>> parse_assignments(const std::vector<std::string>& args,
+                                                         bool allow_out_of_range,
+                                                         std::vector<Problem>& problems) {
+  std::vector<Assignment> all;
+  for (const std::string& a : args) {
+    const std::size_t equals = a.find('=');
+    const Field* f = equals == std::string::npos ? nullptr : find_field(a.substr(0, equals));
+    if (equals == std::string::npos) {
+      problems.push_back({kUsage, "'" + io::cut(a) + "' is not KEY=VALUE", ""});
+    } else if (f == nullptr) {
+      problems.push_back(
+          {kUsage, "no key '" + io::cut(a.substr(0, equals)) + "' (see '" + kProgram + " keys')",
+           ""});
+    } else {
+      all.push_back({f, a.substr(equals + 1)});
+    }
+  }
+  // The values of the keys that exist are looked at too, so that every problem is listed.
+  if (!problems.empty()) {
+    const std::vector<Problem> values = malformed(all, allow_out_of_range);
+    problems.insert(problems.end(), values.begin(), values.end());
+    return std::nullopt;
+  }
+  return all;
+}
+
+std::vector<Problem> apply(const std::vector<Assignment>& assignments, record::ConfigRecord& r,
+                           const Options& o, bool judge_always) {
+  std::vector<Problem> problems;
+  for (const Assignment& a : assignments) {
+    if (std::optional<Problem> p =
+            assign(*a.field, a.value, r, o.allow_out_of_range, judge_always)) {
+      problems.push_back(*p);
+    }
+  }
+  return problems;
+}
+
+int finish_update(const Context& c, const std::string& file, const UpdateResult& result) {
+  const int status = report(c, file, result.problems);
+  if (status != kDone) {
+    return status;
+  }
+  return c.options.exit_code && result.changed ? kNo : kDone;
+}
+
+UpdateOptions update_options(const Options& o) {
+  UpdateOptions u;
+  u.wait_seconds = o.wait;
+  u.dry_run = o.dry_run;
+  u.create_if_missing = o.create;
+  return u;
+}
+
+int set(const Context& c, const std::vector<std::string>& args) {
+  const Options& o = c.options;
+  if (args.size() < 2) {
+    return usage_error(c, "set takes FILE and at least one KEY=VALUE");
+  }
+  std::vector<Problem> problems;
+  const auto assignments = parse_assignments(std::vector<std::string>(args.begin() + 1, args.end()),
+                                             o.allow_out_of_range, problems);
+  if (!assignments) {
+    return report(c, "", problems);
+  }
+  const std::string& file = args[0];
+  // Malformed values are found without the file, so that a broken command line changes nothing
+  // and says everything at once.
+  problems = malformed(*assignments, o.allow_out_of_range);
+  if (!problems.empty()) {
+    return report(c, "", problems);
+  }
+  std::vector<const Field*> given;
+  for (const Assignment& a : *assignments) {
+    given.push_back(a.field);
+  }
+  const UpdateResult result =
+      update_record(c.platform, file, update_options(o), [&](record::ConfigRecord& r) {
+        const record::ConfigRecord before = r;
+        std::vector<Problem> found = apply(*assignments, r, o, false);
+        if (found.empty()) {
+          tell_changes(c, before, r, given);
+          warn_about_paths(c, file, before, r);
+        }
+        return found;
+      });
+  return finish_update(c, file, result);
+}
+
+int import(const Context& c, const std::vector<std::string>& args) {
+  const Options& o = c.options;
+  if (args.empty() || args.size() > 2) {
+    return usage_error(c, "import takes FILE and at most one SRC");
+  }
+  const std::string& file = args[0];
+  const std::string source = args.size() == 2 ? args[1] : "-";
+  std::vector<Problem> problems;
+  const std::optional<std::string> text = read_document(c.platform, source, problems);
+  if (!text) {
+    return report(c, source_name(source), problems);
+  }
+  ImportOptions io;
+  io.partial = o.partial;
+  io.allow_out_of_range = o.allow_out_of_range;
+  const UpdateResult result =
+      update_record(c.platform, file, update_options(o), [&](record::ConfigRecord& r) {
+        ImportResult imported = import_document(*text, r, io);
+        if (imported.problems.empty()) {
+          tell_changes(c, r, imported.record, imported.given);
+          warn_about_paths(c, file, r, imported.record);
+          r = imported.record;
+        }
+        return about(imported.problems, source);
+      });
+  return finish_update(c, file, result);
+}
+
+int create(const Context& c, const std::vector<std::string>& args) {
+  const Options& o = c.options;
+  if (args.empty()) {
+    return usage_error(c, "create takes FILE");
+  }
+  if (o.from && args.size() > 1) {
+    return usage_error(c, "create takes either KEY=VALUE arguments or --from, not both");
+  }
+  const std::string& file = args[0];
+  const record::ConfigRecord zero;
+  record::ConfigRecord r;
+  std::vector<Problem> problems;
+  if (o.from) {
+    const std::optional<std::string> text = read_document(c.platform, *o.from, problems);
+    if (!text) {
+      return report(c, source_name(*o.from), problems);
+    }
+    ImportOptions io;
+    io.walk_settings_only = true;
+    io.allow_out_of_range = o.allow_out_of_range;
+    io.judge_always = true;
+    ImportResult imported = import_document(*text, zero, io);
+    problems = about(imported.problems, *o.from);
+    r = imported.record;
+  } else {
+    const auto assignments = parse_assignments(
+        std::vector<std::string>(args.begin() + 1, args.end()), o.allow_out_of_range, problems);
+    if (!assignments) {
+      return report(c, "", problems);
+    }
+    problems = apply(*assignments, r, o, true);
+    for (const Field& f : fields()) {
+      const bool given = std::any_of(assignments->begin(), assignments->end(),
+                                     [&](const Assignment& a) { return a.field == &f; });
+      if (f.in_walk() && !given) {
+        problems.push_back({kUsage, f.key + ": missing (a new file needs every setting of the "
+                                            "first-run walk)"});
+      }
+    }
+  }
+  // A dangling symbolic link is no file: its target is made, as the editor makes it.
+  if (c.platform.probe.exists(file)) {
+    problems.push_back({kMissing, "already exists"});
+  }
+  if (!problems.empty()) {
+    return report(c, file, problems);
+  }
+  warn_about_paths(c, file, zero, r);
+  if (!o.dry_run) {
+    const std::vector<Problem> made = create_record(c.platform, file, r);
+    if (!made.empty()) {
+      return report(c, file, made);
+    }
+  }
+  return o.exit_code ? kNo : kDone;
+}
+
+// ----- the command line -----
+
+bool allowed(const Command& c, const std::string& option) {
+  return std::string(c.options).find("|" + option + "|") != std::string::npos;
+}
+
+// Parses the command line into the options and the arguments; gives a status when the run ends
+// here (help, version, a usage error).
+std::optional<int> parse_options(Context& c, std::vector<std::string> args,
+                                 std::vector<std::string>& arguments, bool& help) {
+  enum { kJson = 1000, kCompact, kExitCode, kWait, kCreate, kPartial, kAllow, kFrom, kColor };
+  static const option kLong[] = {
+      {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, 'V'},
+      {"json", no_argument, nullptr, kJson},
+      {"compact", no_argument, nullptr, kCompact},
+      {"dry-run", no_argument, nullptr, 'n'},
+      {"exit-code", no_argument, nullptr, kExitCode},
+      {"wait", required_argument, nullptr, kWait},
+      {"verbose", no_argument, nullptr, 'v'},
+      {"quiet", no_argument, nullptr, 'q'},
+      {"create", no_argument, nullptr, kCreate},
+      {"partial", no_argument, nullptr, kPartial},
+      {"allow-out-of-range", no_argument, nullptr, kAllow},
+      {"from", required_argument, nullptr, kFrom},
+      {"color", optional_argument, nullptr, kColor},
+      {"colour", optional_argument, nullptr, kColor},
+      {nullptr, 0, nullptr, 0},
+  };
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(kProgram));
+  for (std::string& a : args) {
+    argv.push_back(a.data());
+  }
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(argv.size()) - 1;
+  Options& o = c.options;
+  opterr = 0;
+  optind = 0;  // a fresh scan, also when a run follows another in the same process
+  int code = 0;
+  // Options anywhere, also under POSIXLY_CORRECT: the leading "-" hands each argument over in
+  // its place (as code 1); "--" ends the options.
+  while ((code = getopt_long(argc, argv.data(), "-hVnvqz", kLong, nullptr)) != -1) {
+    switch (code) {
+      case 1:
+        arguments.emplace_back(optarg);
+        break;
+      case 'h':
+        help = true;
+        break;
+      case 'V':
+        c.out.print("%s %s\n", kProgram, VOZODOR_VERSION);
+        return kDone;
+      case kJson:
+        o.json = true;
+        o.given.push_back("json");
+        break;
+      case kCompact:
+        o.compact = true;
+        o.given.push_back("compact");
+        break;
+      case 'z':
+        o.nul = true;
+        o.given.push_back("z");
+        break;
+      case 'n':
+        o.dry_run = true;
+        o.given.push_back("dry-run");
+        break;
+      case kExitCode:
+        o.exit_code = true;
+        o.given.push_back("exit-code");
+        break;
+      case kWait: {
+        char* end = nullptr;
+        o.wait = std::strtod(optarg, &end);
+        if (end == optarg || *end != '\0' || !(o.wait >= 0 && o.wait <= 86400)) {
+          return usage_error(c, "--wait takes a number of seconds, not '" + io::cut(optarg) + "'");
+        }
+        o.given.push_back("wait");
+        break;
+      }
+      case 'v':
+        o.verbose = true;
+        break;
+      case 'q':
+        o.quiet = true;
+        break;
+      case kCreate:
+        o.create = true;
+        o.given.push_back("create");
+        break;
+      case kPartial:
+        o.partial = true;
+        o.given.push_back("partial");
+        break;
+      case kAllow:
+        o.allow_out_of_range = true;
+        o.given.push_back("allow-out-of-range");
+        break;
+      case kFrom:
+        o.from = optarg;
+        o.given.push_back("from");
+        break;
+      case kColor:
+        o.color = optarg != nullptr ? optarg : "always";
+        if (o.color != "auto" && o.color != "always" && o.color != "never") {
+          return usage_error(c, "--color takes auto, always or never");
+        }
+        o.given.push_back("color");
+        break;
+      default:
+        return usage_error(
+            c,
+            optopt > 0 && optopt < 256
+                ? "unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'"
+                : "unknown option '" + io::cut(argv[static_cast<std::size_t>(optind - 1)]) + "'");
+    }
+  }
+  for (int i = optind; i < argc; ++i) {
+    arguments.emplace_back(argv[static_cast<std::size_t>(i)]);
+  }
+  return std::nullopt;
+}
+
+int run_command(Context& c, const std::vector<std::string>& command_line) {
+  std::vector<std::string> args;
+  bool help = false;
+  if (const std::optional<int> ended = parse_options(c, command_line, args, help)) {
+    return *ended;
+  }
+  const Options& o = c.options;
+  if (args.empty()) {
+    if (help) {
+      print_help(c);
+      return kDone;
+    }
+    return usage_error(c, "no command given");
+  }
+  const std::string name = args.front();
+  args.erase(args.begin());
+  if (name == "help") {
+    if (args.empty()) {
+      print_help(c);
+      return kDone;
+    }
+    return print_command_help(c, args.front());
+  }
+  const Command* command = find_command(name);
+  if (command == nullptr) {
+    return usage_error(c, "no command '" + io::cut(name) + "'");
+  }
+  if (help) {
+    return print_command_help(c, name);
+  }
+  for (const std::string& option : o.given) {
+    if (!allowed(*command, option)) {
+      return usage_error(c, name + " takes no " + (option.size() == 1 ? "-" : "--") + option);
+    }
+  }
+  if (name == "show" || name == "export") {
+    if (args.size() != 1) {
+      return usage_error(c, name + " takes one FILE");
+    }
+    return name == "show" ? show(c, args[0]) : export_command(c, args[0]);
+  }
+  if (name == "get") {
+    return get(c, args);
+  }
+  if (name == "set") {
+    return set(c, args);
+  }
+  if (name == "import") {
+    return import(c, args);
+  }
+  if (name == "check") {
+    return check(c, args);
+  }
+  if (name == "diff") {
+    return diff(c, args);
+  }
+  if (name == "create") {
+    return create(c, args);
+  }
+  if (!args.empty()) {
+    return usage_error(c, "keys takes no arguments");
+  }
+  return keys(c);
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& args, Platform& platform) {
+  io::Output out(platform.streams);
+  Context c{platform, out, {}};
+  const int status = run_command(c, args);
+  // Output that never arrived is a failure, whatever the command found: a backup made with
+  // `export > file` on a full disk must not look made.
+  if (!out.flush()) {
+    c.tell(std::string(kProgram) + ": write error: " + io::describe(out.error()));
+    return kIoError;
+  }
+  return status;
+}
+
+}  // namespace vozodor::ctl

@@ -1,0 +1,100 @@
+// The calls on the configuration file that both front ends make, behind an interface so that
+// tests can watch or fail them, and the lock protocol that keeps them out of each other's way.
+//
+// The lock protocol
+// - The editor's lock: an exclusive `flock` on the file, taken without waiting. The editor holds
+//   it for its whole session; a companion write holds it from before its read until after its
+//   write, so a change is never lost between the two. The generator and a second editor meet it
+//   and stay out.
+// - The write lock: every writer, the editor's save included, also holds an exclusive lock of
+//   its own open file on the record's bytes (an open-file-description lock) while it writes them.
+// - Readers take a shared lock of the same kind on those bytes for the read alone, waiting for
+//   a write in progress, which takes microseconds. They never touch the editor's lock, so a
+//   reader can never make an editor or a companion write fail, and a read never sees a write
+//   half done.
+// - Whether somebody holds the editor's lock is found by looking, never by trying to take it.
+//
+// Every call that fails leaves the reason in `error()`: the system's error number, or one of the
+// reasons below.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace vozodor::io {
+
+// Reasons beyond the system's error numbers.
+inline constexpr int kNotRegularFile = -1;  // a device, FIFO, folder or socket where a file belongs
+
+// The reason as a message ends: "No such file or directory", "is not a regular file".
+std::string describe(int error);
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // ----- the files that are changed: the editor's session and the companion's writes -----
+
+  // Opens an existing regular file for reading and writing and takes the editor's lock without
+  // waiting (`EWOULDBLOCK` when another holds it); creates nothing, empties nothing, and never
+  // blocks on a device or FIFO. Gives the descriptor.
+  virtual std::optional<int> open_for_update(const std::string& path) = 0;
+  // The same for a file that is only to be read under the editor's lock: the companion's dry
+  // runs, and changes that turn out to change nothing, need no write access.
+  virtual std::optional<int> open_locked_for_reading(const std::string& path) = 0;
+  // Creates a new, empty regular file (also where a dangling symbolic link points) and takes
+  // the editor's lock; a file that exists already is never opened, so never emptied.
+  virtual std::optional<int> create(const std::string& path) = 0;
+  // Creates the file whole: `bytes` written and brought to the disk before the name appears,
+  // which fails with `EEXIST` when it is taken; a dangling symbolic link gets its target made.
+  // Nothing is left beside the file when this fails or the program is ended meanwhile.
+  virtual bool create_complete(const std::string& path, std::span<const std::uint8_t> bytes) = 0;
+  // Holds the write lock of the record's bytes until `end_write`, waiting for readers.
+  virtual bool begin_write(int fd) = 0;
+  virtual void end_write(int fd) = 0;
+  // Writes at the stream's position; a write that the file size limit would cut is not begun
+  // (`EFBIG`).
+  virtual bool write_all(int fd, std::span<const std::uint8_t> bytes) = 0;
+  virtual bool seek_to_start(int fd) = 0;
+  // Brings the written bytes to the disk.
+  virtual bool sync(int fd) = 0;
+  // Tells whether the path still names the open file (the same device and inode).
+  virtual bool still_names(int fd, const std::string& path) = 0;
+  virtual bool remove(const std::string& path) = 0;
+
+  // ----- the files that are only read -----
+
+  // Opens a regular file, a FIFO or a pipe (as /dev/stdin) for reading, without blocking on it
+  // and without any lock; devices and folders are refused.
+  virtual std::optional<int> open_for_reading(const std::string& path) = 0;
+  // Holds the read lock of the record's bytes until `end_read`; nothing on a pipe.
+  virtual bool begin_read(int fd) = 0;
+  virtual void end_read(int fd) = 0;
+  // Reads bytes from offset 0 until the span is full; false when the file ends first or fails.
+  virtual bool read_from_start(int fd, std::span<std::uint8_t> bytes) = 0;
+  // Reads from the stream's position until the span is full or the stream ends; gives how many
+  // bytes came, nothing on a failure.
+  virtual std::optional<std::size_t> read_some(int fd, std::span<std::uint8_t> bytes) = 0;
+  // Tells whether another program holds the editor's lock on the open file, without trying it.
+  virtual bool held_by_another(int fd) = 0;
+
+  virtual bool close(int fd) = 0;
+
+  // The reason of the last call that failed.
+  int error() const { return error_; }
+
+ protected:
+  // Notes the reason of a failure; gives false so that a call can end `return fail(e);`.
+  bool fail(int error) {
+    error_ = error;
+    return false;
+  }
+
+ private:
+  int error_ = 0;
+};
+
+}  // namespace vozodor::io

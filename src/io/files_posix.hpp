@@ -1,0 +1,35 @@
+// The configuration file's calls on a POSIX system: open without blocking, flock and
+// open-file-description locks, pread, write, fsync, stat, link, close, unlink.
+#pragma once
+
+#include "io/files.hpp"
+
+namespace vozodor::io {
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  std::optional<int> open_for_update(const std::string& path) override;
+  std::optional<int> open_locked_for_reading(const std::string& path) override;
+  std::optional<int> create(const std::string& path) override;
+  bool create_complete(const std::string& path, std::span<const std::uint8_t> bytes) override;
+  bool begin_write(int fd) override;
+  void end_write(int fd) override;
+  bool write_all(int fd, std::span<const std::uint8_t> bytes) override;
+  bool seek_to_start(int fd) override;
+  bool sync(int fd) override;
+  bool still_names(int fd, const std::string& path) override;
+  bool remove(const std::string& path) override;
+  std::optional<int> open_for_reading(const std::string& path) override;
+  bool begin_read(int fd) override;
+  void end_read(int fd) override;
+  bool read_from_start(int fd, std::span<std::uint8_t> bytes) override;
+  std::optional<std::size_t> read_some(int fd, std::span<std::uint8_t> bytes) override;
+  bool held_by_another(int fd) override;
+  bool close(int fd) override;
+
+ private:
+  std::optional<int> open_locked(const std::string& path, int access);
+  std::optional<int> keep_if_regular(int fd, bool must_be_empty);
+};
+
+}  // namespace vozodor::io

@@ -1,0 +1,354 @@
+// The configuration file's calls on Windows: CreateFile with sharing modes, LockFileEx,
+// ReadFile and WriteFile, FlushFileBuffers, the file's identity, and the delete disposition.
+#include "io/files_windows.hpp"
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "io/errors_windows.hpp"
+
+namespace vozodor::io {
+
+std::string describe(int error) {
+  if (error == kNotRegularFile) {
+    return "is not a regular file";
+  }
+  return describe_windows_reason(error);
+}
+
+namespace {
+
+constexpr DWORD kShareEverything = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// The record and whatever follows it, as far as any file of ours reaches.
+constexpr DWORD kRecordLockLength = MAXDWORD;
+// The byte that whoever holds the editor's lock keeps locked: far beyond any record.
+constexpr DWORD kSessionByteHigh = 0x40000000;
+
+HANDLE handle_of(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
+
+bool lock_range(HANDLE h, DWORD flags, DWORD offset_high, DWORD length) {
+  OVERLAPPED at{};
+  at.OffsetHigh = offset_high;
+  return LockFileEx(h, flags, 0, length, 0, &at) != 0;
+}
+
+void unlock_range(HANDLE h, DWORD offset_high, DWORD length) {
+  OVERLAPPED at{};
+  at.OffsetHigh = offset_high;
+  const DWORD saved = GetLastError();
+  UnlockFileEx(h, 0, length, 0, &at);
+  SetLastError(saved);
+}
+
+// Whether a lock call failed only because the file system has no such locks (some network
+// shares): the write or read then goes on without it.
+bool lock_unsupported(DWORD error) {
+  return error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION;
+}
+
+// Tells whether the handle is a regular file on a disk: not a device such as NUL or CON, not a
+// pipe, not a folder. Leaves the reason in `error` when it is not.
+bool is_regular(HANDLE h, int& error) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileType(h) != FILE_TYPE_DISK) {
+    error = kNotRegularFile;
+    return false;
+  }
+  if (GetFileInformationByHandle(h, &info) == 0) {
+    error = windows_reason(GetLastError());
+    return false;
+  }
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    error = kNotRegularFile;
+    return false;
+  }
+  return true;
+}
+
+// The reason of a CreateFile that failed: a folder is refused as one, not for its access.
+int open_failure(const std::string& path, DWORD error) {
+  if (error == ERROR_ACCESS_DENIED) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return kNotRegularFile;
+    }
+  }
+  return windows_reason(error);
+}
+
+// A handle as a descriptor of the C runtime, which the interface hands around; closed when that
+// cannot be had.
+std::optional<int> as_descriptor(HANDLE h, int flags) {
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), flags | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(h);
+  }
+  return fd < 0 ? std::nullopt : std::optional<int>(fd);
+}
+
+// The volume and the index that name a file however it is reached.
+struct FileId {
+  DWORD volume = 0;
+  DWORD high = 0;
+  DWORD low = 0;
+};
+
+std::optional<FileId> id_of(HANDLE h) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileInformationByHandle(h, &info) == 0) {
+    return std::nullopt;
+  }
+  return FileId{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+}
+
+bool set_delete_on_close(HANDLE h, bool doomed) {
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = doomed ? TRUE : FALSE;
+  return SetFileInformationByHandle(h, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+}
+
+}  // namespace
+
+std::optional<int> WindowsFileSystem::open_held(const std::string& path, bool write, bool create) {
+  // Shared with readers only, which is the editor's lock. DELETE: the recovery delete goes
+  // through this handle.
+  const DWORD access = write ? GENERIC_READ | GENERIC_WRITE | DELETE : GENERIC_READ;
+  const HANDLE h = CreateFileA(path.c_str(), access, FILE_SHARE_READ, nullptr,
+                               create ? CREATE_NEW : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    fail(open_failure(path, GetLastError()));
+    return std::nullopt;
+  }
+  int error = 0;
+  LARGE_INTEGER size{};
+  if (!is_regular(h, error)) {
+    fail(error);
+    CloseHandle(h);
+    return std::nullopt;
+  }
+  if (create && (GetFileSizeEx(h, &size) == 0 || size.QuadPart != 0)) {
+    fail(EEXIST);  // made by somebody else meanwhile
+    CloseHandle(h);
+    return std::nullopt;
+  }
+  // The byte that tells readers the file is held; only a reader's look can hold it a moment.
+  if (!lock_range(h, LOCKFILE_EXCLUSIVE_LOCK, kSessionByteHigh, 1) &&
+      !lock_unsupported(GetLastError())) {
+    fail(windows_reason(GetLastError()));
+    CloseHandle(h);
+    return std::nullopt;
+  }
+  const std::optional<int> fd = as_descriptor(h, write ? _O_RDWR : _O_RDONLY);
+  if (!fd) {
+    fail(EMFILE);
+    return std::nullopt;
+  }
+  held_[*fd] = path;
+  return fd;
+}
+
+std::optional<int> WindowsFileSystem::open_for_update(const std::string& path) {
+  return open_held(path, true, false);
+}
+
+std::optional<int> WindowsFileSystem::open_locked_for_reading(const std::string& path) {
+  return open_held(path, false, false);
+}
+
+std::optional<int> WindowsFileSystem::create(const std::string& path) {
+  // CREATE_NEW: a file that exists, whatever kept it from being opened for update, is never
+  // emptied.
+  return open_held(path, true, true);
+}
+
+bool WindowsFileSystem::create_complete(const std::string& path,
+                                        std::span<const std::uint8_t> bytes) {
+  // The name is taken at once or not at all (CREATE_NEW), shared with nobody until the file is
+  // whole, and marked for deletion until then: a program ended meanwhile leaves nothing, since
+  // the system deletes the file as it closes the handle.
+  const HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
+                               CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    return fail(open_failure(path, GetLastError()));
+  }
+  if (!set_delete_on_close(h, true)) {
+    const int error = windows_reason(GetLastError());
+    CloseHandle(h);
+    DeleteFileA(path.c_str());
+    return fail(error);
+  }
+  std::size_t done = 0;
+  bool whole = true;
+  while (whole && done < bytes.size()) {
+    DWORD put = 0;
+    whole = WriteFile(h, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &put,
+                      nullptr) != 0 &&
+            put > 0;
+    done += put;
+  }
+  whole = whole && FlushFileBuffers(h) != 0 && set_delete_on_close(h, false);
+  const int error = whole ? 0 : windows_reason(GetLastError());
+  // A handle whose file is still marked takes the file with it.
+  const bool closed = CloseHandle(h) != 0;
+  if (!whole) {
+    return fail(error);
+  }
+  return closed || fail(windows_reason(GetLastError()));
+}
+
+bool WindowsFileSystem::begin_write(int fd) {
+  // Readers wait for the lock, so none of them sees the record half written.
+  return lock_range(handle_of(fd), LOCKFILE_EXCLUSIVE_LOCK, 0, kRecordLockLength) ||
+         lock_unsupported(GetLastError()) || fail(windows_reason(GetLastError()));
+}
+
+void WindowsFileSystem::end_write(int fd) { unlock_range(handle_of(fd), 0, kRecordLockLength); }
+
+bool WindowsFileSystem::write_all(int fd, std::span<const std::uint8_t> bytes) {
+  const HANDLE h = handle_of(fd);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD put = 0;
+    if (WriteFile(h, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &put, nullptr) ==
+        0) {
+      return fail(windows_reason(GetLastError()));
+    }
+    if (put == 0) {
+      return fail(EIO);
+    }
+    done += put;
+  }
+  return true;
+}
+
+bool WindowsFileSystem::seek_to_start(int fd) {
+  return SetFilePointerEx(handle_of(fd), LARGE_INTEGER{}, nullptr, FILE_BEGIN) != 0 ||
+         fail(windows_reason(GetLastError()));
+}
+
+bool WindowsFileSystem::sync(int fd) {
+  return FlushFileBuffers(handle_of(fd)) != 0 || fail(windows_reason(GetLastError()));
+}
+
+bool WindowsFileSystem::still_names(int fd, const std::string& path) {
+  // Opened for no access at all, which no sharing mode refuses; a folder opens too, and differs.
+  const HANDLE named = CreateFileA(path.c_str(), 0, kShareEverything, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (named == INVALID_HANDLE_VALUE) {
+    return fail(windows_reason(GetLastError()));
+  }
+  const std::optional<FileId> held = id_of(handle_of(fd));
+  const std::optional<FileId> found = id_of(named);
+  CloseHandle(named);
+  return (held && found && held->volume == found->volume && held->high == found->high &&
+          held->low == found->low) ||
+         fail(windows_reason(ERROR_FILE_INVALID));
+}
+
+bool WindowsFileSystem::remove(const std::string& path) {
+  for (const auto& [fd, held_path] : held_) {
+    if (held_path == path) {
+      return set_delete_on_close(handle_of(fd), true) || fail(windows_reason(GetLastError()));
+    }
+  }
+  return DeleteFileA(path.c_str()) != 0 || fail(windows_reason(GetLastError()));
+}
+
+std::optional<int> WindowsFileSystem::open_for_reading(const std::string& path) {
+  // Shared with everybody, so that no editor or writer ever meets this read.
+  const HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, kShareEverything, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    fail(open_failure(path, GetLastError()));
+    return std::nullopt;
+  }
+  // A pipe is read as a stream; devices and folders are refused.
+  int error = 0;
+  if (GetFileType(h) != FILE_TYPE_PIPE && !is_regular(h, error)) {
+    fail(error);
+    CloseHandle(h);
+    return std::nullopt;
+  }
+  const std::optional<int> fd = as_descriptor(h, _O_RDONLY);
+  if (!fd) {
+    fail(EMFILE);
+  }
+  return fd;
+}
+
+bool WindowsFileSystem::begin_read(int fd) {
+  const HANDLE h = handle_of(fd);
+  return GetFileType(h) != FILE_TYPE_DISK || lock_range(h, 0, 0, kRecordLockLength) ||
+         lock_unsupported(GetLastError()) || fail(windows_reason(GetLastError()));
+}
+
+void WindowsFileSystem::end_read(int fd) {
+  const HANDLE h = handle_of(fd);
+  if (GetFileType(h) == FILE_TYPE_DISK) {
+    unlock_range(h, 0, kRecordLockLength);
+  }
+}
+
+bool WindowsFileSystem::read_from_start(int fd, std::span<std::uint8_t> bytes) {
+  const HANDLE h = handle_of(fd);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(done);
+    DWORD got = 0;
+    if (ReadFile(h, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &got, &at) == 0) {
+      return fail(GetLastError() == ERROR_HANDLE_EOF ? 0 : windows_reason(GetLastError()));
+    }
+    if (got == 0) {
+      return fail(0);  // the file ends first
+    }
+    done += got;
+  }
+  return true;
+}
+
+std::optional<std::size_t> WindowsFileSystem::read_some(int fd, std::span<std::uint8_t> bytes) {
+  const HANDLE h = handle_of(fd);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD got = 0;
+    if (ReadFile(h, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &got, nullptr) ==
+        0) {
+      if (GetLastError() == ERROR_BROKEN_PIPE || GetLastError() == ERROR_HANDLE_EOF) {
+        break;  // the writer of a pipe has gone: its end
+      }
+      fail(windows_reason(GetLastError()));
+      return std::nullopt;
+    }
+    if (got == 0) {
+      break;
+    }
+    done += got;
+  }
+  return done;
+}
+
+bool WindowsFileSystem::held_by_another(int fd) {
+  // A look, not a wait: the byte is let go at once. A reader holds no such byte of its own.
+  const HANDLE h = handle_of(fd);
+  if (GetFileType(h) != FILE_TYPE_DISK) {
+    return false;
+  }
+  if (lock_range(h, LOCKFILE_FAIL_IMMEDIATELY, kSessionByteHigh, 1)) {
+    unlock_range(h, kSessionByteHigh, 1);
+    return false;
+  }
+  return GetLastError() == ERROR_LOCK_VIOLATION || GetLastError() == ERROR_IO_PENDING;
+}
+
+bool WindowsFileSystem::close(int fd) {
+  held_.erase(fd);
+  return _close(fd) == 0 || fail(windows_reason(GetLastError()));
+}
+
+}  // namespace vozodor::io

@@ -1,0 +1,164 @@
+// The standard handles: opened on NUL when missing, read and written whole, in binary mode.
+#include "io/streams_windows.hpp"
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "io/errors_windows.hpp"
+
+namespace vozodor::io {
+
+namespace {
+
+// The console writes no more than this at once on older systems.
+constexpr std::size_t kLargestConsoleWrite = 32 * 1024;
+
+// Tells whether the standard handle is missing: none was given, or it is closed.
+bool is_missing(HANDLE handle) {
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
+    return true;
+  }
+  SetLastError(ERROR_SUCCESS);
+  return GetFileType(handle) == FILE_TYPE_UNKNOWN && GetLastError() != ERROR_SUCCESS;
+}
+
+bool is_console(HANDLE handle) {
+  DWORD mode = 0;
+  return GetConsoleMode(handle, &mode) != 0;
+}
+
+// Gives the C runtime's descriptor `fd` a working handle, a copy of the standard one, where it
+// has none.
+bool give_descriptor(int fd, HANDLE standard) {
+  const intptr_t current = _get_osfhandle(fd);
+  if (current != -1 && current != -2) {
+    return true;
+  }
+  HANDLE copy = nullptr;
+  const HANDLE process = GetCurrentProcess();
+  if (DuplicateHandle(process, standard, process, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS) == 0) {
+    return false;
+  }
+  const int opened =
+      _open_osfhandle(reinterpret_cast<intptr_t>(copy), fd == 0 ? _O_RDONLY : _O_WRONLY);
+  if (opened < 0) {
+    CloseHandle(copy);
+    return false;
+  }
+  if (opened == fd) {
+    return true;
+  }
+  const bool moved = _dup2(opened, fd) == 0;
+  _close(opened);
+  return moved;
+}
+
+// Writes every byte, in pieces a console takes; false with the reason in `error`.
+bool write_whole(HANDLE handle, std::string_view bytes, int& error) {
+  const std::size_t largest = is_console(handle) ? kLargestConsoleWrite : MAXDWORD;
+  while (!bytes.empty()) {
+    const auto size = static_cast<DWORD>(std::min(bytes.size(), largest));
+    DWORD written = 0;
+    if (WriteFile(handle, bytes.data(), size, &written, nullptr) == 0) {
+      error = windows_reason(GetLastError());
+      return false;
+    }
+    if (written == 0) {
+      error = EIO;
+      return false;
+    }
+    bytes.remove_prefix(written);
+  }
+  return true;
+}
+
+// Turns on the console's escape sequences for output; true when the mode was changed.
+bool take_escape_mode(HANDLE handle, unsigned long& saved) {
+  DWORD mode = 0;
+  if (GetConsoleMode(handle, &mode) == 0) {
+    return false;
+  }
+  saved = mode;
+  const DWORD wanted = mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING;
+  return wanted != mode && SetConsoleMode(handle, wanted) != 0;
+}
+
+}  // namespace
+
+bool open_missing_standard_streams() {
+  const DWORD kStandard[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+  for (int fd = 0; fd <= 2; ++fd) {
+    const DWORD which = kStandard[fd];
+    if (is_missing(GetStdHandle(which))) {
+      // Inheritable, as a standard handle given at start is.
+      SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+      const HANDLE null = CreateFileA("NUL", fd == 0 ? GENERIC_READ : GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (null == INVALID_HANDLE_VALUE || SetStdHandle(which, null) == 0) {
+        return false;
+      }
+    }
+    // The C runtime's streams too: working, and in binary mode, so that no carriage return is
+    // added before a line feed and no byte 26 is taken as the end.
+    if (!give_descriptor(fd, GetStdHandle(which)) || _setmode(fd, _O_BINARY) == -1) {
+      return false;
+    }
+  }
+  return true;
+}
+
+WindowsStreams::WindowsStreams() {
+  output_mode_taken_ = take_escape_mode(GetStdHandle(STD_OUTPUT_HANDLE), saved_output_mode_);
+  errors_mode_taken_ = take_escape_mode(GetStdHandle(STD_ERROR_HANDLE), saved_errors_mode_);
+}
+
+WindowsStreams::~WindowsStreams() {
+  if (errors_mode_taken_) {
+    SetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), saved_errors_mode_);
+  }
+  if (output_mode_taken_) {
+    SetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), saved_output_mode_);
+  }
+}
+
+std::optional<std::size_t> WindowsStreams::read_input(std::span<std::uint8_t> bytes) {
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD got = 0;
+    if (ReadFile(input, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &got,
+                 nullptr) == 0) {
+      if (GetLastError() == ERROR_BROKEN_PIPE || GetLastError() == ERROR_HANDLE_EOF) {
+        break;  // the writer of the pipe has gone: the end of input
+      }
+      fail(windows_reason(GetLastError()));
+      return std::nullopt;
+    }
+    if (got == 0) {
+      break;
+    }
+    done += got;
+  }
+  return done;
+}
+
+bool WindowsStreams::write_output(std::string_view bytes) {
+  int error = 0;
+  return write_whole(GetStdHandle(STD_OUTPUT_HANDLE), bytes, error) || fail(error);
+}
+
+void WindowsStreams::write_errors(std::string_view bytes) {
+  int error = 0;
+  write_whole(GetStdHandle(STD_ERROR_HANDLE), bytes, error);
+}
+
+bool WindowsStreams::output_is_terminal() { return is_console(GetStdHandle(STD_OUTPUT_HANDLE)); }
+
+bool WindowsStreams::errors_are_terminal() { return is_console(GetStdHandle(STD_ERROR_HANDLE)); }
+
+}  // namespace vozodor::io

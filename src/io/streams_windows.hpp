@@ -1,0 +1,30 @@
+// The standard streams of a Windows process: its three standard handles.
+#pragma once
+
+#include "io/streams.hpp"
+
+namespace vozodor::io {
+
+class WindowsStreams final : public Streams {
+ public:
+  // On a console, turns on its escape sequences for the output, as a terminal here obeys them.
+  WindowsStreams();
+  // Puts the console's output mode back.
+  ~WindowsStreams() override;
+  WindowsStreams(const WindowsStreams&) = delete;
+  WindowsStreams& operator=(const WindowsStreams&) = delete;
+
+  std::optional<std::size_t> read_input(std::span<std::uint8_t> bytes) override;
+  bool write_output(std::string_view bytes) override;
+  void write_errors(std::string_view bytes) override;
+  bool output_is_terminal() override;
+  bool errors_are_terminal() override;
+
+ private:
+  unsigned long saved_output_mode_ = 0;
+  unsigned long saved_errors_mode_ = 0;
+  bool output_mode_taken_ = false;
+  bool errors_mode_taken_ = false;
+};
+
+}  // namespace vozodor::io
