@@ -3,6 +3,7 @@
 BUILD    ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+WINDOWS_BUILD ?= build-windows
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = parse read_line record session import
 CFG      ?= zuno.cfg
@@ -14,7 +15,7 @@ PREFIX   ?= /usr/local
 DESTDIR  ?=
 
 .PHONY: all build build-tests run test deps asan fuzz bench install package screenshots format \
-  format-check clean
+  format-check clean windows package-windows
 
 all: build
 
@@ -24,8 +25,10 @@ build:
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
-build-tests: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DVOZODOR_TESTS=ON $(CMAKE_FLAGS) >/dev/null
+# The tests run the Windows build too, under wine.
+build-tests: deps windows
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DVOZODOR_TESTS=ON \
+	  -DVOZODOR_WINDOWS_BUILD=$(abspath $(WINDOWS_BUILD)) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # The editor alone: nothing else is built for it. Leaving it with 0 (status 3) is no failure.
@@ -36,6 +39,17 @@ run:
 
 deps:
 	@scripts/install-deps
+
+# Both programs as static Windows executables, through the mingw-w64 cross compiler, in their
+# own build folder; `make package-windows` zips them with the documents.
+windows:
+	@scripts/install-deps windows
+	@cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+package-windows: windows
+	@cmake --build $(WINDOWS_BUILD) --target package-windows
 
 test: build-tests
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -88,4 +102,4 @@ format-check: deps
 	@clang-format --dry-run -Werror $$(git ls-files '*.cpp' '*.hpp')
 
 clean:
-	@rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	@rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD)

@@ -168,6 +168,11 @@ TEST(Binary, StatusesAndFilesAfterEachEnding) {
 }
 
 TEST(Binary, AFileHeldByAnotherProcessIsLeftAlone) {
+  if (testing::programs_are_windows()) {
+    GTEST_SKIP()
+        << "Windows keeps other programs out by the sharing mode, which a Linux flock does "
+           "not set; windows_test.cpp holds the file with a Windows editor";
+  }
   const TempDir dir;
   const Bytes original = testing::pattern_bytes(1206, 6);
   testing::write_file(dir.file("zuno.cfg"), original);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <filesystem>
@@ -30,7 +31,7 @@ using testing::TempDir;
 testing::ProcessResult ctl(const std::vector<std::string>& args, const TempDir& dir,
                            const std::string& input = "") {
   testing::Launch launch;
-  launch.program = VOZODORCTL_BINARY;
+  launch.program = testing::companion_program();
   return testing::run_binary(args, input, dir.path(), launch);
 }
 
@@ -205,6 +206,14 @@ TEST(Ctl, EveryStatusFromItsCause) {
   bad.set_users_listed(250);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    if (testing::programs_are_windows() &&
+        std::find(c.args.begin(), c.args.end(), "locked.cfg") != c.args.end()) {
+      std::printf(
+          "%s: left out on Windows, where a Linux flock holds nothing; windows_test.cpp "
+          "holds the file with a Windows editor\n",
+          c.name.c_str());
+      continue;
+    }
     const TempDir dir;
     write_record(dir, "zuno.cfg", base);
     write_record(dir, "copy.cfg", base);
@@ -271,6 +280,14 @@ TEST(Ctl, ValuesFollowTheEditorsRules) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.assignment);
+    if (testing::programs_are_windows() &&
+        std::any_of(c.assignment.begin(), c.assignment.end(), [](char ch) { return ch < 0; })) {
+      std::printf(
+          "%s: left out on Windows, where arguments arrive as text in the code page and "
+          "wine's conversion of these bytes depends on the locale\n",
+          c.assignment.c_str());
+      continue;
+    }
     const TempDir dir;
     write_record(dir, "zuno.cfg", walked());
     const std::string key = c.assignment.substr(0, c.assignment.find('='));
@@ -334,6 +351,11 @@ TEST(Ctl, ShowIsForPeople) {
 }
 
 TEST(Ctl, OnATerminalControlBytesAreShownAndNoColorIsHonoured) {
+  if (testing::programs_are_windows()) {
+    GTEST_SKIP() << "on a pseudo-terminal the Windows console host of wine sends the screen with "
+                    "bytes of its "
+                    "own; windows_test.cpp reads the Windows build's screens rendered";
+  }
   const TempDir dir;
   record::ConfigRecord r = walked();
   r.set_text(record::excluded_name(3), "\x1b[6n");
@@ -344,7 +366,7 @@ TEST(Ctl, OnATerminalControlBytesAreShownAndNoColorIsHonoured) {
       setenv("NO_COLOR", "1", 1);
     }
     testing::PtyOptions options;
-    options.program = VOZODORCTL_BINARY;
+    options.program = testing::companion_program();
     testing::PtySession s({"show", "zuno.cfg"}, dir.path(), options);
     const auto out = s.wait_exit();
     unsetenv("NO_COLOR");
@@ -364,7 +386,8 @@ std::string complete(const std::vector<std::string>& words) {
   for (const std::string& w : words) {
     array += " '" + w + "'";
   }
-  const std::string folder = std::filesystem::path(VOZODORCTL_BINARY).parent_path().string();
+  const std::string folder =
+      std::filesystem::path(testing::companion_program()).parent_path().string();
   const std::string script =
       "PATH=" + folder + ":$PATH; source /usr/share/bash-completion/bash_completion; source " +
       std::string(VOZODOR_SOURCE_DIR) + "/docs/vozodorctl.bash; COMP_WORDS=(" + array +
@@ -478,6 +501,11 @@ TEST(Ctl, CreateMakesAWholeFileOnceAndSetCreateIsIdempotent) {
 }
 
 TEST(Ctl, TheEditorsLockIsHonouredAndWaitedFor) {
+  if (testing::programs_are_windows()) {
+    GTEST_SKIP() << "on a pseudo-terminal the Windows console host of wine sends the screen with "
+                    "bytes of its "
+                    "own; windows_test.cpp reads the Windows build's screens rendered";
+  }
   const TempDir dir;
   write_record(dir, "zuno.cfg", walked());
   testing::PtySession editor({"zuno.cfg"}, dir.path());
@@ -593,8 +621,8 @@ TEST(Ctl, RoundTripsAreByteExactOnGeneratedRecords) {
         ctl({"create", "-q", "--allow-out-of-range", "copy.cfg", "--from", "doc"}, d).exit_status,
         0);
     EXPECT_EQ(testing::read_file(d.file("copy.cfg")), testing::read_file(d.file("zuno.cfg")));
-    const std::string pipeline = "cd " + d.path() + " && " + VOZODORCTL_BINARY +
-                                 " export zuno.cfg | jq -c . | " + VOZODORCTL_BINARY +
+    const std::string pipeline = "cd " + d.path() + " && " + testing::companion_program() +
+                                 " export zuno.cfg | jq -c . | " + testing::companion_program() +
                                  " import -q --exit-code zuno.cfg";
     EXPECT_EQ(std::system(pipeline.c_str()), 0);
     EXPECT_EQ(testing::read_file(d.file("zuno.cfg")),

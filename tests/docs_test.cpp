@@ -106,7 +106,8 @@ TEST(Docs, ReadmeScriptedExamplesWork) {
   const std::string walk = example("| vozodor new.cfg");
   const std::string edit = example("| vozodor zuno.cfg");
   const testing::TempDir dir;
-  const std::string binary_folder = std::filesystem::path(VOZODOR_BINARY).parent_path().string();
+  const std::string binary_folder =
+      std::filesystem::path(testing::editor_program()).parent_path().string();
   const std::string run = "cd " + dir.path() + " && PATH=" + binary_folder + ":$PATH && " + walk +
                           " > /dev/null && cp new.cfg zuno.cfg && " + edit + " > /dev/null";
   ASSERT_EQ(std::system(run.c_str()), 0) << run;

@@ -133,6 +133,10 @@ TEST(Hostile, FilesTheUserMayNotUpdateAreLeftAsTheyAre) {
   if (!testing::can_drop_privileges()) {
     GTEST_SKIP() << "no unprivileged user to run as";
   }
+  if (testing::programs_are_windows()) {
+    GTEST_SKIP() << "wine runs only as the owner of its prefix, and Windows keeps permissions in "
+                    "access lists, not in these modes";
+  }
   const struct {
     std::string name;
     bool fifo;
@@ -147,7 +151,7 @@ TEST(Hostile, FilesTheUserMayNotUpdateAreLeftAsTheyAre) {
   const TempDir programs;
   chmod(programs.path().c_str(), 0755);
   const std::string program = programs.file("vozodor");
-  std::filesystem::copy_file(VOZODOR_BINARY, program);
+  std::filesystem::copy_file(testing::editor_program(), program);
   chmod(program.c_str(), 0755);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -193,6 +197,12 @@ TEST(Hostile, SymbolicLinksKeepWorking) {
   const Bytes original = testing::pattern_bytes(record::kRecordSize, 25);
   for (const bool dangling : {false, true}) {
     SCOPED_TRACE(dangling ? "link to a missing file: the walk creates it" : "link to a record");
+    if (dangling && testing::programs_are_windows()) {
+      std::printf(
+          "a link to a missing file: left out on Windows, whose create makes no file "
+          "where a link points\n");
+      continue;
+    }
     const TempDir dir;
     testing::write_file(dir.file("USERS.DAT"), {1});
     if (!dangling) {
@@ -234,6 +244,11 @@ TEST(Hostile, TheRecoveryDeleteHappensUnderTheLock) {
 }
 
 TEST(Hostile, ASaveReachesTheFileThePathNamesOrFails) {
+  if (testing::programs_are_windows()) {
+    GTEST_SKIP() << "on a pseudo-terminal the Windows console host of wine sends the screen with "
+                    "bytes of its "
+                    "own; windows_test.cpp reads the Windows build's screens rendered";
+  }
   const Bytes original = testing::pattern_bytes(record::kRecordSize, 27);
   const Bytes other = testing::pattern_bytes(record::kRecordSize, 28);
   const struct {
@@ -340,6 +355,9 @@ TEST(Hostile, AReaderThatHasGoneChangesNothing) {
 }
 
 TEST(Hostile, ABackgroundJobCanBeEnded) {
+  if (testing::programs_are_windows()) {
+    GTEST_SKIP() << "Windows has no job control and no signals";
+  }
   for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(strsignal(sig));
     const TempDir dir;
@@ -364,6 +382,9 @@ TEST(Hostile, ABackgroundJobCanBeEnded) {
 }
 
 TEST(Hostile, ASaveBeyondTheFileSizeLimitIsAFailedSave) {
+  if (testing::programs_are_windows()) {
+    GTEST_SKIP() << "Windows sets no file size limit on a program";
+  }
   for (const bool created : {false, true}) {
     SCOPED_TRACE(created ? "new file" : "existing file");
     const TempDir dir;

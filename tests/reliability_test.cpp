@@ -37,8 +37,7 @@ std::chrono::microseconds run_and_kill(const std::string& folder, const std::str
     }
     dup2(in, 0);
     dup2(null, 1);
-    execl(VOZODOR_BINARY, VOZODOR_BINARY, "zuno.cfg", static_cast<char*>(nullptr));
-    _exit(127);
+    testing::exec_program({"zuno.cfg"});
   }
   if (delay.count() >= 0) {
     usleep(static_cast<useconds_t>(delay.count()));
@@ -110,6 +109,11 @@ TEST(Reliability, KilledAtAnyMomentTheFileIsAsBeforeOrWhollySaved) {
 }
 
 TEST(Reliability, TwoEditorsNeverShareAFile) {
+  if (testing::programs_are_windows()) {
+    GTEST_SKIP() << "on a pseudo-terminal the Windows console host of wine sends the screen with "
+                    "bytes of its "
+                    "own; windows_test.cpp reads the Windows build's screens rendered";
+  }
   for (const bool walk : {false, true}) {
     SCOPED_TRACE(walk ? "during the first-run walk" : "on the pages");
     const TempDir dir;

@@ -70,8 +70,19 @@ bool is_regular(HANDLE h, int& error) {
   return true;
 }
 
-// The reason of a CreateFile that failed: a folder is refused as one, not for its access.
+// Tells whether the path names a device, such as NUL, CON or COM1, in any folder.
+bool names_device(const std::string& path) {
+  char full[MAX_PATH];
+  const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+  return length > 4 && length < sizeof full && std::strncmp(full, "\\\\.\\", 4) == 0;
+}
+
+// The reason of a CreateFile that failed: a device or a folder is refused as one, not for its
+// access.
 int open_failure(const std::string& path, DWORD error) {
+  if (names_device(path)) {
+    return kNotRegularFile;
+  }
   if (error == ERROR_ACCESS_DENIED) {
     const DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {

@@ -8,10 +8,40 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 
 #include "support/files.hpp"
 
 namespace vozodor::testing {
+
+namespace {
+
+std::string from_environment(const char* variable, const char* built) {
+  const char* named = std::getenv(variable);
+  return named != nullptr && *named != '\0' ? named : built;
+}
+
+}  // namespace
+
+const std::string& editor_program() {
+  static const std::string program = from_environment("VOZODOR_PROGRAM", VOZODOR_BINARY);
+  return program;
+}
+
+const std::string& companion_program() {
+#ifdef VOZODORCTL_BINARY
+  static const std::string program = from_environment("VOZODORCTL_PROGRAM", VOZODORCTL_BINARY);
+#else
+  static const std::string program = from_environment("VOZODORCTL_PROGRAM", "");
+#endif
+  return program;
+}
+
+bool programs_are_windows() {
+  const char* system = std::getenv("VOZODOR_PROGRAMS_FOR");
+  return system != nullptr && std::strcmp(system, "windows") == 0;
+}
 
 void exec_program(const std::vector<std::string>& args, const std::string& program) {
   std::vector<char*> argv;

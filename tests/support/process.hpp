@@ -16,6 +16,15 @@ struct ProcessResult {
   std::string errors;
 };
 
+// The programs that the binary-level tests run: the editor and the companion built here, or the
+// programs that VOZODOR_PROGRAM and VOZODORCTL_PROGRAM name instead, such as the wrappers that
+// run the Windows builds under wine.
+const std::string& editor_program();
+const std::string& companion_program();
+// Tells whether those programs are Windows builds (VOZODOR_PROGRAMS_FOR=windows): the cases
+// that mean nothing there skip, saying why.
+bool programs_are_windows();
+
 // How the child is set up beyond the usual redirections.
 struct Launch {
   // Runs in the child after standard input, output and errors are in place, just before the
@@ -26,12 +35,12 @@ struct Launch {
   // The program is killed and reported as hung when it runs longer.
   int time_limit_ms = 20000;
   // The program to run: the editor unless another is named.
-  std::string program = VOZODOR_BINARY;
+  std::string program = editor_program();
 };
 
 // In a child process: replaces it with the program, given `args`; never returns.
 [[noreturn]] void exec_program(const std::vector<std::string>& args,
-                               const std::string& program = VOZODOR_BINARY);
+                               const std::string& program = editor_program());
 
 // Runs the program with `args` in `folder`, standard input from `input` (a file, so the end
 // of input is real), and waits for it.

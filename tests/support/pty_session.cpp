@@ -188,6 +188,20 @@ bool PtySession::wait_for(std::string_view text, int timeout_ms) {
   }
 }
 
+bool PtySession::wait_until(const std::function<bool(const std::string& output)>& seen,
+                            int timeout_ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (!seen(output_)) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      return false;
+    }
+    read_some(static_cast<int>(left.count()));
+  }
+  return true;
+}
+
 ProcessResult PtySession::wait_exit(int timeout_ms) {
   ProcessResult result;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);

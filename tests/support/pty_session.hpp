@@ -4,6 +4,7 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,7 +25,7 @@ struct PtyOptions {
   // Standard output goes to a pipe whose reader has already gone, as with `| head -c 0`.
   bool output_to_closed_pipe = false;
   // The program to run: the editor unless another is named.
-  std::string program = VOZODOR_BINARY;
+  std::string program = editor_program();
 };
 
 class PtySession {
@@ -39,6 +40,9 @@ class PtySession {
   void send(std::string_view bytes);
   // Reads output until `text` appears behind the last text waited for; false on time-out.
   bool wait_for(std::string_view text, int timeout_ms = 5000);
+  // Reads output until `seen` holds of all the output so far; false on time-out.
+  bool wait_until(const std::function<bool(const std::string& output)>& seen,
+                  int timeout_ms = 5000);
   // Waits for the program to end and reads what it wrote last.
   ProcessResult wait_exit(int timeout_ms = 5000);
 
