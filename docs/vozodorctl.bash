@@ -1,5 +1,5 @@
-# bash completion for vozodorctl: commands, options, keys and colour names, all asked of the
-# program itself so that they never fall behind it.
+# bash completion for vozodorctl: commands, each command's options, keys and colour names, all
+# asked of the program itself so that they never fall behind it.
 _vozodorctl() {
   local cur prev words cword
   _init_completion || return
@@ -11,17 +11,25 @@ _vozodorctl() {
       *) command=${words[i]}; break ;;
     esac
   done
-  # After "=": the value of an option or of a key (the line is split at "=").
-  if [[ $prev == = ]]; then
-    case ${words[cword - 2]} in
+  # The value of an option or of a key: bash splits the line at "=", so the word is "=" itself
+  # right after it, and the value's beginning after that.
+  local named="" value=$cur
+  if [[ $cur == = ]]; then
+    named=$prev value=""
+  elif [[ $prev == = ]]; then
+    named=${words[cword - 2]}
+  fi
+  if [[ -n $named ]]; then
+    case $named in
       --color | --colour)
-        COMPREPLY=($(compgen -W "auto always never" -- "$cur")) ;;
+        COMPREPLY=($(compgen -W "auto always never" -- "$value")) ;;
       --from)
+        cur=$value
         _filedir ;;
       row_colours.*)
         local names
         names=$(vozodorctl keys 2>/dev/null | awk 'p { print $2 } /^colours:/ { p = 1 }')
-        COMPREPLY=($(compgen -W "$names" -- "$cur")) ;;
+        COMPREPLY=($(compgen -W "$names" -- "$value")) ;;
     esac
     return
   fi
@@ -30,8 +38,10 @@ _vozodorctl() {
     return
   fi
   if [[ $cur == -* ]]; then
-    COMPREPLY=($(compgen -W "--json --compact -z --dry-run --exit-code --wait= --verbose
-      --quiet --create --partial --allow-out-of-range --from= --color= --help" -- "$cur"))
+    # The command's own options, as its usage line names them.
+    local options
+    options=$(vozodorctl help "$command" 2>/dev/null | head -n 1 | grep -oE -- '-[-a-z]+=?')
+    COMPREPLY=($(compgen -W "$options --verbose --quiet --help" -- "$cur"))
     [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
     return
   fi

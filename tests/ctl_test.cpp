@@ -397,6 +397,12 @@ TEST(Ctl, TheCompletionAsksTheProgramForKeysAndColours) {
        "bold-blink-white\n"},
       {{"vozodorctl", "set", "zuno.cfg", "row_colours.end", "=", "no"}, "none\n"},
       {{"vozodorctl", "show", "--color", "=", "ne"}, "never\n"},
+      // Right after "=" the word is "=" itself.
+      {{"vozodorctl", "show", "--color", "="}, "auto\nalways\nnever\n"},
+      // Each command's own options, as its usage line names them.
+      {{"vozodorctl", "set", "--a"}, "--allow-out-of-range\n"},
+      {{"vozodorctl", "set", "--j"}, "\n"},  // nothing
+      {{"vozodorctl", "get", "--j"}, "--json\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.words.back());
