@@ -52,6 +52,14 @@ Problem not_opened(int error) {
   return failed("cannot be opened", error);
 }
 
+// The problem of a path that no longer names the locked file, or of a check that failed.
+Problem renamed_or_failed(int error, const std::string& when) {
+  if (error == ESTALE || error == ENOENT) {
+    return {kIoError, "was renamed or deleted " + when};
+  }
+  return failed("cannot be written", error);
+}
+
 // Reads up to `bytes.size()` bytes from a descriptor, or from standard input for -1.
 std::optional<std::size_t> read_some(Platform& platform, int fd, std::span<std::uint8_t> bytes,
                                      int& error) {
@@ -222,7 +230,7 @@ UpdateResult update_record(Platform& platform, const std::string& path,
       return result;
     }
     if (!files.still_names(held.fd(), path)) {
-      result.problems.push_back({kIoError, "was renamed or deleted while it was locked"});
+      result.problems.push_back(renamed_or_failed(files.error(), "while it was locked"));
       return result;
     }
     bool written = files.seek_to_start(held.fd()) && files.begin_write(held.fd());
@@ -236,7 +244,7 @@ UpdateResult update_record(Platform& platform, const std::string& path,
       return result;
     }
     if (!files.still_names(held.fd(), path)) {
-      result.problems.push_back({kIoError, "was renamed or deleted while it was written"});
+      result.problems.push_back(renamed_or_failed(files.error(), "while it was written"));
       return result;
     }
     if (!held.close()) {

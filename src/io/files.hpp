@@ -61,7 +61,8 @@ class FileSystem {
   virtual bool seek_to_start(int fd) = 0;
   // Brings the written bytes to the disk.
   virtual bool sync(int fd) = 0;
-  // Tells whether the path still names the open file (the same device and inode).
+  // Tells whether the path still names the open file (the same device and inode); `ESTALE` when
+  // it names another, `ENOENT` when it names nothing.
   virtual bool still_names(int fd, const std::string& path) = 0;
   virtual bool remove(const std::string& path) = 0;
 
