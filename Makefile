@@ -1,5 +1,5 @@
-# Wraps CMake: `make run` edits zuno.cfg here (or CFG=path), `make test` installs what the tests
-# need, builds and runs every test.
+# Wraps CMake: `make run` installs what building the editor needs, builds it and edits zuno.cfg
+# here (or CFG=path), `make test` installs what the tests need, builds and runs every test.
 BUILD    ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
@@ -13,14 +13,15 @@ CMAKE_FLAGS ?=
 PREFIX   ?= /usr/local
 DESTDIR  ?=
 
-.PHONY: all build build-tests run test deps asan fuzz bench install package screenshots format \
-  format-check clean
+.PHONY: all build build-deps build-tests run test test-fresh deps asan fuzz bench install package \
+  screenshots format format-check clean
 
 all: build
 
-# The program alone needs nothing beyond the compiler and CMake; the tests are added to the
-# build once `make test` has installed what they need.
-build:
+# The program alone needs nothing beyond the compiler and CMake, which build-deps installs when
+# either is missing; the tests are added to the build once `make test` has installed what they
+# need.
+build: build-deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
@@ -29,16 +30,24 @@ build-tests: deps
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # The editor alone: nothing else is built for it. Leaving it with 0 (status 3) is no failure.
-run:
+run: build-deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target vozodor
 	@$(BUILD)/vozodor "$(CFG)" || { status=$$?; [ $$status -eq 3 ] || exit $$status; }
+
+build-deps:
+	@scripts/install-deps build
 
 deps:
 	@scripts/install-deps
 
 test: build-tests
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# `make run` and `make test` as the README gives them, on a new Debian 12 root that holds only
+# make and git (as root).
+test-fresh:
+	@scripts/fresh-machine-test
 
 asan: deps
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVOZODOR_SANITIZE=ON \
