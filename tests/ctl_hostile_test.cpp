@@ -59,12 +59,12 @@ void write_record(const TempDir& dir, const std::string& name, const record::Con
 }
 
 const std::vector<std::string> kWalk = {
-    "users_listed=10",           "points_per_kb_up=2.5",  "points_per_kb_down=-1",
-    "points_per_call=2",         "points_per_file_up=3",  "points_per_file_down=-1",
-    "points_per_message=4",      "user_file_path=u.dat",  "bulletin_path=b.txt",
-    "row_colours.fup=bold-blue", "row_colours.fdown=9",   "row_colours.bup=9",
-    "row_colours.bdown=9",       "row_colours.calls=9",   "row_colours.msg=9",
-    "row_colours.name=9",        "row_colours.rank=9",    "row_colours.line=9",
+    "users_listed=10",           "points_per_kb_up=2.5", "points_per_kb_down=-1",
+    "points_per_call=2",         "points_per_file_up=3", "points_per_file_down=-1",
+    "points_per_message=4",      "user_file_path=u.dat", "bulletin_path=b.txt",
+    "row_colours.fup=bold-blue", "row_colours.fdown=9",  "row_colours.bup=9",
+    "row_colours.bdown=9",       "row_colours.calls=9",  "row_colours.msg=9",
+    "row_colours.name=9",        "row_colours.rank=9",   "row_colours.line=9",
     "row_colours.points=9",      "row_colours.end=none",
 };
 
@@ -129,10 +129,15 @@ TEST(CtlHostile, FailedOutputIsReportedWithItsReason) {
        },
        "", SIGPIPE},
   };
-  const std::vector<std::vector<std::string>> commands = {
-      {"export", "zuno.cfg"}, {"show", "zuno.cfg"}, {"get", "zuno.cfg", "users_listed"},
-      {"keys"},               {"help"},             {"--help"},
-      {"--version"},          {"help", "set"},      {"check", "bad.cfg"}};
+  const std::vector<std::vector<std::string>> commands = {{"export", "zuno.cfg"},
+                                                          {"show", "zuno.cfg"},
+                                                          {"get", "zuno.cfg", "users_listed"},
+                                                          {"keys"},
+                                                          {"help"},
+                                                          {"--help"},
+                                                          {"--version"},
+                                                          {"help", "set"},
+                                                          {"check", "bad.cfg"}};
   const TempDir dir;
   write_record(dir, "zuno.cfg", sample(10));
   write_record(dir, "bad.cfg", sample(250));
@@ -291,8 +296,9 @@ TEST(CtlHostile, OutsideBytesAreShownToATerminalOnEachStreamAndPassedToScripts) 
   named.set_text(record::excluded_name(2), escapes);
   testing::write_file(odd, testing::to_bytes(named));
   // A path from a document, named in a warning on standard errors.
-  const std::string document = "{\"format\": \"zuno-config\", \"version\": 1, "
-                               "\"user_file_path\": \"\\u001b]0;owned\\u0007\\u001b[6n\"}";
+  const std::string document =
+      "{\"format\": \"zuno-config\", \"version\": 1, "
+      "\"user_file_path\": \"\\u001b]0;owned\\u0007\\u001b[6n\"}";
   for (const bool terminal : {true, false}) {
     SCOPED_TRACE(terminal);
     InProcess p;
@@ -311,8 +317,7 @@ TEST(CtlHostile, OutsideBytesAreShownToATerminalOnEachStreamAndPassedToScripts) 
       EXPECT_EQ(both.find("\x1b[6n"), std::string::npos) << both;
       EXPECT_EQ(both.find('\x07'), std::string::npos) << both;
       EXPECT_NE(p.streams.errors.find("^[]0;owned^G^[[6n"), std::string::npos);
-      EXPECT_NE(p.streams.output.find("odd^[]0;owned^G^[[6n.cfg: users_listed"),
-                std::string::npos);
+      EXPECT_NE(p.streams.output.find("odd^[]0;owned^G^[[6n.cfg: users_listed"), std::string::npos);
     } else {
       EXPECT_NE(p.streams.output.find(odd + ": users_listed"), std::string::npos);
       EXPECT_NE(p.streams.errors.find("nothing" + escapes), std::string::npos);
@@ -373,7 +378,10 @@ TEST(CtlHostile, SmallerMends) {
        "\"users_listed\": 10",
        true,
        [] { setenv("POSIXLY_CORRECT", "1", 1); }},
-      {"-0 is the integer 0", {"import", "--partial", "zuno.cfg", "minus0.json"}, 3, "0 is outside"},
+      {"-0 is the integer 0",
+       {"import", "--partial", "zuno.cfg", "minus0.json"},
+       3,
+       "0 is outside"},
       {"a long value is echoed cut",
        {"set", "zuno.cfg", "users_listed=" + std::string(100000, '9') + "x"},
        2,
@@ -429,8 +437,9 @@ TEST(CtlHostile, SmallerMends) {
     Bytes longer = testing::to_bytes(longer_record);
     longer.resize(longer.size() + 20, 7);
     testing::write_file(dir.file("longer.cfg"), longer);
-    const std::string minus_zero = "{\"format\": \"zuno-config\", \"version\": 1, "
-                                   "\"users_listed\": -0}";
+    const std::string minus_zero =
+        "{\"format\": \"zuno-config\", \"version\": 1, "
+        "\"users_listed\": -0}";
     testing::write_file(dir.file("minus0.json"), Bytes(minus_zero.begin(), minus_zero.end()));
     testing::Launch launch;
     launch.program = program;

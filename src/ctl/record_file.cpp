@@ -71,6 +71,24 @@ std::optional<std::size_t> read_some(Platform& platform, int fd, std::span<std::
   return got;
 }
 
+// Reads from a descriptor, or standard input for -1, until it ends or more than `limit` bytes
+// are there. Nothing on a failure.
+std::optional<std::string> read_until(Platform& platform, int fd, std::size_t limit, int& error) {
+  std::string text;
+  std::uint8_t chunk[16384];
+  while (text.size() <= limit) {
+    const std::optional<std::size_t> got = read_some(platform, fd, chunk, error);
+    if (!got) {
+      return std::nullopt;
+    }
+    text.append(reinterpret_cast<const char*>(chunk), *got);
+    if (*got < sizeof chunk) {
+      break;  // read_some gives less than it was asked for only at the end
+    }
+  }
+  return text;
+}
+
 // Reads the record and what follows it into `loaded`.
 void read_into(Platform& platform, int fd, Loaded& loaded) {
   record::ConfigRecord record;
@@ -84,19 +102,16 @@ void read_into(Platform& platform, int fd, Loaded& loaded) {
     loaded.problems.push_back(short_file());
     return;
   }
-  std::string after(kLongestTail + 1, '\0');
-  const std::optional<std::size_t> more = read_some(
-      platform, fd, std::span(reinterpret_cast<std::uint8_t*>(after.data()), after.size()), error);
-  if (!more) {
+  std::optional<std::string> after = read_until(platform, fd, kLongestTail, error);
+  if (!after) {
     loaded.problems.push_back(failed("cannot be read", error));
     return;
   }
-  after.resize(*more);
-  loaded.after_cut = after.size() > kLongestTail;
+  loaded.after_cut = after->size() > kLongestTail;
   if (loaded.after_cut) {
-    after.resize(kLongestTail);
+    after->resize(kLongestTail);
   }
-  loaded.after = std::move(after);
+  loaded.after = std::move(*after);
   loaded.record = record;
 }
 
@@ -138,21 +153,17 @@ std::optional<std::string> read_document(Platform& platform, const std::string& 
     }
   }
   Held held(files, fd.value_or(-1));
-  std::string text(kLargestDocument + 1, '\0');
   int error = 0;
-  const std::optional<std::size_t> got =
-      read_some(platform, held.fd(),
-                std::span(reinterpret_cast<std::uint8_t*>(text.data()), text.size()), error);
-  if (!got) {
+  std::optional<std::string> text = read_until(platform, held.fd(), kLargestDocument, error);
+  if (!text) {
     problems.push_back(failed("cannot be read", error));
     return std::nullopt;
   }
-  if (*got > kLargestDocument) {
+  if (text->size() > kLargestDocument) {
     problems.push_back({kUsage, "is larger than " + std::to_string(kLargestDocument >> 20) +
                                     " MiB, which no document of a record needs"});
     return std::nullopt;
   }
-  text.resize(*got);
   return text;
 }
 

@@ -50,7 +50,8 @@ class FolderFiles final : public testing::ForwardingFileSystem {
     return inside(p) ? ForwardingFileSystem::remove(in(p)) : refused<bool>();
   }
   std::optional<int> open_for_reading(const std::string& p) override {
-    return inside(p) ? ForwardingFileSystem::open_for_reading(in(p)) : refused<std::optional<int>>();
+    return inside(p) ? ForwardingFileSystem::open_for_reading(in(p))
+                     : refused<std::optional<int>>();
   }
 
  private:
