@@ -3,7 +3,10 @@
 _vozodorctl() {
   local cur prev words cword
   _init_completion || return
-  local commands="show get set export import check diff create keys help"
+  # The program's own table: each command on a line with the options it takes.
+  local table commands
+  table=$(vozodorctl --completion-table 2>/dev/null)
+  commands="$(cut -d ' ' -f 1 <<< "$table") help"
   local command="" i
   for ((i = 1; i < cword; i++)); do
     case ${words[i]} in
@@ -38,9 +41,8 @@ _vozodorctl() {
     return
   fi
   if [[ $cur == -* ]]; then
-    # The command's own options, as its usage line names them.
     local options
-    options=$(vozodorctl help "$command" 2>/dev/null | head -n 1 | grep -oE -- '-[-a-z]+=?')
+    options=$(awk -v c="$command" '$1 == c { $1 = ""; print }' <<< "$table")
     COMPREPLY=($(compgen -W "$options --verbose --quiet --help" -- "$cur"))
     [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
     return

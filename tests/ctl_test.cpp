@@ -632,3 +632,75 @@ TEST(Ctl, RawMembersRestoreHiddenBytesOrLeaveThem) {
 
 }  // namespace
 }  // namespace vozodor
+
+namespace vozodor {
+namespace {
+
+std::vector<std::string> words_of(const std::string& line) {
+  std::vector<std::string> words;
+  std::size_t at = 0;
+  while (at < line.size()) {
+    const std::size_t end = std::min(line.find(' ', at), line.size());
+    if (end > at) {
+      words.push_back(line.substr(at, end - at));
+    }
+    at = end + 1;
+  }
+  return words;
+}
+
+TEST(Ctl, HelpUsageAndCompletionComeFromOneTableOfCommands) {
+  const TempDir dir;
+  const auto help = ctl({"--help"}, dir);
+  EXPECT_EQ(help.exit_status, 0);
+  EXPECT_EQ(ctl({"help"}, dir).output, help.output);
+  const auto version = ctl({"--version"}, dir);
+  EXPECT_EQ(version.exit_status, 0);
+  EXPECT_EQ(version.output, "vozodorctl " VOZODOR_VERSION_TEXT "\n");
+  const auto table = ctl({"--completion-table"}, dir);
+  ASSERT_EQ(table.exit_status, 0);
+  std::size_t commands = 0;
+  std::size_t at = 0;
+  while (at < table.output.size()) {
+    const std::size_t end = table.output.find('\n', at);
+    const std::vector<std::string> line = words_of(table.output.substr(at, end - at));
+    at = end + 1;
+    const std::string& name = line.front();
+    SCOPED_TRACE(name);
+    ++commands;
+    // The help lists it, and its own help begins with its usage line.
+    EXPECT_NE(help.output.find("\n  " + name), std::string::npos);
+    const auto own = ctl({"help", name}, dir);
+    EXPECT_EQ(own.exit_status, 0);
+    EXPECT_EQ(own.output.rfind("Usage: vozodorctl " + name, 0), 0u) << own.output;
+    EXPECT_EQ(ctl({name, "--help"}, dir).output, own.output);
+    // A malformed option, and an option it does not take, are usage errors.
+    auto r = ctl({name, "--no-such-option"}, dir);
+    EXPECT_EQ(r.exit_status, 2);
+    EXPECT_NE(r.errors.find("unknown option '--no-such-option'"), std::string::npos);
+    const std::string foreign = name == "import" ? "--json" : "--partial";
+    r = ctl({name, foreign}, dir);
+    EXPECT_EQ(r.exit_status, 2);
+    EXPECT_NE(r.errors.find(name + " takes no " + foreign), std::string::npos) << r.errors;
+    // Every option it lists is one it takes: only the missing file or arguments may stop it.
+    for (std::size_t i = 1; i < line.size(); ++i) {
+      std::string option = line[i];
+      if (option.back() == '=') {
+        option += option == "--wait=" ? "0" : "x";
+      }
+      r = ctl({name, option}, dir);
+      EXPECT_EQ(r.errors.find("unknown option"), std::string::npos) << option << r.errors;
+      EXPECT_EQ(r.errors.find("takes no"), std::string::npos) << option << r.errors;
+      EXPECT_NE(own.output.find(line[i].substr(0, line[i].find('='))), std::string::npos)
+          << line[i];
+    }
+  }
+  EXPECT_EQ(commands, 9u);
+  // An option that lacks its value, and a value an option refuses.
+  EXPECT_EQ(ctl({"set", "--wait"}, dir).exit_status, 2);
+  EXPECT_EQ(ctl({"set", "--wait=soon", "zuno.cfg", "users_listed=3"}, dir).exit_status, 2);
+  EXPECT_EQ(ctl({"show", "--color=sometimes", "zuno.cfg"}, dir).exit_status, 2);
+}
+
+}  // namespace
+}  // namespace vozodor
