@@ -4,7 +4,9 @@ BUILD    ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS = parse read_line record session import command
+# The targets are listed once, in tests/fuzz/targets.cmake.
+FUZZ_TARGETS ?= $(shell sed -n 's/^set(VOZODOR_\(CTL_\)\{0,1\}FUZZ_TARGETS \([a-z_ ]*\))$$/\2/p' \
+  tests/fuzz/targets.cmake)
 CFG      ?= zuno.cfg
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 MAKEFLAGS += --no-print-directory
