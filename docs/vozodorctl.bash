@@ -16,7 +16,7 @@ _vozodorctl() {
     case ${words[cword - 2]} in
       --color | --colour)
         COMPREPLY=($(compgen -W "auto always never" -- "$cur")) ;;
-      --from)
+      --from | --backup)
         _filedir ;;
       row_colours.*)
         local names
@@ -31,7 +31,8 @@ _vozodorctl() {
   fi
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W "--json --compact -z --dry-run --exit-code --wait= --verbose
-      --quiet --create --partial --allow-out-of-range --from= --color= --help" -- "$cur"))
+      --quiet --create --partial --allow-out-of-range --from= --color= --print --backup=
+      --help" -- "$cur"))
     [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
     return
   fi

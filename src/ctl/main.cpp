@@ -39,15 +39,17 @@ const Command kCommands[] = {
      "|json|color|"},
     {"get", "get [-z] [--json] FILE KEY...", "the exact value of each key, one a line", "|json|z|"},
     {"set",
-     "set [-n] [--exit-code] [--wait=SECONDS] [--create] [--allow-out-of-range] FILE KEY=VALUE...",
-     "changes the values, all or nothing", "|dry-run|exit-code|wait|create|allow-out-of-range|"},
+     "set [-n] [--exit-code] [--wait=SECONDS] [--create] [--allow-out-of-range] [--print] "
+     "[--backup=PATH] FILE KEY=VALUE...",
+     "changes the values, all or nothing",
+     "|dry-run|exit-code|wait|create|allow-out-of-range|print|backup|"},
     {"export", "export [--compact] FILE", "the record as a JSON document on standard output",
      "|compact|"},
     {"import",
      "import [-n] [--exit-code] [--wait=SECONDS] [--create] [--partial] [--allow-out-of-range] "
-     "FILE [SRC]",
+     "[--print] [--backup=PATH] FILE [SRC]",
      "the record from a JSON document (SRC, or - or nothing for standard input)",
-     "|dry-run|exit-code|wait|create|partial|allow-out-of-range|"},
+     "|dry-run|exit-code|wait|create|partial|allow-out-of-range|print|backup|"},
     {"check", "check FILE...",
      "lists every value the editors would refuse, every text without terminator and every\n"
      "colour that is no palette entry",
@@ -71,6 +73,8 @@ struct Options {
   bool create = false;
   bool partial = false;
   bool allow_out_of_range = false;
+  bool print = false;
+  std::string backup;
   std::optional<std::string> from;
   std::string color = "auto";
   std::vector<std::string> given;  // the long names of the options given, for the check
@@ -119,7 +123,9 @@ void print_help() {
   std::printf(
       "\nOptions of the writing commands: -n, --dry-run: change nothing; --exit-code: status 1\n"
       "when the file changed (or would); --wait=SECONDS: wait for an editor's lock; -v: each\n"
-      "key changed or unchanged; -q: no notes or warnings.\n\n"
+      "key changed or unchanged; -q: no notes or warnings. set and import: --print: the\n"
+      "resulting document on standard output; --backup=PATH: before a change, the old bytes\n"
+      "to the new file PATH.\n\n"
       "Statuses: 0 done, 1 a \"no\" (diff differs, check found something, --exit-code and a\n"
       "change), 2 usage or syntax, 3 a value the editors refuse, 4 the file missing or short\n"
       "(for create: there already), 5 locked by another program, 99 an I/O error.\n\n"
@@ -464,10 +470,15 @@ std::vector<Problem> apply(const std::vector<Assignment>& assignments, record::C
   return problems;
 }
 
-int finish_update(const std::string& file, const UpdateResult& result, const Options& o) {
+// With --print, the resulting record (or with -n the one that would result) as its document.
+int finish_update(const std::string& file, const UpdateResult& result, const Options& o,
+                  const record::ConfigRecord& resulting) {
   const int status = report(file, result.problems);
   if (status != kDone) {
     return status;
+  }
+  if (o.print) {
+    std::fputs(export_document(resulting, false).c_str(), stdout);
   }
   return o.exit_code && result.changed ? kNo : kDone;
 }
@@ -477,6 +488,7 @@ UpdateOptions update_options(const Options& o) {
   u.wait_seconds = o.wait;
   u.dry_run = o.dry_run;
   u.create_if_missing = o.create;
+  u.backup_path = o.backup;
   return u;
 }
 
@@ -501,16 +513,18 @@ int set(const std::vector<std::string>& args, const Options& o) {
   for (const Assignment& a : *assignments) {
     given.push_back(a.field);
   }
+  record::ConfigRecord resulting;
   const UpdateResult result = update_record(file, update_options(o), [&](record::ConfigRecord& r) {
     const record::ConfigRecord before = r;
     std::vector<Problem> found = apply(*assignments, r, o, false);
     if (found.empty()) {
       tell_changes(before, r, given, o);
       warn_about_paths(file, before, r, o);
+      resulting = r;
     }
     return found;
   });
-  return finish_update(file, result, o);
+  return finish_update(file, result, o, resulting);
 }
 
 int import(const std::vector<std::string>& args, const Options& o) {
@@ -527,16 +541,18 @@ int import(const std::vector<std::string>& args, const Options& o) {
   ImportOptions io;
   io.partial = o.partial;
   io.allow_out_of_range = o.allow_out_of_range;
+  record::ConfigRecord resulting;
   const UpdateResult result = update_record(file, update_options(o), [&](record::ConfigRecord& r) {
     ImportResult imported = import_document(*text, r, io);
     if (imported.problems.empty()) {
       tell_changes(r, imported.record, imported.given, o);
       warn_about_paths(file, r, imported.record, o);
       r = imported.record;
+      resulting = r;
     }
     return about(imported.problems, source);
   });
-  return finish_update(file, result, o);
+  return finish_update(file, result, o, resulting);
 }
 
 int create(const std::vector<std::string>& args, const Options& o) {
@@ -603,6 +619,7 @@ bool allowed(const Command& c, const std::string& option) {
 
 int run(int argc, char** argv) {
   enum { kJson = 1000, kCompact, kExitCode, kWait, kCreate, kPartial, kAllow, kFrom, kColor };
+  enum { kPrint = 1100, kBackup };  // what provisioning asks of set and import
   static const option kLong[] = {
       {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, 'V'},
@@ -617,6 +634,8 @@ int run(int argc, char** argv) {
       {"partial", no_argument, nullptr, kPartial},
       {"allow-out-of-range", no_argument, nullptr, kAllow},
       {"from", required_argument, nullptr, kFrom},
+      {"print", no_argument, nullptr, kPrint},
+      {"backup", required_argument, nullptr, kBackup},
       {"color", optional_argument, nullptr, kColor},
       {"colour", optional_argument, nullptr, kColor},
       {nullptr, 0, nullptr, 0},
@@ -684,6 +703,17 @@ int run(int argc, char** argv) {
       case kFrom:
         o.from = optarg;
         o.given.push_back("from");
+        break;
+      case kPrint:
+        o.print = true;
+        o.given.push_back("print");
+        break;
+      case kBackup:
+        if (*optarg == '\0') {
+          return usage_error("--backup takes the path of a new file");
+        }
+        o.backup = optarg;
+        o.given.push_back("backup");
         break;
       case kColor:
         o.color = optarg != nullptr ? optarg : "always";

@@ -100,6 +100,52 @@ std::string folder_of(const std::string& path) {
   return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// Brings the folder that holds `path` to the disk, so that a new name in it stays.
+bool sync_folder_of(const std::string& path) {
+  Descriptor dir(::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return dir.get() >= 0 && ::fsync(dir.get()) == 0;
+}
+
+// Copies every byte of the locked file to a new file at `path`: made exclusively (so never
+// through a link or over a file), with the old file's mode and times, written whole and brought
+// to the disk before the record is touched, and removed again on any failure.
+std::optional<Problem> write_backup(int fd, const std::string& path, bool dry_run) {
+  struct stat st {};
+  if (dry_run) {
+    if (::lstat(path.c_str(), &st) == 0) {
+      return Problem{kMissing, "already exists", path};
+    }
+    return std::nullopt;
+  }
+  if (::fstat(fd, &st) != 0) {
+    return Problem{kIoError, "cannot be read: " + reason()};
+  }
+  std::vector<std::uint8_t> old(static_cast<std::size_t>(st.st_size));
+  bool failed = false;
+  if (read_bytes(fd, old.data(), old.size(), false, failed) != old.size() || failed) {
+    return Problem{kIoError, "cannot be read: " + reason()};
+  }
+  Descriptor out(
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, st.st_mode & 0777));
+  if (out.get() < 0) {
+    return errno == EEXIST ? Problem{kMissing, "already exists", path}
+                           : Problem{kIoError, "cannot be created: " + reason(), path};
+  }
+  app::PosixFileSystem files;
+  const timespec times[2] = {st.st_atim, st.st_mtim};
+  errno = 0;
+  const bool written = files.write_all(out.get(), old) && ::futimens(out.get(), times) == 0 &&
+                       files.sync(out.get()) && ::close(out.release()) == 0 && sync_folder_of(path);
+  if (!written) {
+    // Only the file size limit stops a write before it begins, and it sets no errno.
+    Problem p{kIoError,
+              "cannot be written: " + (errno == 0 ? "past the file size limit" : reason()), path};
+    ::unlink(path.c_str());
+    return p;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 Loaded read_record(const std::string& path) {
@@ -217,6 +263,12 @@ UpdateResult update_record(const std::string& path, const UpdateOptions& options
       return result;  // nothing to write: the modification time stays
     }
     result.changed = true;
+    if (!options.backup_path.empty()) {
+      if (std::optional<Problem> p = write_backup(fd.get(), options.backup_path, options.dry_run)) {
+        result.problems.push_back(*p);
+        return result;
+      }
+    }
     if (options.dry_run) {
       return result;
     }

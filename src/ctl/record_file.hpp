@@ -28,6 +28,8 @@ struct UpdateOptions {
   double wait_seconds = 0;  // how long to wait for the lock; 0: not at all
   bool dry_run = false;
   bool create_if_missing = false;
+  // Before the record is changed, the file's old bytes go to this new file; empty: none.
+  std::string backup_path;
 };
 
 struct UpdateResult {
@@ -39,7 +41,9 @@ struct UpdateResult {
 // Takes the lock, reads the record under it, lets `change` compute the new one (it gives its
 // problems), and writes it in place only when its bytes differ: at offset 0, then fsync, then a
 // check that the path still names the locked file. With `create_if_missing`, a missing file is
-// made from a zero record.
+// made from a zero record. With a `backup_path` and a change, the old bytes are first written to
+// that new file under the lock (a name that is taken: status 4); nothing is changed when that
+// fails, and a dry run only looks whether the name is free.
 using Change = std::function<std::vector<Problem>(record::ConfigRecord& record)>;
 UpdateResult update_record(const std::string& path, const UpdateOptions& options,
                            const Change& change);
