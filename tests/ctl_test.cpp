@@ -10,6 +10,7 @@
 #include <bit>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <thread>
@@ -718,6 +719,52 @@ TEST(Ctl, TheEditorsLockIsHonouredAndWaitedFor) {
   const auto after = testing::run_binary({"zuno.cfg"}, "0", dir.path());
   EXPECT_EQ(after.exit_status, 3);
   EXPECT_NE(after.output.find("A) Users listed: 33\n"), std::string::npos);
+}
+
+// The README's two lines for a repository of configuration files, run as a reader would run
+// them: git shows a changed setting as that one line of the document, as the README shows it.
+TEST(Ctl, GitShowsAChangedSettingAsItsLineOfTheDocument) {
+  std::ifstream in(std::string(VOZODOR_SOURCE_DIR) + "/README.md");
+  const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t start = readme.find("## Configurations in git");
+  ASSERT_NE(start, std::string::npos);
+  const std::string section = readme.substr(start, readme.find("\n## ", start + 1) - start);
+  const auto line_of = [&](const std::string& beginning) {
+    const std::size_t at = section.find("\n" + beginning);
+    return at == std::string::npos ? std::string()
+                                   : section.substr(at + 1, section.find('\n', at + 1) - at - 1);
+  };
+  const std::string attributes = line_of("echo '*.cfg diff=zuno'");
+  const std::string textconv = line_of("git config diff.zuno.textconv");
+  ASSERT_FALSE(attributes.empty());
+  ASSERT_FALSE(textconv.empty());
+  const std::size_t hunk = section.find("\n@@ ");
+  ASSERT_NE(hunk, std::string::npos);
+  const std::string shown = section.substr(hunk + 1, section.find("```", hunk) - hunk - 1);
+  const TempDir dir;
+  write_record(dir, "zuno.cfg", walked());
+  const std::string folder = std::filesystem::path(VOZODORCTL_BINARY).parent_path().string();
+  const std::string script =
+      "cd " + dir.path() + " && export PATH=" + folder + ":$PATH HOME=" + dir.path() +
+      " GIT_CONFIG_NOSYSTEM=1 && git init -q && git config user.name t && git config user.email "
+      "t@example.org && " +
+      attributes + " && " + textconv +
+      " && git add . && git commit -qm one && vozodorctl set zuno.cfg points_per_call=3 && git "
+      "commit -qam two && git diff HEAD~ HEAD > diff";
+  ASSERT_EQ(std::system(script.c_str()), 0) << script;
+  const Bytes diff = testing::read_file(dir.file("diff")).value();
+  const std::string text(diff.begin(), diff.end());
+  ASSERT_NE(text.find("\n@@ "), std::string::npos) << text;
+  EXPECT_EQ(text.substr(text.find("\n@@ ") + 1), shown);
+  std::string changed;
+  for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) {
+    const std::string line = text.substr(at, text.find('\n', at) - at);
+    if ((line[0] == '-' || line[0] == '+') && line.rfind("---", 0) != 0 &&
+        line.rfind("+++", 0) != 0) {
+      changed += line + "\n";
+    }
+  }
+  EXPECT_EQ(changed, "-  \"points_per_call\": 2.25,\n+  \"points_per_call\": 3.0,\n");
 }
 
 // Records of every kind of value: NaN payloads, infinities, -0.0, the two floats whose shortest

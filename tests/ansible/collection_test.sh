@@ -1,6 +1,7 @@
 #!/bin/sh
 # `ansible-test sanity` or `ansible-test units` on a copy of the collection, offline: the
-# environments of the sanity tests are first made from Debian's packages.
+# environments of the sanity tests are first made from Debian's packages. Or `build`: the
+# tarball that `make package` builds, installed as a sysop installs it and read by ansible-doc.
 set -eu
 command=$1
 source=$2
@@ -20,5 +21,13 @@ case $command in
     ansible-test sanity --color no --python "$python" ;;
   units)
     ansible-test units --color no --python "$python" --num-workers 2 ;;
+  build)
+    ansible-galaxy collection build --output-path "$work" .
+    ansible-galaxy collection install -p "$work/installed" "$work"/vozodor-zuno-*.tar.gz \
+      > /dev/null
+    ANSIBLE_COLLECTIONS_PATH="$work/installed" ansible-doc -t module vozodor.zuno.config \
+      > "$work/doc"
+    grep -q "$work/installed/ansible_collections/vozodor/zuno/plugins/modules/config.py" \
+      "$work/doc" ;;
 esac
-echo "ansible-test $command took $(( ($(date +%s%N) - start) / 1000000 )) ms"
+echo "the collection's $command took $(( ($(date +%s%N) - start) / 1000000 )) ms"

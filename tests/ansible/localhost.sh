@@ -22,3 +22,17 @@ PLAY
 start=$(date +%s%N)
 ansible-playbook -i localhost, -c local "$work/play.yml"
 echo "the playbook against localhost took $(( ($(date +%s%N) - start) / 1000000 )) ms"
+# The README's playbook, as a sysop copies it: the first run makes the file, the second changes
+# nothing.
+awk '/^## Provisioning/ { p = 1 } p && /^```yaml/ { y = 1; next } y && /^```/ { exit } y' \
+  "$source/README.md" > "$work/readme.yml"
+printf '[boards]\nlocalhost ansible_connection=local\n' > "$work/boards"
+mkdir "$work/board"
+start=$(date +%s%N)
+for changed in 1 0; do
+  ansible-playbook -i "$work/boards" -e "zuno_cfg=$work/board/zuno.cfg" "$work/readme.yml" \
+    > "$work/readme.log"
+  grep -q "changed=$changed " "$work/readme.log" || { cat "$work/readme.log"; exit 1; }
+done
+test "$(vozodorctl get "$work/board/zuno.cfg" row_colours.rank)" = bold-cyan
+echo "the README's playbook, twice, took $(( ($(date +%s%N) - start) / 1000000 )) ms"
