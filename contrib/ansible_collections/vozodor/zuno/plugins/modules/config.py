@@ -248,8 +248,10 @@ def export_command(program, params):
 
 
 def run(module, command, data=None):
-    # The arguments are data: no ~ or $VAR in them is expanded.
+    # The arguments are data: no ~ or $VAR in them is expanded. A message that quotes a path's
+    # bytes that are no UTF-8 gets replacement characters for them.
     return module.run_command(command, data=data, binary_data=True, expand_user_and_vars=False,
+                              errors='surrogate_then_replace',
                               environ_update=UTF8_LOCALE if module.params['charset'] else None)
 
 
