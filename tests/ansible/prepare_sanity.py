@@ -35,7 +35,7 @@ def environment(python, name, minimize=False):
     commands = collect_requirements(python=python, controller=True, virtualenv=False,
                                     command=None, ansible=False, cryptography=False,
                                     coverage=False, minimize=minimize, sanity=name)
-    label = 'sanity.%s' % name if commands else 'sanity'
+    label = f'sanity.{name}' if commands else 'sanity'
     path = os.path.join(os.path.expanduser('~/.ansible/test/venv'), label, python.version,
                         hash_pip_commands(commands))
     return path, commands
@@ -52,8 +52,9 @@ def make(python, path, commands, packages=None):
     subprocess.run(command, check=True)
     venv = NativePythonConfig(version=python.version, path=os.path.join(path, 'bin', 'python'))
     if packages:
-        site = subprocess.run([venv.path, '-c', 'import sysconfig; print(sysconfig.get_path("purelib"))'],
-                              check=True, capture_output=True, text=True).stdout.strip()
+        where = 'import sysconfig; print(sysconfig.get_path("purelib"))'
+        site = subprocess.run([venv.path, '-c', where], check=True, capture_output=True,
+                              text=True).stdout.strip()
         for entry in os.listdir('/usr/lib/python3/dist-packages'):
             if entry.split('.')[0] in packages:
                 os.symlink(os.path.join('/usr/lib/python3/dist-packages', entry),
@@ -68,7 +69,8 @@ def make(python, path, commands, packages=None):
 
 
 def main():
-    version = '%d.%d' % sys.version_info[:2]
+    """Makes the environment of every sanity test that has one, for the running Python."""
+    version = f'{sys.version_info[0]}.{sys.version_info[1]}'
     python = NativePythonConfig(version=version, path=sys.executable)
     names = []
     for test in sanity_get_tests():
