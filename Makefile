@@ -74,9 +74,13 @@ fuzz: deps
 install: build
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
-# A Debian package in build/, through CPack.
+# A Debian package in build/, through CPack, and the Ansible collection's tarball beside it.
 package: build
 	@cd $(BUILD) && cpack -G DEB
+	@command -v ansible-galaxy > /dev/null || { echo "make package: the Ansible collection's" \
+	  "tarball needs ansible-galaxy, from Debian's ansible-core" >&2; exit 1; }
+	@ansible-galaxy collection build --force --output-path $(BUILD) \
+	  contrib/ansible_collections/vozodor/zuno
 
 # Pictures of page 1, the colour page, the sample chart and the exclusion page in docs/img.
 screenshots: build-tests

@@ -26,7 +26,7 @@ _vozodorctl() {
     case $named in
       --color | --colour)
         COMPREPLY=($(compgen -W "auto always never" -- "$value")) ;;
-      --from)
+      --from | --backup)
         cur=$value
         _filedir ;;
       row_colours.*)

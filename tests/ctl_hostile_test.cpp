@@ -523,6 +523,7 @@ class FailingFiles final : public testing::ForwardingFileSystem {
     kSync,
     kClose,
     kCreateComplete,
+    kCopyToNew,
   };
   explicit FailingFiles(Call failing) : failing_(failing) {}
   std::optional<int> open_for_reading(const std::string& p) override {
@@ -559,6 +560,10 @@ class FailingFiles final : public testing::ForwardingFileSystem {
   bool create_complete(const std::string& p, std::span<const std::uint8_t> b) override {
     return when(Call::kCreateComplete, [&] { return real_.create_complete(p, b); });
   }
+  bool copy_to_new(int fd, const std::string& p, bool& created) override {
+    created = false;
+    return when(Call::kCopyToNew, [&] { return real_.copy_to_new(fd, p, created); });
+  }
 
  private:
   template <typename Real>
@@ -593,6 +598,7 @@ TEST(CtlHostile, EveryFailedFileCallIsToldAndLeavesTheFileWhole) {
       {Call::kClose, {"set", "FILE", "users_listed=7"}},
       {Call::kCreateComplete, {"create", "--from=DOC", "NEW"}},
       {Call::kCreateComplete, {"set", "--create", "NEW", "users_listed=7"}},
+      {Call::kCopyToNew, {"set", "--backup=NEW", "FILE", "users_listed=7"}},
   };
   const std::string document = ctl::export_document(sample(7), false);
   for (const auto& c : cases) {

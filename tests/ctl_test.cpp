@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <bit>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <thread>
@@ -403,6 +405,8 @@ TEST(Ctl, TheCompletionAsksTheProgramForKeysAndColours) {
       {{"vozodorctl", "set", "--a"}, "--allow-out-of-range\n"},
       {{"vozodorctl", "set", "--j"}, "\n"},  // nothing
       {{"vozodorctl", "get", "--j"}, "--json\n"},
+      {{"vozodorctl", "import", "--pr"}, "--print\n"},
+      {{"vozodorctl", "set", "--back"}, "--backup=\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.words.back());
@@ -442,6 +446,220 @@ TEST(Ctl, NothingIsWrittenWhenNothingChanges) {
   EXPECT_EQ(changed.exit_status, 1);
   EXPECT_EQ(changed.errors, "changed: users_listed: 10 -> 11\nunchanged: points_per_call\n");
   EXPECT_NE(mtime(), 1000000000);
+}
+
+TEST(Ctl, PrintGivesTheResultingDocumentAlsoWithADryRun) {
+  const record::ConfigRecord base = walked();
+  record::ConfigRecord twelve = base;
+  twelve.set_users_listed(12);
+  twelve.set_text(record::row_colour(1), "\x1b[0;31m");
+  record::ConfigRecord fresh;
+  fresh.set_users_listed(7);
+  const std::string partial =
+      "{\"format\": \"zuno-config\", \"version\": 1, \"users_listed\": 12, "
+      "\"row_colours\": {\"fup\": \"red\"}}";
+  const struct {
+    std::string name;
+    std::vector<std::string> args;
+    std::string input;
+    int status;
+    std::string printed;  // empty: nothing on standard output
+    bool written;
+  } cases[] = {
+      {"set",
+       {"set", "--print", "zuno.cfg", "users_listed=12", "row_colours.fup=red"},
+       "",
+       0,
+       document_of(twelve),
+       true},
+      {"set -n",
+       {"set", "-n", "--print", "zuno.cfg", "users_listed=12", "row_colours.fup=4"},
+       "",
+       0,
+       document_of(twelve),
+       false},
+      {"set, unchanged",
+       {"set", "--print", "--exit-code", "zuno.cfg", "users_listed=10"},
+       "",
+       0,
+       document_of(base),
+       false},
+      {"import -n",
+       {"import", "--partial", "-n", "--print", "--exit-code", "zuno.cfg"},
+       partial,
+       1,
+       document_of(twelve),
+       false},
+      {"import",
+       {"import", "--partial", "--print", "zuno.cfg"},
+       partial,
+       0,
+       document_of(twelve),
+       true},
+      {"set --create -n",
+       {"set", "--create", "-n", "--print", "-q", "new.cfg", "users_listed=7"},
+       "",
+       0,
+       document_of(fresh),
+       false},
+      {"a refusal prints nothing",
+       {"set", "--print", "zuno.cfg", "users_listed=250"},
+       "",
+       3,
+       "",
+       false},
+      {"a missing file prints nothing",
+       {"import", "--print", "nothing.cfg"},
+       partial,
+       4,
+       "",
+       false},
+      {"only set and import print", {"create", "--print", "new.cfg"}, "", 2, "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir dir;
+    write_record(dir, "zuno.cfg", base);
+    const auto r = ctl(c.args, dir, c.input);
+    EXPECT_EQ(r.exit_status, c.status) << r.errors;
+    EXPECT_EQ(r.output, c.printed);
+    EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")),
+              testing::to_bytes(c.written ? twelve : base));
+    EXPECT_FALSE(testing::file_exists(dir.file("new.cfg")));
+  }
+}
+
+TEST(Ctl, BackupHoldsTheOldBytesAndIsMadeOnlyWhenAByteChanges) {
+  // A longer file: the backup holds all of its bytes, with its mode and times.
+  const record::ConfigRecord base = walked();
+  Bytes old = testing::to_bytes(base);
+  old.insert(old.end(), {'t', 'a', 'i', 'l'});
+  record::ConfigRecord twelve = base;
+  twelve.set_users_listed(12);
+  Bytes changed = testing::to_bytes(twelve);
+  changed.insert(changed.end(), {'t', 'a', 'i', 'l'});
+  const Bytes other{'o', 'l', 'd'};
+  const struct {
+    std::string name;
+    std::vector<std::string> args;
+    int status;
+    std::string says;
+    bool changes;      // the record
+    bool backup_made;  // holding the old bytes
+  } cases[] = {
+      {"a change", {"set", "--backup=zuno.cfg~", "zuno.cfg", "users_listed=12"}, 0, "", true, true},
+      {"an import",
+       {"import", "--partial", "--backup", "zuno.cfg~", "zuno.cfg"},
+       0,
+       "",
+       true,
+       true},
+      {"no change, no backup",
+       {"set", "--backup=zuno.cfg~", "zuno.cfg", "users_listed=10"},
+       0,
+       "",
+       false,
+       false},
+      {"a dry run makes none",
+       {"set", "-n", "--backup=zuno.cfg~", "zuno.cfg", "users_listed=12"},
+       0,
+       "",
+       false,
+       false},
+      {"a name that is taken",
+       {"set", "--backup=taken", "zuno.cfg", "users_listed=12"},
+       4,
+       "taken: already exists",
+       false,
+       false},
+      {"a dry run finds it taken",
+       {"set", "-n", "--backup=taken", "zuno.cfg", "users_listed=12"},
+       4,
+       "taken: already exists",
+       false,
+       false},
+      {"a link is taken too, even to nothing",
+       {"set", "--backup=link", "zuno.cfg", "users_listed=12"},
+       4,
+       "link: already exists",
+       false,
+       false},
+      {"a folder that is not there",
+       {"set", "--backup=no/such", "zuno.cfg", "users_listed=12"},
+       99,
+       "no/such: cannot be created",
+       false,
+       false},
+      {"a refusal makes none",
+       {"set", "--backup=zuno.cfg~", "zuno.cfg", "users_listed=250"},
+       3,
+       "outside",
+       false,
+       false},
+      {"the lock held makes none",
+       {"set", "--backup=zuno.cfg~", "locked.cfg", "users_listed=12"},
+       5,
+       "locked",
+       false,
+       false},
+      {"an empty name",
+       {"set", "--backup=", "zuno.cfg", "users_listed=12"},
+       2,
+       "--backup takes",
+       false,
+       false},
+      {"only set and import",
+       {"create", "--backup=zuno.cfg~", "new.cfg"},
+       2,
+       "no --backup",
+       false,
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir dir;
+    testing::write_file(dir.file("zuno.cfg"), old);
+    testing::write_file(dir.file("locked.cfg"), old);
+    testing::write_file(dir.file("taken"), other);
+    ASSERT_EQ(symlink("nowhere", dir.file("link").c_str()), 0);
+    chmod(dir.file("zuno.cfg").c_str(), 0640);
+    const timespec long_ago[2] = {{1000000000, 0}, {1000000000, 0}};
+    utimensat(AT_FDCWD, dir.file("zuno.cfg").c_str(), long_ago, 0);
+    const int holder = open(dir.file("locked.cfg").c_str(), O_RDONLY);
+    flock(holder, LOCK_EX);
+    const std::string document =
+        "{\"format\": \"zuno-config\", \"version\": 1, \"users_listed\": 12}";
+    const auto r = ctl(c.args, dir, document);
+    close(holder);
+    EXPECT_EQ(r.exit_status, c.status) << r.errors;
+    EXPECT_NE(r.errors.find(c.says), std::string::npos) << r.errors;
+    EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), c.changes ? changed : old);
+    EXPECT_EQ(testing::read_file(dir.file("taken")), other);
+    EXPECT_FALSE(testing::file_exists(dir.file("nowhere")));
+    EXPECT_EQ(testing::read_file(dir.file("zuno.cfg~")),
+              c.backup_made ? std::optional<Bytes>(old) : std::nullopt);
+    if (c.backup_made) {
+      struct stat st {};
+      ASSERT_EQ(stat(dir.file("zuno.cfg~").c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 0777, 0640u);
+      EXPECT_EQ(st.st_mtim.tv_sec, 1000000000);
+    }
+  }
+  // A backup that cannot be written whole is removed, and the record is left as it was.
+  const TempDir dir;
+  testing::write_file(dir.file("zuno.cfg"), old);
+  testing::Launch small;
+  small.program = VOZODORCTL_BINARY;
+  small.in_child = [] {
+    const rlimit limit{1024, 1024};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  };
+  const auto cut = testing::run_binary({"set", "--backup=zuno.cfg~", "zuno.cfg", "users_listed=12"},
+                                       "", dir.path(), small);
+  EXPECT_EQ(cut.exit_status, 99);
+  EXPECT_NE(cut.errors.find("zuno.cfg~: cannot be written"), std::string::npos) << cut.errors;
+  EXPECT_FALSE(testing::file_exists(dir.file("zuno.cfg~")));
+  EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), old);
 }
 
 TEST(Ctl, CreateMakesAWholeFileOnceAndSetCreateIsIdempotent) {
@@ -511,6 +729,52 @@ TEST(Ctl, TheEditorsLockIsHonouredAndWaitedFor) {
   const auto after = testing::run_binary({"zuno.cfg"}, "0", dir.path());
   EXPECT_EQ(after.exit_status, 3);
   EXPECT_NE(after.output.find("A) Users listed: 33\n"), std::string::npos);
+}
+
+// The README's two lines for a repository of configuration files, run as a reader would run
+// them: git shows a changed setting as that one line of the document, as the README shows it.
+TEST(Ctl, GitShowsAChangedSettingAsItsLineOfTheDocument) {
+  std::ifstream in(std::string(VOZODOR_SOURCE_DIR) + "/README.md");
+  const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t start = readme.find("## Configurations in git");
+  ASSERT_NE(start, std::string::npos);
+  const std::string section = readme.substr(start, readme.find("\n## ", start + 1) - start);
+  const auto line_of = [&](const std::string& beginning) {
+    const std::size_t at = section.find("\n" + beginning);
+    return at == std::string::npos ? std::string()
+                                   : section.substr(at + 1, section.find('\n', at + 1) - at - 1);
+  };
+  const std::string attributes = line_of("echo '*.cfg diff=zuno'");
+  const std::string textconv = line_of("git config diff.zuno.textconv");
+  ASSERT_FALSE(attributes.empty());
+  ASSERT_FALSE(textconv.empty());
+  const std::size_t hunk = section.find("\n@@ ");
+  ASSERT_NE(hunk, std::string::npos);
+  const std::string shown = section.substr(hunk + 1, section.find("```", hunk) - hunk - 1);
+  const TempDir dir;
+  write_record(dir, "zuno.cfg", walked());
+  const std::string folder = std::filesystem::path(VOZODORCTL_BINARY).parent_path().string();
+  const std::string script =
+      "cd " + dir.path() + " && export PATH=" + folder + ":$PATH HOME=" + dir.path() +
+      " GIT_CONFIG_NOSYSTEM=1 && git init -q && git config user.name t && git config user.email "
+      "t@example.org && " +
+      attributes + " && " + textconv +
+      " && git add . && git commit -qm one && vozodorctl set zuno.cfg points_per_call=3 && git "
+      "commit -qam two && git diff HEAD~ HEAD > diff";
+  ASSERT_EQ(std::system(script.c_str()), 0) << script;
+  const Bytes diff = testing::read_file(dir.file("diff")).value();
+  const std::string text(diff.begin(), diff.end());
+  ASSERT_NE(text.find("\n@@ "), std::string::npos) << text;
+  EXPECT_EQ(text.substr(text.find("\n@@ ") + 1), shown);
+  std::string changed;
+  for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) {
+    const std::string line = text.substr(at, text.find('\n', at) - at);
+    if ((line[0] == '-' || line[0] == '+') && line.rfind("---", 0) != 0 &&
+        line.rfind("+++", 0) != 0) {
+      changed += line + "\n";
+    }
+  }
+  EXPECT_EQ(changed, "-  \"points_per_call\": 2.25,\n+  \"points_per_call\": 3.0,\n");
 }
 
 // Records of every kind of value: NaN payloads, infinities, -0.0, the two floats whose shortest

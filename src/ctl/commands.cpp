@@ -45,6 +45,8 @@ enum class Opt {
   kAllowOutOfRange,
   kFrom,
   kColor,
+  kPrint,
+  kBackup,
 };
 
 struct OptionSpec {
@@ -82,6 +84,10 @@ constexpr OptionSpec kOptions[] = {
     {Opt::kColor, "color", 0, optional_argument, "WHEN", false, true,
      "colour names in their colour: auto, always or never"},
     {Opt::kColor, "colour", 0, optional_argument, "WHEN", false, false, nullptr},
+    {Opt::kPrint, "print", 0, no_argument, nullptr, false, true,
+     "the resulting document on standard output (with -n: the one that would result)"},
+    {Opt::kBackup, "backup", 0, required_argument, "PATH", false, true,
+     "before a change, the old bytes to the new file PATH"},
 };
 
 const OptionSpec& option_spec(Opt id) {
@@ -121,6 +127,8 @@ struct Options {
   bool allow_out_of_range = false;
   std::optional<std::string> from;
   std::string color = "auto";
+  bool print = false;
+  std::string backup;
   std::vector<Opt> given;  // the options given that not every command takes, for the check
 };
 
@@ -509,10 +517,15 @@ std::vector<Problem> apply(const std::vector<Assignment>& assignments, record::C
   return problems;
 }
 
-int finish_update(const Context& c, const std::string& file, const UpdateResult& result) {
+// With --print, the resulting record (or with -n the one that would result) as its document.
+int finish_update(const Context& c, const std::string& file, const UpdateResult& result,
+                  const record::ConfigRecord& resulting) {
   const int status = report(c, file, result.problems);
   if (status != kDone) {
     return status;
+  }
+  if (c.options.print) {
+    c.out.write(export_document(resulting, false));
   }
   return c.options.exit_code && result.changed ? kNo : kDone;
 }
@@ -522,6 +535,7 @@ UpdateOptions update_options(const Options& o) {
   u.wait_seconds = o.wait;
   u.dry_run = o.dry_run;
   u.create_if_missing = o.create;
+  u.backup_path = o.backup;
   return u;
 }
 
@@ -544,6 +558,7 @@ int set(const Context& c, const std::vector<std::string>& args) {
   for (const Assignment& a : *assignments) {
     given.push_back(a.field);
   }
+  record::ConfigRecord resulting;
   const UpdateResult result =
       update_record(c.platform, file, update_options(o), [&](record::ConfigRecord& r) {
         const record::ConfigRecord before = r;
@@ -551,10 +566,11 @@ int set(const Context& c, const std::vector<std::string>& args) {
         if (found.empty()) {
           tell_changes(c, before, r, given);
           warn_about_paths(c, file, before, r);
+          resulting = r;
         }
         return found;
       });
-  return finish_update(c, file, result);
+  return finish_update(c, file, result, resulting);
 }
 
 int import(const Context& c, const std::vector<std::string>& args) {
@@ -569,6 +585,7 @@ int import(const Context& c, const std::vector<std::string>& args) {
   ImportOptions io;
   io.partial = o.partial;
   io.allow_out_of_range = o.allow_out_of_range;
+  record::ConfigRecord resulting;
   const UpdateResult result =
       update_record(c.platform, file, update_options(o), [&](record::ConfigRecord& r) {
         ImportResult imported = import_document(*text, r, io);
@@ -576,10 +593,11 @@ int import(const Context& c, const std::vector<std::string>& args) {
           tell_changes(c, r, imported.record, imported.given);
           warn_about_paths(c, file, r, imported.record);
           r = imported.record;
+          resulting = r;
         }
         return about(imported.problems, source);
       });
-  return finish_update(c, file, result);
+  return finish_update(c, file, result, resulting);
 }
 
 int create(const Context& c, const std::vector<std::string>& args) {
@@ -678,7 +696,8 @@ const std::vector<CommandSpec>& commands() {
        "the exact value of each key, one a line"},
       {"set",
        set,
-       {Opt::kDryRun, Opt::kExitCode, Opt::kWait, Opt::kCreate, Opt::kAllowOutOfRange},
+       {Opt::kDryRun, Opt::kExitCode, Opt::kWait, Opt::kCreate, Opt::kAllowOutOfRange, Opt::kPrint,
+        Opt::kBackup},
        "FILE KEY=VALUE...",
        2,
        kAny,
@@ -697,7 +716,7 @@ const std::vector<CommandSpec>& commands() {
       {"import",
        import,
        {Opt::kDryRun, Opt::kExitCode, Opt::kWait, Opt::kCreate, Opt::kPartial,
-        Opt::kAllowOutOfRange},
+        Opt::kAllowOutOfRange, Opt::kPrint, Opt::kBackup},
        "FILE [SRC]",
        1,
        2,
@@ -894,6 +913,15 @@ std::optional<int> take_option(Context& c, const OptionSpec& spec, const char* a
       break;
     case Opt::kFrom:
       o.from = argument;
+      break;
+    case Opt::kPrint:
+      o.print = true;
+      break;
+    case Opt::kBackup:
+      if (*argument == '\0') {
+        return usage_error(c, "--backup takes the path of a new file");
+      }
+      o.backup = argument;
       break;
     case Opt::kColor:
       o.color = argument != nullptr ? argument : "always";

@@ -115,6 +115,28 @@ void read_into(Platform& platform, int fd, Loaded& loaded) {
   loaded.record = record;
 }
 
+// Copies the locked file's old bytes to the new file `path` before the record is touched; with
+// a dry run, only looks whether the name is free.
+std::optional<Problem> write_backup(io::FileSystem& files, int fd, const std::string& path,
+                                    bool dry_run) {
+  if (dry_run) {
+    return files.name_taken(path)
+               ? std::optional<Problem>(Problem{kMissing, "already exists", path})
+               : std::nullopt;
+  }
+  bool created = false;
+  if (files.copy_to_new(fd, path, created)) {
+    return std::nullopt;
+  }
+  if (files.error() == EEXIST) {
+    return Problem{kMissing, "already exists", path};
+  }
+  return Problem{
+      kIoError,
+      (created ? "cannot be written: " : "cannot be created: ") + io::describe(files.error()),
+      path};
+}
+
 }  // namespace
 
 Loaded read_record(Platform& platform, const std::string& path) {
@@ -233,11 +255,18 @@ UpdateResult update_record(Platform& platform, const std::string& path,
       return result;  // nothing to write: the modification time stays
     }
     result.changed = true;
-    if (options.dry_run) {
+    if (!options.dry_run && write_denied != 0) {
+      result.problems.push_back(failed("cannot be written", write_denied));
       return result;
     }
-    if (write_denied != 0) {
-      result.problems.push_back(failed("cannot be written", write_denied));
+    if (!options.backup_path.empty()) {
+      if (std::optional<Problem> p =
+              write_backup(files, held.fd(), options.backup_path, options.dry_run)) {
+        result.problems.push_back(*p);
+        return result;
+      }
+    }
+    if (options.dry_run) {
       return result;
     }
     if (!files.still_names(held.fd(), path)) {
