@@ -1,11 +1,13 @@
-# Wraps CMake: `make run` edits zuno.cfg here (or CFG=path), `make test` installs what the tests
-# need, builds and runs every test.
+# Wraps CMake: `make run` installs what building the editor needs, builds it and edits zuno.cfg
+# here (or CFG=path), `make test` installs what the tests need, builds and runs every test.
 BUILD    ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 WINDOWS_BUILD ?= build-windows
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS = parse read_line record session import
+# The targets are listed once, in tests/fuzz/targets.cmake.
+FUZZ_TARGETS ?= $(shell sed -n 's/^set(VOZODOR_\(CTL_\)\{0,1\}FUZZ_TARGETS \([a-z_ ]*\))$$/\2/p' \
+  tests/fuzz/targets.cmake)
 CFG      ?= zuno.cfg
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 MAKEFLAGS += --no-print-directory
@@ -14,14 +16,15 @@ CMAKE_FLAGS ?=
 PREFIX   ?= /usr/local
 DESTDIR  ?=
 
-.PHONY: all build build-tests run test deps asan fuzz bench install package screenshots format \
-  format-check clean windows package-windows
+.PHONY: all build build-deps build-tests run test test-fresh deps asan fuzz bench install package \
+  screenshots format format-check clean windows package-windows
 
 all: build
 
-# The program alone needs nothing beyond the compiler and CMake; the tests are added to the
-# build once `make test` has installed what they need.
-build:
+# The program alone needs nothing beyond the compiler and CMake, which build-deps installs when
+# either is missing; the tests are added to the build once `make test` has installed what they
+# need.
+build: build-deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
@@ -32,10 +35,13 @@ build-tests: deps windows
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # The editor alone: nothing else is built for it. Leaving it with 0 (status 3) is no failure.
-run:
+run: build-deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target vozodor
 	@$(BUILD)/vozodor "$(CFG)" || { status=$$?; [ $$status -eq 3 ] || exit $$status; }
+
+build-deps:
+	@scripts/install-deps build
 
 deps:
 	@scripts/install-deps
@@ -53,6 +59,11 @@ package-windows: windows
 
 test: build-tests
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# `make run` and `make test` as the README gives them, on a new Debian 12 root that holds only
+# make and git (as root).
+test-fresh:
+	@scripts/fresh-machine-test
 
 asan: deps
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVOZODOR_SANITIZE=ON \
@@ -77,9 +88,13 @@ fuzz: deps
 install: build
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
-# A Debian package in build/, through CPack.
+# A Debian package in build/, through CPack, and the Ansible collection's tarball beside it.
 package: build
 	@cd $(BUILD) && cpack -G DEB
+	@command -v ansible-galaxy > /dev/null || { echo "make package: the Ansible collection's" \
+	  "tarball needs ansible-galaxy, from Debian's ansible-core" >&2; exit 1; }
+	@ansible-galaxy collection build --force --output-path $(BUILD) \
+	  contrib/ansible_collections/vozodor/zuno
 
 # Pictures of page 1, the colour page, the sample chart and the exclusion page in docs/img.
 screenshots: build-tests

@@ -1,9 +1,12 @@
-# bash completion for vozodorctl: commands, options, keys and colour names, all asked of the
-# program itself so that they never fall behind it.
+# bash completion for vozodorctl: commands, each command's options, keys and colour names, all
+# asked of the program itself so that they never fall behind it.
 _vozodorctl() {
   local cur prev words cword
   _init_completion || return
-  local commands="show get set export import check diff create keys help"
+  # The program's own table: each command on a line with the options it takes.
+  local table commands
+  table=$(vozodorctl --completion-table 2>/dev/null)
+  commands="$(cut -d ' ' -f 1 <<< "$table") help"
   local command="" i
   for ((i = 1; i < cword; i++)); do
     case ${words[i]} in
@@ -11,17 +14,25 @@ _vozodorctl() {
       *) command=${words[i]}; break ;;
     esac
   done
-  # After "=": the value of an option or of a key (the line is split at "=").
-  if [[ $prev == = ]]; then
-    case ${words[cword - 2]} in
+  # The value of an option or of a key: bash splits the line at "=", so the word is "=" itself
+  # right after it, and the value's beginning after that.
+  local named="" value=$cur
+  if [[ $cur == = ]]; then
+    named=$prev value=""
+  elif [[ $prev == = ]]; then
+    named=${words[cword - 2]}
+  fi
+  if [[ -n $named ]]; then
+    case $named in
       --color | --colour)
-        COMPREPLY=($(compgen -W "auto always never" -- "$cur")) ;;
-      --from)
+        COMPREPLY=($(compgen -W "auto always never" -- "$value")) ;;
+      --from | --backup)
+        cur=$value
         _filedir ;;
       row_colours.*)
         local names
         names=$(vozodorctl keys 2>/dev/null | awk 'p { print $2 } /^colours:/ { p = 1 }')
-        COMPREPLY=($(compgen -W "$names" -- "$cur")) ;;
+        COMPREPLY=($(compgen -W "$names" -- "$value")) ;;
     esac
     return
   fi
@@ -30,8 +41,9 @@ _vozodorctl() {
     return
   fi
   if [[ $cur == -* ]]; then
-    COMPREPLY=($(compgen -W "--json --compact -z --dry-run --exit-code --wait= --verbose
-      --quiet --create --partial --allow-out-of-range --from= --color= --help" -- "$cur"))
+    local options
+    options=$(awk -v c="$command" '$1 == c { $1 = ""; print }' <<< "$table")
+    COMPREPLY=($(compgen -W "$options --verbose --quiet --help" -- "$cur"))
     [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
     return
   fi

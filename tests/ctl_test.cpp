@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <bit>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <thread>
@@ -31,7 +33,7 @@ using testing::TempDir;
 testing::ProcessResult ctl(const std::vector<std::string>& args, const TempDir& dir,
                            const std::string& input = "") {
   testing::Launch launch;
-  launch.program = testing::companion_program();
+  launch.program = VOZODORCTL_BINARY;
   return testing::run_binary(args, input, dir.path(), launch);
 }
 
@@ -71,6 +73,28 @@ const std::string kWalkAssignments[] = {
     "row_colours.name=9",        "row_colours.rank=9",       "row_colours.line=9",
     "row_colours.points=9",      "row_colours.end=none",
 };
+
+// The rows that cannot mean anything on Windows, told as they are left out there: a file held by
+// a Linux flock, which no Windows sharing mode sees (windows_test.cpp holds the file with a
+// Windows editor instead), and arguments with bytes above 127, which reach a Windows program as
+// text in its code page, converted by wine as the locale says.
+bool held_by_a_linux_lock_on_windows(const std::vector<std::string>& args) {
+  if (!testing::programs_are_windows() ||
+      std::find(args.begin(), args.end(), "locked.cfg") == args.end()) {
+    return false;
+  }
+  std::printf("a file held by a Linux flock: left out on Windows\n");
+  return true;
+}
+
+bool bytes_of_a_code_page_on_windows(const std::string& argument) {
+  if (!testing::programs_are_windows() ||
+      std::none_of(argument.begin(), argument.end(), [](char c) { return c < 0; })) {
+    return false;
+  }
+  std::printf("an argument with bytes above 127: left out on Windows\n");
+  return true;
+}
 
 TEST(Ctl, EveryStatusFromItsCause) {
   const record::ConfigRecord base = walked();
@@ -206,12 +230,7 @@ TEST(Ctl, EveryStatusFromItsCause) {
   bad.set_users_listed(250);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    if (testing::programs_are_windows() &&
-        std::find(c.args.begin(), c.args.end(), "locked.cfg") != c.args.end()) {
-      std::printf(
-          "%s: left out on Windows, where a Linux flock holds nothing; windows_test.cpp "
-          "holds the file with a Windows editor\n",
-          c.name.c_str());
+    if (held_by_a_linux_lock_on_windows(c.args)) {
       continue;
     }
     const TempDir dir;
@@ -280,12 +299,7 @@ TEST(Ctl, ValuesFollowTheEditorsRules) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.assignment);
-    if (testing::programs_are_windows() &&
-        std::any_of(c.assignment.begin(), c.assignment.end(), [](char ch) { return ch < 0; })) {
-      std::printf(
-          "%s: left out on Windows, where arguments arrive as text in the code page and "
-          "wine's conversion of these bytes depends on the locale\n",
-          c.assignment.c_str());
+    if (bytes_of_a_code_page_on_windows(c.assignment)) {
       continue;
     }
     const TempDir dir;
@@ -352,9 +366,7 @@ TEST(Ctl, ShowIsForPeople) {
 
 TEST(Ctl, OnATerminalControlBytesAreShownAndNoColorIsHonoured) {
   if (testing::programs_are_windows()) {
-    GTEST_SKIP() << "on a pseudo-terminal the Windows console host of wine sends the screen with "
-                    "bytes of its "
-                    "own; windows_test.cpp reads the Windows build's screens rendered";
+    GTEST_SKIP() << testing::kConsoleHostBytes;
   }
   const TempDir dir;
   record::ConfigRecord r = walked();
@@ -366,7 +378,7 @@ TEST(Ctl, OnATerminalControlBytesAreShownAndNoColorIsHonoured) {
       setenv("NO_COLOR", "1", 1);
     }
     testing::PtyOptions options;
-    options.program = testing::companion_program();
+    options.program = VOZODORCTL_BINARY;
     testing::PtySession s({"show", "zuno.cfg"}, dir.path(), options);
     const auto out = s.wait_exit();
     unsetenv("NO_COLOR");
@@ -420,6 +432,14 @@ TEST(Ctl, TheCompletionAsksTheProgramForKeysAndColours) {
        "bold-blink-white\n"},
       {{"vozodorctl", "set", "zuno.cfg", "row_colours.end", "=", "no"}, "none\n"},
       {{"vozodorctl", "show", "--color", "=", "ne"}, "never\n"},
+      // Right after "=" the word is "=" itself.
+      {{"vozodorctl", "show", "--color", "="}, "auto\nalways\nnever\n"},
+      // Each command's own options, as its usage line names them.
+      {{"vozodorctl", "set", "--a"}, "--allow-out-of-range\n"},
+      {{"vozodorctl", "set", "--j"}, "\n"},  // nothing
+      {{"vozodorctl", "get", "--j"}, "--json\n"},
+      {{"vozodorctl", "import", "--pr"}, "--print\n"},
+      {{"vozodorctl", "set", "--back"}, "--backup=\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.words.back());
@@ -459,6 +479,229 @@ TEST(Ctl, NothingIsWrittenWhenNothingChanges) {
   EXPECT_EQ(changed.exit_status, 1);
   EXPECT_EQ(changed.errors, "changed: users_listed: 10 -> 11\nunchanged: points_per_call\n");
   EXPECT_NE(mtime(), 1000000000);
+}
+
+TEST(Ctl, PrintGivesTheResultingDocumentAlsoWithADryRun) {
+  const record::ConfigRecord base = walked();
+  record::ConfigRecord twelve = base;
+  twelve.set_users_listed(12);
+  twelve.set_text(record::row_colour(1), "\x1b[0;31m");
+  record::ConfigRecord fresh;
+  fresh.set_users_listed(7);
+  const std::string partial =
+      "{\"format\": \"zuno-config\", \"version\": 1, \"users_listed\": 12, "
+      "\"row_colours\": {\"fup\": \"red\"}}";
+  const struct {
+    std::string name;
+    std::vector<std::string> args;
+    std::string input;
+    int status;
+    std::string printed;  // empty: nothing on standard output
+    bool written;
+  } cases[] = {
+      {"set",
+       {"set", "--print", "zuno.cfg", "users_listed=12", "row_colours.fup=red"},
+       "",
+       0,
+       document_of(twelve),
+       true},
+      {"set -n",
+       {"set", "-n", "--print", "zuno.cfg", "users_listed=12", "row_colours.fup=4"},
+       "",
+       0,
+       document_of(twelve),
+       false},
+      {"set, unchanged",
+       {"set", "--print", "--exit-code", "zuno.cfg", "users_listed=10"},
+       "",
+       0,
+       document_of(base),
+       false},
+      {"import -n",
+       {"import", "--partial", "-n", "--print", "--exit-code", "zuno.cfg"},
+       partial,
+       1,
+       document_of(twelve),
+       false},
+      {"import",
+       {"import", "--partial", "--print", "zuno.cfg"},
+       partial,
+       0,
+       document_of(twelve),
+       true},
+      {"set --create -n",
+       {"set", "--create", "-n", "--print", "-q", "new.cfg", "users_listed=7"},
+       "",
+       0,
+       document_of(fresh),
+       false},
+      {"a refusal prints nothing",
+       {"set", "--print", "zuno.cfg", "users_listed=250"},
+       "",
+       3,
+       "",
+       false},
+      {"a missing file prints nothing",
+       {"import", "--print", "nothing.cfg"},
+       partial,
+       4,
+       "",
+       false},
+      {"only set and import print", {"create", "--print", "new.cfg"}, "", 2, "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir dir;
+    write_record(dir, "zuno.cfg", base);
+    const auto r = ctl(c.args, dir, c.input);
+    EXPECT_EQ(r.exit_status, c.status) << r.errors;
+    EXPECT_EQ(r.output, c.printed);
+    EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")),
+              testing::to_bytes(c.written ? twelve : base));
+    EXPECT_FALSE(testing::file_exists(dir.file("new.cfg")));
+  }
+}
+
+TEST(Ctl, BackupHoldsTheOldBytesAndIsMadeOnlyWhenAByteChanges) {
+  // A longer file: the backup holds all of its bytes, with its mode and times.
+  const record::ConfigRecord base = walked();
+  Bytes old = testing::to_bytes(base);
+  old.insert(old.end(), {'t', 'a', 'i', 'l'});
+  record::ConfigRecord twelve = base;
+  twelve.set_users_listed(12);
+  Bytes changed = testing::to_bytes(twelve);
+  changed.insert(changed.end(), {'t', 'a', 'i', 'l'});
+  const Bytes other{'o', 'l', 'd'};
+  const struct {
+    std::string name;
+    std::vector<std::string> args;
+    int status;
+    std::string says;
+    bool changes;      // the record
+    bool backup_made;  // holding the old bytes
+  } cases[] = {
+      {"a change", {"set", "--backup=zuno.cfg~", "zuno.cfg", "users_listed=12"}, 0, "", true, true},
+      {"an import",
+       {"import", "--partial", "--backup", "zuno.cfg~", "zuno.cfg"},
+       0,
+       "",
+       true,
+       true},
+      {"no change, no backup",
+       {"set", "--backup=zuno.cfg~", "zuno.cfg", "users_listed=10"},
+       0,
+       "",
+       false,
+       false},
+      {"a dry run makes none",
+       {"set", "-n", "--backup=zuno.cfg~", "zuno.cfg", "users_listed=12"},
+       0,
+       "",
+       false,
+       false},
+      {"a name that is taken",
+       {"set", "--backup=taken", "zuno.cfg", "users_listed=12"},
+       4,
+       "taken: already exists",
+       false,
+       false},
+      {"a dry run finds it taken",
+       {"set", "-n", "--backup=taken", "zuno.cfg", "users_listed=12"},
+       4,
+       "taken: already exists",
+       false,
+       false},
+      {"a link is taken too, even to nothing",
+       {"set", "--backup=link", "zuno.cfg", "users_listed=12"},
+       4,
+       "link: already exists",
+       false,
+       false},
+      {"a folder that is not there",
+       {"set", "--backup=no/such", "zuno.cfg", "users_listed=12"},
+       99,
+       "no/such: cannot be created",
+       false,
+       false},
+      {"a refusal makes none",
+       {"set", "--backup=zuno.cfg~", "zuno.cfg", "users_listed=250"},
+       3,
+       "outside",
+       false,
+       false},
+      {"the lock held makes none",
+       {"set", "--backup=zuno.cfg~", "locked.cfg", "users_listed=12"},
+       5,
+       "locked",
+       false,
+       false},
+      {"an empty name",
+       {"set", "--backup=", "zuno.cfg", "users_listed=12"},
+       2,
+       "--backup takes",
+       false,
+       false},
+      {"only set and import",
+       {"create", "--backup=zuno.cfg~", "new.cfg"},
+       2,
+       "no --backup",
+       false,
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (held_by_a_linux_lock_on_windows(c.args)) {
+      continue;
+    }
+    const TempDir dir;
+    testing::write_file(dir.file("zuno.cfg"), old);
+    testing::write_file(dir.file("locked.cfg"), old);
+    testing::write_file(dir.file("taken"), other);
+    ASSERT_EQ(symlink("nowhere", dir.file("link").c_str()), 0);
+    chmod(dir.file("zuno.cfg").c_str(), 0640);
+    const timespec long_ago[2] = {{1000000000, 0}, {1000000000, 0}};
+    utimensat(AT_FDCWD, dir.file("zuno.cfg").c_str(), long_ago, 0);
+    const int holder = open(dir.file("locked.cfg").c_str(), O_RDONLY);
+    flock(holder, LOCK_EX);
+    const std::string document =
+        "{\"format\": \"zuno-config\", \"version\": 1, \"users_listed\": 12}";
+    const auto r = ctl(c.args, dir, document);
+    close(holder);
+    EXPECT_EQ(r.exit_status, c.status) << r.errors;
+    EXPECT_NE(r.errors.find(c.says), std::string::npos) << r.errors;
+    EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), c.changes ? changed : old);
+    EXPECT_EQ(testing::read_file(dir.file("taken")), other);
+    EXPECT_FALSE(testing::file_exists(dir.file("nowhere")));
+    EXPECT_EQ(testing::read_file(dir.file("zuno.cfg~")),
+              c.backup_made ? std::optional<Bytes>(old) : std::nullopt);
+    if (c.backup_made) {
+      struct stat st {};
+      ASSERT_EQ(stat(dir.file("zuno.cfg~").c_str(), &st), 0);
+      if (!testing::programs_are_windows()) {  // Windows files have no such modes
+        EXPECT_EQ(st.st_mode & 0777, 0640u);
+      }
+      EXPECT_EQ(st.st_mtim.tv_sec, 1000000000);
+    }
+  }
+  // A backup that cannot be written whole is removed, and the record is left as it was.
+  if (testing::programs_are_windows()) {
+    std::printf("a backup cut by the file size limit: left out on Windows, which has none\n");
+    return;
+  }
+  const TempDir dir;
+  testing::write_file(dir.file("zuno.cfg"), old);
+  testing::Launch small;
+  small.program = VOZODORCTL_BINARY;
+  small.in_child = [] {
+    const rlimit limit{1024, 1024};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  };
+  const auto cut = testing::run_binary({"set", "--backup=zuno.cfg~", "zuno.cfg", "users_listed=12"},
+                                       "", dir.path(), small);
+  EXPECT_EQ(cut.exit_status, 99);
+  EXPECT_NE(cut.errors.find("zuno.cfg~: cannot be written"), std::string::npos) << cut.errors;
+  EXPECT_FALSE(testing::file_exists(dir.file("zuno.cfg~")));
+  EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), old);
 }
 
 TEST(Ctl, CreateMakesAWholeFileOnceAndSetCreateIsIdempotent) {
@@ -502,9 +745,7 @@ TEST(Ctl, CreateMakesAWholeFileOnceAndSetCreateIsIdempotent) {
 
 TEST(Ctl, TheEditorsLockIsHonouredAndWaitedFor) {
   if (testing::programs_are_windows()) {
-    GTEST_SKIP() << "on a pseudo-terminal the Windows console host of wine sends the screen with "
-                    "bytes of its "
-                    "own; windows_test.cpp reads the Windows build's screens rendered";
+    GTEST_SKIP() << testing::kConsoleHostBytes;
   }
   const TempDir dir;
   write_record(dir, "zuno.cfg", walked());
@@ -533,6 +774,53 @@ TEST(Ctl, TheEditorsLockIsHonouredAndWaitedFor) {
   const auto after = testing::run_binary({"zuno.cfg"}, "0", dir.path());
   EXPECT_EQ(after.exit_status, 3);
   EXPECT_NE(after.output.find("A) Users listed: 33\n"), std::string::npos);
+}
+
+// The README's two lines for a repository of configuration files, run as a reader would run
+// them: git shows a changed setting as that one line of the document, as the README shows it.
+TEST(Ctl, GitShowsAChangedSettingAsItsLineOfTheDocument) {
+  std::ifstream in(std::string(VOZODOR_SOURCE_DIR) + "/README.md");
+  const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t start = readme.find("## Configurations in git");
+  ASSERT_NE(start, std::string::npos);
+  const std::string section = readme.substr(start, readme.find("\n## ", start + 1) - start);
+  const auto line_of = [&](const std::string& beginning) {
+    const std::size_t at = section.find("\n" + beginning);
+    return at == std::string::npos ? std::string()
+                                   : section.substr(at + 1, section.find('\n', at + 1) - at - 1);
+  };
+  const std::string attributes = line_of("echo '*.cfg diff=zuno'");
+  const std::string textconv = line_of("git config diff.zuno.textconv");
+  ASSERT_FALSE(attributes.empty());
+  ASSERT_FALSE(textconv.empty());
+  const std::size_t hunk = section.find("\n@@ ");
+  ASSERT_NE(hunk, std::string::npos);
+  const std::string shown = section.substr(hunk + 1, section.find("```", hunk) - hunk - 1);
+  const TempDir dir;
+  write_record(dir, "zuno.cfg", walked());
+  const std::string folder =
+      std::filesystem::path(testing::companion_program()).parent_path().string();
+  const std::string script =
+      "cd " + dir.path() + " && export PATH=" + folder + ":$PATH HOME=" + dir.path() +
+      " GIT_CONFIG_NOSYSTEM=1 && git init -q && git config user.name t && git config user.email "
+      "t@example.org && " +
+      attributes + " && " + textconv +
+      " && git add . && git commit -qm one && vozodorctl set zuno.cfg points_per_call=3 && git "
+      "commit -qam two && git diff HEAD~ HEAD > diff";
+  ASSERT_EQ(std::system(script.c_str()), 0) << script;
+  const Bytes diff = testing::read_file(dir.file("diff")).value();
+  const std::string text(diff.begin(), diff.end());
+  ASSERT_NE(text.find("\n@@ "), std::string::npos) << text;
+  EXPECT_EQ(text.substr(text.find("\n@@ ") + 1), shown);
+  std::string changed;
+  for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) {
+    const std::string line = text.substr(at, text.find('\n', at) - at);
+    if ((line[0] == '-' || line[0] == '+') && line.rfind("---", 0) != 0 &&
+        line.rfind("+++", 0) != 0) {
+      changed += line + "\n";
+    }
+  }
+  EXPECT_EQ(changed, "-  \"points_per_call\": 2.25,\n+  \"points_per_call\": 3.0,\n");
 }
 
 // Records of every kind of value: NaN payloads, infinities, -0.0, the two floats whose shortest
@@ -650,6 +938,78 @@ TEST(Ctl, RawMembersRestoreHiddenBytesOrLeaveThem) {
   EXPECT_EQ(std::string(after.begin() + 226, after.begin() + 239),
             std::string("bull.txt\0jkl\0", 13));
   EXPECT_EQ(after[record::kReservedOffset + 3], 0);  // not the document's 5A
+}
+
+}  // namespace
+}  // namespace vozodor
+
+namespace vozodor {
+namespace {
+
+std::vector<std::string> words_of(const std::string& line) {
+  std::vector<std::string> words;
+  std::size_t at = 0;
+  while (at < line.size()) {
+    const std::size_t end = std::min(line.find(' ', at), line.size());
+    if (end > at) {
+      words.push_back(line.substr(at, end - at));
+    }
+    at = end + 1;
+  }
+  return words;
+}
+
+TEST(Ctl, HelpUsageAndCompletionComeFromOneTableOfCommands) {
+  const TempDir dir;
+  const auto help = ctl({"--help"}, dir);
+  EXPECT_EQ(help.exit_status, 0);
+  EXPECT_EQ(ctl({"help"}, dir).output, help.output);
+  const auto version = ctl({"--version"}, dir);
+  EXPECT_EQ(version.exit_status, 0);
+  EXPECT_EQ(version.output, "vozodorctl " VOZODOR_VERSION_TEXT "\n");
+  const auto table = ctl({"--completion-table"}, dir);
+  ASSERT_EQ(table.exit_status, 0);
+  std::size_t commands = 0;
+  std::size_t at = 0;
+  while (at < table.output.size()) {
+    const std::size_t end = table.output.find('\n', at);
+    const std::vector<std::string> line = words_of(table.output.substr(at, end - at));
+    at = end + 1;
+    const std::string& name = line.front();
+    SCOPED_TRACE(name);
+    ++commands;
+    // The help lists it, and its own help begins with its usage line.
+    EXPECT_NE(help.output.find("\n  " + name), std::string::npos);
+    const auto own = ctl({"help", name}, dir);
+    EXPECT_EQ(own.exit_status, 0);
+    EXPECT_EQ(own.output.rfind("Usage: vozodorctl " + name, 0), 0u) << own.output;
+    EXPECT_EQ(ctl({name, "--help"}, dir).output, own.output);
+    // A malformed option, and an option it does not take, are usage errors.
+    auto r = ctl({name, "--no-such-option"}, dir);
+    EXPECT_EQ(r.exit_status, 2);
+    EXPECT_NE(r.errors.find("unknown option '--no-such-option'"), std::string::npos);
+    const std::string foreign = name == "import" ? "--json" : "--partial";
+    r = ctl({name, foreign}, dir);
+    EXPECT_EQ(r.exit_status, 2);
+    EXPECT_NE(r.errors.find(name + " takes no " + foreign), std::string::npos) << r.errors;
+    // Every option it lists is one it takes: only the missing file or arguments may stop it.
+    for (std::size_t i = 1; i < line.size(); ++i) {
+      std::string option = line[i];
+      if (option.back() == '=') {
+        option += option == "--wait=" ? "0" : "x";
+      }
+      r = ctl({name, option}, dir);
+      EXPECT_EQ(r.errors.find("unknown option"), std::string::npos) << option << r.errors;
+      EXPECT_EQ(r.errors.find("takes no"), std::string::npos) << option << r.errors;
+      EXPECT_NE(own.output.find(line[i].substr(0, line[i].find('='))), std::string::npos)
+          << line[i];
+    }
+  }
+  EXPECT_EQ(commands, 9u);
+  // An option that lacks its value, and a value an option refuses.
+  EXPECT_EQ(ctl({"set", "--wait"}, dir).exit_status, 2);
+  EXPECT_EQ(ctl({"set", "--wait=soon", "zuno.cfg", "users_listed=3"}, dir).exit_status, 2);
+  EXPECT_EQ(ctl({"show", "--color=sometimes", "zuno.cfg"}, dir).exit_status, 2);
 }
 
 }  // namespace

@@ -151,7 +151,7 @@ TEST(Hostile, FilesTheUserMayNotUpdateAreLeftAsTheyAre) {
   const TempDir programs;
   chmod(programs.path().c_str(), 0755);
   const std::string program = programs.file("vozodor");
-  std::filesystem::copy_file(testing::editor_program(), program);
+  std::filesystem::copy_file(VOZODOR_BINARY, program);
   chmod(program.c_str(), 0755);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -245,9 +245,7 @@ TEST(Hostile, TheRecoveryDeleteHappensUnderTheLock) {
 
 TEST(Hostile, ASaveReachesTheFileThePathNamesOrFails) {
   if (testing::programs_are_windows()) {
-    GTEST_SKIP() << "on a pseudo-terminal the Windows console host of wine sends the screen with "
-                    "bytes of its "
-                    "own; windows_test.cpp reads the Windows build's screens rendered";
+    GTEST_SKIP() << testing::kConsoleHostBytes;
   }
   const Bytes original = testing::pattern_bytes(record::kRecordSize, 27);
   const Bytes other = testing::pattern_bytes(record::kRecordSize, 28);

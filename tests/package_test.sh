@@ -3,6 +3,7 @@
 # the unpacked programs on a scripted session.
 set -eu
 build=$1
+sources=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 (cd "$build" && cpack -G DEB -B "$work/out" > "$work/cpack.log") || { cat "$work/cpack.log"; exit 1; }
@@ -19,8 +20,36 @@ else
   exit 1
 fi
 dpkg-deb -x "$deb" "$work/root"
+# Hardening. hardening-check reads only dynamically linked programs, so the properties are read
+# here: a PIE (ELF type DYN with the PIE flag), bound at once, with read-only relocations.
+for program in "$work"/root/usr/bin/*; do
+  readelf -h "$program" | grep -q 'Type: *DYN' || { echo "$program is no PIE"; exit 1; }
+  readelf -d "$program" | grep -q 'Flags:.*PIE' || { echo "$program lacks the PIE flag"; exit 1; }
+  readelf -d "$program" | grep -q 'BIND_NOW' || { echo "$program is not bound at once"; exit 1; }
+  readelf -l "$program" | grep -q 'GNU_RELRO' || { echo "$program lacks RELRO"; exit 1; }
+done
+# The project's own objects: control-flow protection on each, and the stack protector and the
+# fortified calls among them.
+objects=$(cd "$build" && for o in $(find CMakeFiles/vozodor_core.dir CMakeFiles/vozodorctl_core.dir \
+  -name '*.cpp.o' 2>/dev/null); do
+  source=${o#CMakeFiles/*.dir/}
+  [ -f "$sources/${source%.o}" ] && echo "$build/$o"
+done)
+[ -n "$objects" ] || { echo "no objects of the project found"; exit 1; }
+for o in $objects; do
+  readelf -n "$o" | grep -q 'IBT, SHSTK' || { echo "$o is built without -fcf-protection"; exit 1; }
+done
+# shellcheck disable=SC2086
+nm $objects | grep -q ' U __stack_chk_fail$' || { echo "no stack protector"; exit 1; }
+# shellcheck disable=SC2086
+nm $objects | grep -qE ' U __[a-z]+_chk$' || { echo "no fortified calls"; exit 1; }
 test -f "$work/root/usr/share/man/man1/vozodor.1.gz"
-test -f "$work/root/usr/share/doc/vozodor/file-format.md"
+# The README's links to the file-format document and the pictures work where it is installed.
+doc="$work/root/usr/share/doc/vozodor"
+for link in $(grep -oE '\]\(docs/[^)]+\)' "$doc/README.md" | sed 's/^](//; s/)$//' | sort -u); do
+  test -f "$doc/$link" || { echo "the installed README's link $link is broken"; exit 1; }
+done
+test -f "$doc/docs/file-format.md"
 cd "$work"
 printf 'b2.5\n\r\r' > input
 head -c 1206 /dev/zero > zuno.cfg

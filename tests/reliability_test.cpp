@@ -110,9 +110,7 @@ TEST(Reliability, KilledAtAnyMomentTheFileIsAsBeforeOrWhollySaved) {
 
 TEST(Reliability, TwoEditorsNeverShareAFile) {
   if (testing::programs_are_windows()) {
-    GTEST_SKIP() << "on a pseudo-terminal the Windows console host of wine sends the screen with "
-                    "bytes of its "
-                    "own; windows_test.cpp reads the Windows build's screens rendered";
+    GTEST_SKIP() << testing::kConsoleHostBytes;
   }
   for (const bool walk : {false, true}) {
     SCOPED_TRACE(walk ? "during the first-run walk" : "on the pages");

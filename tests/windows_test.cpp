@@ -393,6 +393,9 @@ TEST(WindowsPipes, OutputIsTheLinuxBuildsByteForByte) {
       {"a short file, given up", Bytes(100, 1), "a"},
       {"end of input", testing::to_bytes(odd), "zz"},
   };
+  // The Linux builds through names of their own, which the environment does not replace.
+  const TempDir builds;
+  std::filesystem::create_symlink(VOZODOR_BINARY, builds.file("vozodor"));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const TempDir linux_dir;
@@ -404,7 +407,7 @@ TEST(WindowsPipes, OutputIsTheLinuxBuildsByteForByte) {
       }
     }
     testing::Launch on_linux;
-    on_linux.program = VOZODOR_BINARY;
+    on_linux.program = builds.file("vozodor");
     const auto expected = testing::run_binary({"zuno.cfg"}, c.input, linux_dir.path(), on_linux);
     const auto got = testing::run_binary({"zuno.cfg"}, c.input, windows_dir.path());
     EXPECT_EQ(got.exit_status, expected.exit_status);
@@ -416,6 +419,7 @@ TEST(WindowsPipes, OutputIsTheLinuxBuildsByteForByte) {
               testing::read_file(linux_dir.file("BULL.TXT")));
   }
 #ifdef VOZODORCTL_BINARY
+  std::filesystem::create_symlink(VOZODORCTL_BINARY, builds.file("vozodorctl"));
   const TempDir dir;
   testing::write_file(dir.file("zuno.cfg"), testing::to_bytes(odd));
   const std::vector<std::vector<std::string>> commands = {
@@ -428,7 +432,7 @@ TEST(WindowsPipes, OutputIsTheLinuxBuildsByteForByte) {
   for (const auto& args : commands) {
     SCOPED_TRACE(args.front());
     testing::Launch on_linux;
-    on_linux.program = VOZODORCTL_BINARY;
+    on_linux.program = builds.file("vozodorctl");
     const auto expected = testing::run_binary(args, "", dir.path(), on_linux);
     const auto got = ctl(args, dir);
     EXPECT_EQ(got.exit_status, expected.exit_status);

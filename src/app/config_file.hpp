@@ -9,8 +9,9 @@
 
 namespace vozodor::app {
 
-// The open configuration file, held for exclusive use. Move-only; closing without writing
-// happens in the destructor, so every way out of the run leaves the file as it was.
+// The open configuration file, held for exclusive use; neither copied nor moved, since it owns
+// the descriptor and its lock. Closing without writing happens in the destructor, so every way
+// out of the run leaves the file as it was.
 class ConfigFile {
  public:
   ConfigFile(io::FileSystem& files, int fd, std::string path)

@@ -27,39 +27,91 @@ namespace {
 
 constexpr const char* kProgram = "vozodorctl";
 
-struct Command {
-  const char* name;
-  const char* synopsis;
-  const char* what;
-  const char* options;  // the long options it takes, as "|json|compact|"
+// Every option once: what parses it, what the synopses and the help say, what the completion
+// offers. The option's value lands in `Options` through its id.
+enum class Opt {
+  kHelp,
+  kVersion,
+  kVerbose,
+  kQuiet,
+  kJson,
+  kCompact,
+  kNul,
+  kDryRun,
+  kExitCode,
+  kWait,
+  kCreate,
+  kPartial,
+  kAllowOutOfRange,
+  kFrom,
+  kColor,
+  kPrint,
+  kBackup,
 };
 
-const Command kCommands[] = {
-    {"show", "show [--json] [--color=WHEN] FILE",
-     "every setting for people: the value as the editor shows it, the exact value where it\n"
-     "differs, colours by name, and a note on each value the editors would refuse",
-     "|json|color|"},
-    {"get", "get [-z] [--json] FILE KEY...", "the exact value of each key, one a line", "|json|z|"},
-    {"set",
-     "set [-n] [--exit-code] [--wait=SECONDS] [--create] [--allow-out-of-range] FILE KEY=VALUE...",
-     "changes the values, all or nothing", "|dry-run|exit-code|wait|create|allow-out-of-range|"},
-    {"export", "export [--compact] FILE", "the record as a JSON document on standard output",
-     "|compact|"},
-    {"import",
-     "import [-n] [--exit-code] [--wait=SECONDS] [--create] [--partial] [--allow-out-of-range] "
-     "FILE [SRC]",
-     "the record from a JSON document (SRC, or - or nothing for standard input)",
-     "|dry-run|exit-code|wait|create|partial|allow-out-of-range|"},
-    {"check", "check FILE...",
-     "lists every value the editors would refuse, every text without terminator and every\n"
-     "colour that is no palette entry",
-     "||"},
-    {"diff", "diff FILE1 FILE2", "the fields that differ, hidden bytes included", "||"},
-    {"create", "create [-n] [--exit-code] [--allow-out-of-range] FILE [KEY=VALUE... | --from=SRC]",
-     "a new file with every setting of the first-run walk given",
-     "|dry-run|exit-code|wait|allow-out-of-range|from|"},
-    {"keys", "keys", "every key with its type and accepted range, and the colour names", "||"},
+struct OptionSpec {
+  Opt id;
+  const char* name;   // the long name, or nullptr
+  char letter;        // the short one, or 0
+  int argument;       // no_argument, required_argument or optional_argument
+  const char* value;  // what its argument is, as the synopsis names it
+  bool everywhere;    // every command takes it
+  bool shown;         // in the synopses, the help and the completion (not an alias)
+  const char* help;
 };
+
+constexpr OptionSpec kOptions[] = {
+    {Opt::kHelp, "help", 'h', no_argument, nullptr, true, true, "this help, or one command's"},
+    {Opt::kVersion, "version", 'V', no_argument, nullptr, true, true, "the program's version"},
+    {Opt::kVerbose, "verbose", 'v', no_argument, nullptr, true, true,
+     "each key changed or unchanged"},
+    {Opt::kQuiet, "quiet", 'q', no_argument, nullptr, true, true, "no notes or warnings"},
+    {Opt::kJson, "json", 0, no_argument, nullptr, false, true, "a JSON document instead"},
+    {Opt::kCompact, "compact", 0, no_argument, nullptr, false, true, "the document on one line"},
+    {Opt::kNul, nullptr, 'z', no_argument, nullptr, false, true, "values ended by a zero byte"},
+    {Opt::kDryRun, "dry-run", 'n', no_argument, nullptr, false, true, "change nothing"},
+    {Opt::kExitCode, "exit-code", 0, no_argument, nullptr, false, true,
+     "status 1 when the file changed (or would)"},
+    {Opt::kWait, "wait", 0, required_argument, "SECONDS", false, true,
+     "wait that long for an editor's lock"},
+    {Opt::kCreate, "create", 0, no_argument, nullptr, false, true, "a missing file is created"},
+    {Opt::kPartial, "partial", 0, no_argument, nullptr, false, true,
+     "the document may give any of the keys"},
+    {Opt::kAllowOutOfRange, "allow-out-of-range", 0, no_argument, nullptr, false, true,
+     "store values the editors would refuse"},
+    {Opt::kFrom, "from", 0, required_argument, "SRC", false, true,
+     "the settings from a document (- for standard input)"},
+    {Opt::kColor, "color", 0, optional_argument, "WHEN", false, true,
+     "colour names in their colour: auto, always or never"},
+    {Opt::kColor, "colour", 0, optional_argument, "WHEN", false, false, nullptr},
+    {Opt::kPrint, "print", 0, no_argument, nullptr, false, true,
+     "the resulting document on standard output (with -n: the one that would result)"},
+    {Opt::kBackup, "backup", 0, required_argument, "PATH", false, true,
+     "before a change, the old bytes to the new file PATH"},
+};
+
+const OptionSpec& option_spec(Opt id) {
+  for (const OptionSpec& o : kOptions) {
+    if (o.id == id) {
+      return o;
+    }
+  }
+  return kOptions[0];
+}
+
+// The option as a synopsis writes it: "-n", "--json", "--wait=SECONDS", "--color[=WHEN]".
+std::string option_synopsis(const OptionSpec& o) {
+  if (o.letter != 0 && (o.argument == no_argument || o.name == nullptr)) {
+    return std::string("-") + o.letter;
+  }
+  std::string text = std::string("--") + o.name;
+  if (o.argument == required_argument) {
+    text += std::string("=") + o.value;
+  } else if (o.argument == optional_argument) {
+    text += std::string("[=") + o.value + "]";
+  }
+  return text;
+}
 
 struct Options {
   bool json = false;
@@ -75,7 +127,9 @@ struct Options {
   bool allow_out_of_range = false;
   std::optional<std::string> from;
   std::string color = "auto";
-  std::vector<std::string> given;  // the long names of the options given, for the check
+  bool print = false;
+  std::string backup;
+  std::vector<Opt> given;  // the options given that not every command takes, for the check
 };
 
 // What every command works with: the platform, its gathered output and the options.
@@ -123,47 +177,6 @@ int usage_error(const Context& c, const std::string& message) {
   c.tell(std::string(kProgram) + ": " + message);
   c.tell(std::string("Try '") + kProgram + " --help'.");
   return kUsage;
-}
-
-void print_help(const Context& c) {
-  c.out.print(
-      "Usage: %s COMMAND [OPTIONS] ARGS...\n"
-      "Shows, checks, exports, imports and changes the configuration file of the ZUNO\n"
-      "bulletin generator, byte for byte, under the rules and the lock of the vozodor editor.\n\n"
-      "Commands:\n",
-      kProgram);
-  for (const Command& command : kCommands) {
-    c.out.print("  %s\n", command.synopsis);
-  }
-  c.out.print(
-      "\nOptions of the writing commands: -n, --dry-run: change nothing; --exit-code: status 1\n"
-      "when the file changed (or would); --wait=SECONDS: wait for an editor's lock; -v: each\n"
-      "key changed or unchanged; -q: no notes or warnings.\n\n"
-      "Statuses: 0 done, 1 a \"no\" (diff differs, check found something, --exit-code and a\n"
-      "change), 2 usage or syntax, 3 a value the editors refuse, 4 the file missing or short\n"
-      "(for create: there already), 5 locked by another program, 99 an I/O error.\n\n"
-      "'%s help COMMAND' tells more of one command; 'man %s' has the manual.\n",
-      kProgram, kProgram);
-}
-
-const Command* find_command(std::string_view name) {
-  for (const Command& c : kCommands) {
-    if (name == c.name) {
-      return &c;
-    }
-  }
-  return nullptr;
-}
-
-int print_command_help(const Context& c, const std::string& name) {
-  const Command* command = find_command(name);
-  if (command == nullptr) {
-    return usage_error(c, "no command '" + name + "'");
-  }
-  std::string what = command->what;
-  what[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(what[0])));
-  c.out.print("Usage: %s %s\n%s.\n", kProgram, command->synopsis, what.c_str());
-  return kDone;
 }
 
 void note_held(const Context& c, const std::string& file, const Loaded& loaded) {
@@ -249,9 +262,6 @@ int show(const Context& c, const std::string& file) {
 }
 
 int get(const Context& c, const std::vector<std::string>& args) {
-  if (args.size() < 2) {
-    return usage_error(c, "get takes FILE and at least one KEY");
-  }
   std::vector<Problem> problems;
   std::vector<const Field*> keys;
   for (std::size_t i = 1; i < args.size(); ++i) {
@@ -295,9 +305,6 @@ int export_command(const Context& c, const std::string& file) {
 }
 
 int check(const Context& c, const std::vector<std::string>& files) {
-  if (files.empty()) {
-    return usage_error(c, "check takes at least one FILE");
-  }
   std::vector<Problem> all;
   for (const std::string& file : files) {
     const Loaded loaded = read_record(c.platform, file);
@@ -347,9 +354,6 @@ std::string tail_size(const Loaded& loaded) {
 }
 
 int diff(const Context& c, const std::vector<std::string>& files) {
-  if (files.size() != 2) {
-    return usage_error(c, "diff takes two files");
-  }
   if (files[0] == "-" && files[1] == "-") {
     return usage_error(c, "diff reads standard input for one file only");
   }
@@ -513,10 +517,15 @@ std::vector<Problem> apply(const std::vector<Assignment>& assignments, record::C
   return problems;
 }
 
-int finish_update(const Context& c, const std::string& file, const UpdateResult& result) {
+// With --print, the resulting record (or with -n the one that would result) as its document.
+int finish_update(const Context& c, const std::string& file, const UpdateResult& result,
+                  const record::ConfigRecord& resulting) {
   const int status = report(c, file, result.problems);
   if (status != kDone) {
     return status;
+  }
+  if (c.options.print) {
+    c.out.write(export_document(resulting, false));
   }
   return c.options.exit_code && result.changed ? kNo : kDone;
 }
@@ -526,14 +535,12 @@ UpdateOptions update_options(const Options& o) {
   u.wait_seconds = o.wait;
   u.dry_run = o.dry_run;
   u.create_if_missing = o.create;
+  u.backup_path = o.backup;
   return u;
 }
 
 int set(const Context& c, const std::vector<std::string>& args) {
   const Options& o = c.options;
-  if (args.size() < 2) {
-    return usage_error(c, "set takes FILE and at least one KEY=VALUE");
-  }
   std::vector<Problem> problems;
   const auto assignments = parse_assignments(std::vector<std::string>(args.begin() + 1, args.end()),
                                              o.allow_out_of_range, problems);
@@ -551,6 +558,7 @@ int set(const Context& c, const std::vector<std::string>& args) {
   for (const Assignment& a : *assignments) {
     given.push_back(a.field);
   }
+  record::ConfigRecord resulting;
   const UpdateResult result =
       update_record(c.platform, file, update_options(o), [&](record::ConfigRecord& r) {
         const record::ConfigRecord before = r;
@@ -558,17 +566,15 @@ int set(const Context& c, const std::vector<std::string>& args) {
         if (found.empty()) {
           tell_changes(c, before, r, given);
           warn_about_paths(c, file, before, r);
+          resulting = r;
         }
         return found;
       });
-  return finish_update(c, file, result);
+  return finish_update(c, file, result, resulting);
 }
 
 int import(const Context& c, const std::vector<std::string>& args) {
   const Options& o = c.options;
-  if (args.empty() || args.size() > 2) {
-    return usage_error(c, "import takes FILE and at most one SRC");
-  }
   const std::string& file = args[0];
   const std::string source = args.size() == 2 ? args[1] : "-";
   std::vector<Problem> problems;
@@ -579,6 +585,7 @@ int import(const Context& c, const std::vector<std::string>& args) {
   ImportOptions io;
   io.partial = o.partial;
   io.allow_out_of_range = o.allow_out_of_range;
+  record::ConfigRecord resulting;
   const UpdateResult result =
       update_record(c.platform, file, update_options(o), [&](record::ConfigRecord& r) {
         ImportResult imported = import_document(*text, r, io);
@@ -586,17 +593,15 @@ int import(const Context& c, const std::vector<std::string>& args) {
           tell_changes(c, r, imported.record, imported.given);
           warn_about_paths(c, file, r, imported.record);
           r = imported.record;
+          resulting = r;
         }
         return about(imported.problems, source);
       });
-  return finish_update(c, file, result);
+  return finish_update(c, file, result, resulting);
 }
 
 int create(const Context& c, const std::vector<std::string>& args) {
   const Options& o = c.options;
-  if (args.empty()) {
-    return usage_error(c, "create takes FILE");
-  }
   if (o.from && args.size() > 1) {
     return usage_error(c, "create takes either KEY=VALUE arguments or --from, not both");
   }
@@ -651,33 +656,307 @@ int create(const Context& c, const std::vector<std::string>& args) {
 
 // ----- the command line -----
 
-bool allowed(const Command& c, const std::string& option) {
-  return std::string(c.options).find("|" + option + "|") != std::string::npos;
+using Arguments = std::vector<std::string>;
+
+struct CommandSpec {
+  const char* name;
+  int (*run)(const Context& c, const Arguments& args);
+  std::vector<Opt> options;  // beyond those that every command takes
+  const char* arguments;     // as the synopsis names them
+  std::size_t fewest;        // how many arguments it takes
+  std::size_t most;
+  const char* arity;  // how many, as the usage error says it: "takes two files"
+  bool writes;
+  const char* what;
+};
+
+constexpr std::size_t kAny = SIZE_MAX;
+
+// The commands, in the order the help lists them.
+const std::vector<CommandSpec>& commands() {
+  static const std::vector<CommandSpec> all = {
+      {"show",
+       [](const Context& c, const Arguments& a) { return show(c, a[0]); },
+       {Opt::kJson, Opt::kColor},
+       "FILE",
+       1,
+       1,
+       "takes one FILE",
+       false,
+       "every setting for people: the value as the editor shows it, the exact value where it\n"
+       "differs, colours by name, and a note on each value the editors would refuse"},
+      {"get",
+       get,
+       {Opt::kNul, Opt::kJson},
+       "FILE KEY...",
+       2,
+       kAny,
+       "takes FILE and at least one KEY",
+       false,
+       "the exact value of each key, one a line"},
+      {"set",
+       set,
+       {Opt::kDryRun, Opt::kExitCode, Opt::kWait, Opt::kCreate, Opt::kAllowOutOfRange, Opt::kPrint,
+        Opt::kBackup},
+       "FILE KEY=VALUE...",
+       2,
+       kAny,
+       "takes FILE and at least one KEY=VALUE",
+       true,
+       "changes the values, all or nothing"},
+      {"export",
+       [](const Context& c, const Arguments& a) { return export_command(c, a[0]); },
+       {Opt::kCompact},
+       "FILE",
+       1,
+       1,
+       "takes one FILE",
+       false,
+       "the record as a JSON document on standard output"},
+      {"import",
+       import,
+       {Opt::kDryRun, Opt::kExitCode, Opt::kWait, Opt::kCreate, Opt::kPartial,
+        Opt::kAllowOutOfRange, Opt::kPrint, Opt::kBackup},
+       "FILE [SRC]",
+       1,
+       2,
+       "takes FILE and at most one SRC",
+       true,
+       "the record from a JSON document (SRC, or - or nothing for standard input)"},
+      {"check",
+       check,
+       {},
+       "FILE...",
+       1,
+       kAny,
+       "takes at least one FILE",
+       false,
+       "lists every value the editors would refuse, every text without terminator and every\n"
+       "colour that is no palette entry"},
+      {"diff",
+       diff,
+       {},
+       "FILE1 FILE2",
+       2,
+       2,
+       "takes two files",
+       false,
+       "the fields that differ, hidden bytes and bytes after the record included"},
+      {"create",
+       create,
+       {Opt::kDryRun, Opt::kExitCode, Opt::kWait, Opt::kAllowOutOfRange, Opt::kFrom},
+       "FILE [KEY=VALUE...]",
+       1,
+       kAny,
+       "takes FILE",
+       true,
+       "a new file with every setting of the first-run walk given, as arguments or --from"},
+      {"keys",
+       [](const Context& c, const Arguments&) { return keys(c); },
+       {},
+       "",
+       0,
+       0,
+       "takes no arguments",
+       false,
+       "every key with its type and accepted range, and the colour names"},
+  };
+  return all;
 }
+
+const CommandSpec* find_command(std::string_view name) {
+  for (const CommandSpec& command : commands()) {
+    if (name == command.name) {
+      return &command;
+    }
+  }
+  return nullptr;
+}
+
+std::string synopsis(const CommandSpec& command) {
+  std::string text = command.name;
+  for (const Opt id : command.options) {
+    text += " [" + option_synopsis(option_spec(id)) + "]";
+  }
+  if (*command.arguments != '\0') {
+    text += std::string(" ") + command.arguments;
+  }
+  return text;
+}
+
+// One line of the help: "  -n, --dry-run      change nothing".
+void print_option(const Context& c, const OptionSpec& o) {
+  std::string names = o.letter != 0 ? std::string("-") + o.letter : "";
+  if (o.name != nullptr) {
+    names += std::string(o.letter != 0 ? ", " : "") + "--" + o.name;
+  }
+  if (o.argument == required_argument) {
+    names += std::string("=") + o.value;
+  } else if (o.argument == optional_argument) {
+    names += std::string("[=") + o.value + "]";
+  }
+  c.out.print("  %-28s %s\n", names.c_str(), o.help);
+}
+
+void print_help(const Context& c) {
+  c.out.print(
+      "Usage: %s COMMAND [OPTIONS] ARGS...\n"
+      "Shows, checks, exports, imports and changes the configuration file of the ZUNO\n"
+      "bulletin generator, byte for byte, under the rules and the lock of the vozodor editor.\n\n"
+      "Commands:\n",
+      kProgram);
+  for (const CommandSpec& command : commands()) {
+    c.out.print("  %s\n", synopsis(command).c_str());
+  }
+  c.out.print("\nOptions:\n");
+  for (const OptionSpec& o : kOptions) {
+    if (!o.shown) {
+      continue;
+    }
+    print_option(c, o);
+  }
+  c.out.print(
+      "\nStatuses: 0 done, 1 a \"no\" (diff differs, check found something, --exit-code and a\n"
+      "change), 2 usage or syntax, 3 a value the editors refuse, 4 the file missing or short\n"
+      "(for create: there already), 5 locked by another program, 99 an I/O error.\n\n"
+      "'%s help COMMAND' tells more of one command; 'man %s' has the manual.\n",
+      kProgram, kProgram);
+}
+
+int print_command_help(const Context& c, const std::string& name) {
+  const CommandSpec* command = find_command(name);
+  if (command == nullptr) {
+    return usage_error(c, "no command '" + io::cut(name) + "'");
+  }
+  std::string what = command->what;
+  what[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(what[0])));
+  c.out.print("Usage: %s %s\n%s.\n", kProgram, synopsis(*command).c_str(), what.c_str());
+  for (const Opt id : command->options) {
+    print_option(c, option_spec(id));
+  }
+  // The writing commands tell what they change.
+  if (command->writes) {
+    print_option(c, option_spec(Opt::kVerbose));
+  }
+  return kDone;
+}
+
+// What the bash completion reads: each command on a line with the options it takes.
+int print_completion_table(const Context& c) {
+  for (const CommandSpec& command : commands()) {
+    c.out.print("%s", command.name);
+    for (const Opt id : command.options) {
+      const OptionSpec& o = option_spec(id);
+      if (o.name != nullptr) {
+        c.out.print(" --%s%s", o.name, o.argument == no_argument ? "" : "=");
+      }
+      if (o.letter != 0) {
+        c.out.print(" -%c", o.letter);
+      }
+    }
+    c.out.print("\n");
+  }
+  return kDone;
+}
+
+// Stores an option's value; gives a status when the run ends here.
+std::optional<int> take_option(Context& c, const OptionSpec& spec, const char* argument,
+                               bool& help) {
+  Options& o = c.options;
+  if (!spec.everywhere) {
+    o.given.push_back(spec.id);
+  }
+  switch (spec.id) {
+    case Opt::kHelp:
+      help = true;
+      break;
+    case Opt::kVersion:
+      c.out.print("%s %s\n", kProgram, VOZODOR_VERSION);
+      return kDone;
+    case Opt::kVerbose:
+      o.verbose = true;
+      break;
+    case Opt::kQuiet:
+      o.quiet = true;
+      break;
+    case Opt::kJson:
+      o.json = true;
+      break;
+    case Opt::kCompact:
+      o.compact = true;
+      break;
+    case Opt::kNul:
+      o.nul = true;
+      break;
+    case Opt::kDryRun:
+      o.dry_run = true;
+      break;
+    case Opt::kExitCode:
+      o.exit_code = true;
+      break;
+    case Opt::kWait: {
+      char* end = nullptr;
+      o.wait = std::strtod(argument, &end);
+      if (end == argument || *end != '\0' || !(o.wait >= 0 && o.wait <= 86400)) {
+        return usage_error(c, "--wait takes a number of seconds, not '" + io::cut(argument) + "'");
+      }
+      break;
+    }
+    case Opt::kCreate:
+      o.create = true;
+      break;
+    case Opt::kPartial:
+      o.partial = true;
+      break;
+    case Opt::kAllowOutOfRange:
+      o.allow_out_of_range = true;
+      break;
+    case Opt::kFrom:
+      o.from = argument;
+      break;
+    case Opt::kPrint:
+      o.print = true;
+      break;
+    case Opt::kBackup:
+      if (*argument == '\0') {
+        return usage_error(c, "--backup takes the path of a new file");
+      }
+      o.backup = argument;
+      break;
+    case Opt::kColor:
+      o.color = argument != nullptr ? argument : "always";
+      if (o.color != "auto" && o.color != "always" && o.color != "never") {
+        return usage_error(c, "--color takes auto, always or never");
+      }
+      break;
+  }
+  return std::nullopt;
+}
+
+// The hidden option that the completion reads the command table with.
+constexpr const char* kCompletionTable = "completion-table";
+constexpr int kCompletionCode = 999;
+// getopt_long's codes of the long options: their place in kOptions, past every letter.
+constexpr int kFirstLongCode = 1000;
 
 // Parses the command line into the options and the arguments; gives a status when the run ends
 // here (help, version, a usage error).
-std::optional<int> parse_options(Context& c, std::vector<std::string> args,
-                                 std::vector<std::string>& arguments, bool& help) {
-  enum { kJson = 1000, kCompact, kExitCode, kWait, kCreate, kPartial, kAllow, kFrom, kColor };
-  static const option kLong[] = {
-      {"help", no_argument, nullptr, 'h'},
-      {"version", no_argument, nullptr, 'V'},
-      {"json", no_argument, nullptr, kJson},
-      {"compact", no_argument, nullptr, kCompact},
-      {"dry-run", no_argument, nullptr, 'n'},
-      {"exit-code", no_argument, nullptr, kExitCode},
-      {"wait", required_argument, nullptr, kWait},
-      {"verbose", no_argument, nullptr, 'v'},
-      {"quiet", no_argument, nullptr, 'q'},
-      {"create", no_argument, nullptr, kCreate},
-      {"partial", no_argument, nullptr, kPartial},
-      {"allow-out-of-range", no_argument, nullptr, kAllow},
-      {"from", required_argument, nullptr, kFrom},
-      {"color", optional_argument, nullptr, kColor},
-      {"colour", optional_argument, nullptr, kColor},
-      {nullptr, 0, nullptr, 0},
-  };
+std::optional<int> parse_options(Context& c, Arguments args, Arguments& arguments, bool& help) {
+  // getopt_long's table and short options, from the one table of options.
+  std::vector<option> longs;
+  std::string shorts = "-";  // options anywhere, also under POSIXLY_CORRECT: see below
+  for (const OptionSpec& o : kOptions) {
+    if (o.name != nullptr) {
+      longs.push_back(
+          {o.name, o.argument, nullptr, kFirstLongCode + static_cast<int>(&o - kOptions)});
+    }
+    if (o.letter != 0) {
+      shorts += o.letter;
+      shorts += o.argument == required_argument ? ":" : "";
+    }
+  }
+  longs.push_back({kCompletionTable, no_argument, nullptr, kCompletionCode});
+  longs.push_back({nullptr, 0, nullptr, 0});
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(kProgram));
   for (std::string& a : args) {
@@ -685,87 +964,32 @@ std::optional<int> parse_options(Context& c, std::vector<std::string> args,
   }
   argv.push_back(nullptr);
   const int argc = static_cast<int>(argv.size()) - 1;
-  Options& o = c.options;
   opterr = 0;
   optind = 0;  // a fresh scan, also when a run follows another in the same process
   int code = 0;
-  // Options anywhere, also under POSIXLY_CORRECT: the leading "-" hands each argument over in
-  // its place (as code 1); "--" ends the options.
-  while ((code = getopt_long(argc, argv.data(), "-hVnvqz", kLong, nullptr)) != -1) {
-    switch (code) {
-      case 1:
-        arguments.emplace_back(optarg);
-        break;
-      case 'h':
-        help = true;
-        break;
-      case 'V':
-        c.out.print("%s %s\n", kProgram, VOZODOR_VERSION);
-        return kDone;
-      case kJson:
-        o.json = true;
-        o.given.push_back("json");
-        break;
-      case kCompact:
-        o.compact = true;
-        o.given.push_back("compact");
-        break;
-      case 'z':
-        o.nul = true;
-        o.given.push_back("z");
-        break;
-      case 'n':
-        o.dry_run = true;
-        o.given.push_back("dry-run");
-        break;
-      case kExitCode:
-        o.exit_code = true;
-        o.given.push_back("exit-code");
-        break;
-      case kWait: {
-        char* end = nullptr;
-        o.wait = std::strtod(optarg, &end);
-        if (end == optarg || *end != '\0' || !(o.wait >= 0 && o.wait <= 86400)) {
-          return usage_error(c, "--wait takes a number of seconds, not '" + io::cut(optarg) + "'");
-        }
-        o.given.push_back("wait");
-        break;
+  // The leading "-" hands each argument over in its place (as code 1); "--" ends the options.
+  while ((code = getopt_long(argc, argv.data(), shorts.c_str(), longs.data(), nullptr)) != -1) {
+    const OptionSpec* spec = nullptr;
+    if (code >= kFirstLongCode && code < kFirstLongCode + static_cast<int>(std::size(kOptions))) {
+      spec = &kOptions[code - kFirstLongCode];
+    } else {
+      for (const OptionSpec& o : kOptions) {
+        spec = o.letter != 0 && o.letter == code ? &o : spec;
       }
-      case 'v':
-        o.verbose = true;
-        break;
-      case 'q':
-        o.quiet = true;
-        break;
-      case kCreate:
-        o.create = true;
-        o.given.push_back("create");
-        break;
-      case kPartial:
-        o.partial = true;
-        o.given.push_back("partial");
-        break;
-      case kAllow:
-        o.allow_out_of_range = true;
-        o.given.push_back("allow-out-of-range");
-        break;
-      case kFrom:
-        o.from = optarg;
-        o.given.push_back("from");
-        break;
-      case kColor:
-        o.color = optarg != nullptr ? optarg : "always";
-        if (o.color != "auto" && o.color != "always" && o.color != "never") {
-          return usage_error(c, "--color takes auto, always or never");
-        }
-        o.given.push_back("color");
-        break;
-      default:
-        return usage_error(
-            c,
-            optopt > 0 && optopt < 256
-                ? "unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'"
-                : "unknown option '" + io::cut(argv[static_cast<std::size_t>(optind - 1)]) + "'");
+    }
+    if (code == 1) {
+      arguments.emplace_back(optarg);
+    } else if (code == kCompletionCode) {
+      return print_completion_table(c);
+    } else if (spec != nullptr) {
+      if (const std::optional<int> ended = take_option(c, *spec, optarg, help)) {
+        return ended;
+      }
+    } else {
+      return usage_error(
+          c, optopt > 0 && optopt < 256
+                 ? "unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'"
+                 : "unknown option '" + io::cut(argv[static_cast<std::size_t>(optind - 1)]) + "'");
     }
   }
   for (int i = optind; i < argc; ++i) {
@@ -774,69 +998,42 @@ std::optional<int> parse_options(Context& c, std::vector<std::string> args,
   return std::nullopt;
 }
 
-int run_command(Context& c, const std::vector<std::string>& command_line) {
-  std::vector<std::string> args;
+int run_command(Context& c, const Arguments& command_line) {
+  Arguments args;
   bool help = false;
   if (const std::optional<int> ended = parse_options(c, command_line, args, help)) {
     return *ended;
   }
-  const Options& o = c.options;
-  if (args.empty()) {
-    if (help) {
-      print_help(c);
-      return kDone;
+  if (args.empty() || args.front() == "help") {
+    if (args.size() > 1) {
+      return print_command_help(c, args[1]);
     }
-    return usage_error(c, "no command given");
-  }
-  const std::string name = args.front();
-  args.erase(args.begin());
-  if (name == "help") {
-    if (args.empty()) {
-      print_help(c);
-      return kDone;
+    if (args.empty() && !help) {
+      return usage_error(c, "no command given");
     }
-    return print_command_help(c, args.front());
+    print_help(c);
+    return kDone;
   }
-  const Command* command = find_command(name);
+  const CommandSpec* command = find_command(args.front());
   if (command == nullptr) {
-    return usage_error(c, "no command '" + io::cut(name) + "'");
+    return usage_error(c, "no command '" + io::cut(args.front()) + "'");
   }
   if (help) {
-    return print_command_help(c, name);
+    return print_command_help(c, command->name);
   }
-  for (const std::string& option : o.given) {
-    if (!allowed(*command, option)) {
-      return usage_error(c, name + " takes no " + (option.size() == 1 ? "-" : "--") + option);
+  for (const Opt id : c.options.given) {
+    if (std::find(command->options.begin(), command->options.end(), id) == command->options.end()) {
+      const OptionSpec& o = option_spec(id);
+      return usage_error(
+          c, std::string(command->name) + " takes no " +
+                 (o.name != nullptr ? std::string("--") + o.name : std::string("-") + o.letter));
     }
   }
-  if (name == "show" || name == "export") {
-    if (args.size() != 1) {
-      return usage_error(c, name + " takes one FILE");
-    }
-    return name == "show" ? show(c, args[0]) : export_command(c, args[0]);
+  args.erase(args.begin());
+  if (args.size() < command->fewest || args.size() > command->most) {
+    return usage_error(c, std::string(command->name) + " " + command->arity);
   }
-  if (name == "get") {
-    return get(c, args);
-  }
-  if (name == "set") {
-    return set(c, args);
-  }
-  if (name == "import") {
-    return import(c, args);
-  }
-  if (name == "check") {
-    return check(c, args);
-  }
-  if (name == "diff") {
-    return diff(c, args);
-  }
-  if (name == "create") {
-    return create(c, args);
-  }
-  if (!args.empty()) {
-    return usage_error(c, "keys takes no arguments");
-  }
-  return keys(c);
+  return command->run(c, args);
 }
 
 }  // namespace

@@ -9,11 +9,12 @@
 int main(int argc, char** argv) {
   // Before anything is opened: a closed standard descriptor must not become a file of ours, and
   // messages must not go into one.
-  if (!vozodor::io::open_missing_standard_streams()) {
+  const auto closed = vozodor::io::open_missing_standard_streams();
+  if (!closed) {
     return vozodor::ctl::kIoError;
   }
   vozodor::io::native::FileSystem files;
-  vozodor::io::native::Streams streams;
+  vozodor::io::native::Streams streams(*closed);
   vozodor::io::native::PathProbe probe;
   vozodor::ctl::Platform platform{files, streams, probe};
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);

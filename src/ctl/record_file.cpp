@@ -52,6 +52,14 @@ Problem not_opened(int error) {
   return failed("cannot be opened", error);
 }
 
+// The problem of a path that no longer names the locked file, or of a check that failed.
+Problem renamed_or_failed(int error, const std::string& when) {
+  if (error == ESTALE || error == ENOENT) {
+    return {kIoError, "was renamed or deleted " + when};
+  }
+  return failed("cannot be written", error);
+}
+
 // Reads up to `bytes.size()` bytes from a descriptor, or from standard input for -1.
 std::optional<std::size_t> read_some(Platform& platform, int fd, std::span<std::uint8_t> bytes,
                                      int& error) {
@@ -61,6 +69,24 @@ std::optional<std::size_t> read_some(Platform& platform, int fd, std::span<std::
     error = fd < 0 ? platform.streams.error() : platform.files.error();
   }
   return got;
+}
+
+// Reads from a descriptor, or standard input for -1, until it ends or more than `limit` bytes
+// are there. Nothing on a failure.
+std::optional<std::string> read_until(Platform& platform, int fd, std::size_t limit, int& error) {
+  std::string text;
+  std::uint8_t chunk[16384];
+  while (text.size() <= limit) {
+    const std::optional<std::size_t> got = read_some(platform, fd, chunk, error);
+    if (!got) {
+      return std::nullopt;
+    }
+    text.append(reinterpret_cast<const char*>(chunk), *got);
+    if (*got < sizeof chunk) {
+      break;  // read_some gives less than it was asked for only at the end
+    }
+  }
+  return text;
 }
 
 // Reads the record and what follows it into `loaded`.
@@ -76,20 +102,39 @@ void read_into(Platform& platform, int fd, Loaded& loaded) {
     loaded.problems.push_back(short_file());
     return;
   }
-  std::string after(kLongestTail + 1, '\0');
-  const std::optional<std::size_t> more = read_some(
-      platform, fd, std::span(reinterpret_cast<std::uint8_t*>(after.data()), after.size()), error);
-  if (!more) {
+  std::optional<std::string> after = read_until(platform, fd, kLongestTail, error);
+  if (!after) {
     loaded.problems.push_back(failed("cannot be read", error));
     return;
   }
-  after.resize(*more);
-  loaded.after_cut = after.size() > kLongestTail;
+  loaded.after_cut = after->size() > kLongestTail;
   if (loaded.after_cut) {
-    after.resize(kLongestTail);
+    after->resize(kLongestTail);
   }
-  loaded.after = std::move(after);
+  loaded.after = std::move(*after);
   loaded.record = record;
+}
+
+// Copies the locked file's old bytes to the new file `path` before the record is touched; with
+// a dry run, only looks whether the name is free.
+std::optional<Problem> write_backup(io::FileSystem& files, int fd, const std::string& path,
+                                    bool dry_run) {
+  if (dry_run) {
+    return files.name_taken(path)
+               ? std::optional<Problem>(Problem{kMissing, "already exists", path})
+               : std::nullopt;
+  }
+  bool created = false;
+  if (files.copy_to_new(fd, path, created)) {
+    return std::nullopt;
+  }
+  if (files.error() == EEXIST) {
+    return Problem{kMissing, "already exists", path};
+  }
+  return Problem{
+      kIoError,
+      (created ? "cannot be written: " : "cannot be created: ") + io::describe(files.error()),
+      path};
 }
 
 }  // namespace
@@ -130,21 +175,17 @@ std::optional<std::string> read_document(Platform& platform, const std::string& 
     }
   }
   Held held(files, fd.value_or(-1));
-  std::string text(kLargestDocument + 1, '\0');
   int error = 0;
-  const std::optional<std::size_t> got =
-      read_some(platform, held.fd(),
-                std::span(reinterpret_cast<std::uint8_t*>(text.data()), text.size()), error);
-  if (!got) {
+  std::optional<std::string> text = read_until(platform, held.fd(), kLargestDocument, error);
+  if (!text) {
     problems.push_back(failed("cannot be read", error));
     return std::nullopt;
   }
-  if (*got > kLargestDocument) {
+  if (text->size() > kLargestDocument) {
     problems.push_back({kUsage, "is larger than " + std::to_string(kLargestDocument >> 20) +
                                     " MiB, which no document of a record needs"});
     return std::nullopt;
   }
-  text.resize(*got);
   return text;
 }
 
@@ -214,15 +255,22 @@ UpdateResult update_record(Platform& platform, const std::string& path,
       return result;  // nothing to write: the modification time stays
     }
     result.changed = true;
-    if (options.dry_run) {
-      return result;
-    }
-    if (write_denied != 0) {
+    if (!options.dry_run && write_denied != 0) {
       result.problems.push_back(failed("cannot be written", write_denied));
       return result;
     }
+    if (!options.backup_path.empty()) {
+      if (std::optional<Problem> p =
+              write_backup(files, held.fd(), options.backup_path, options.dry_run)) {
+        result.problems.push_back(*p);
+        return result;
+      }
+    }
+    if (options.dry_run) {
+      return result;
+    }
     if (!files.still_names(held.fd(), path)) {
-      result.problems.push_back({kIoError, "was renamed or deleted while it was locked"});
+      result.problems.push_back(renamed_or_failed(files.error(), "while it was locked"));
       return result;
     }
     bool written = files.seek_to_start(held.fd()) && files.begin_write(held.fd());
@@ -236,7 +284,7 @@ UpdateResult update_record(Platform& platform, const std::string& path,
       return result;
     }
     if (!files.still_names(held.fd(), path)) {
-      result.problems.push_back({kIoError, "was renamed or deleted while it was written"});
+      result.problems.push_back(renamed_or_failed(files.error(), "while it was written"));
       return result;
     }
     if (!held.close()) {

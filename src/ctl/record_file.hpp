@@ -51,6 +51,8 @@ struct UpdateOptions {
   double wait_seconds = 0;  // how long to wait for the lock; 0: not at all
   bool dry_run = false;
   bool create_if_missing = false;
+  // Before the record is changed, the file's old bytes go to this new file; empty: none.
+  std::string backup_path;
 };
 
 struct UpdateResult {
@@ -65,6 +67,9 @@ struct UpdateResult {
 // file. While it waits for the lock, the path is opened afresh on every attempt. With
 // `create_if_missing`, a missing file is made from a zero record. A dry run, and a change that
 // changes nothing, need only read access.
+// With a `backup_path` and a change, the old bytes are first written to that new file under the
+// lock (a name that is taken: status 4); nothing is changed when that fails, and a dry run only
+// looks whether the name is free.
 using Change = std::function<std::vector<Problem>(record::ConfigRecord& record)>;
 UpdateResult update_record(Platform& platform, const std::string& path,
                            const UpdateOptions& options, const Change& change);

@@ -33,6 +33,7 @@ constexpr Mapped kMapped[] = {
     {ERROR_HANDLE_DISK_FULL, ENOSPC},
     {ERROR_BROKEN_PIPE, EPIPE},
     {ERROR_NO_DATA, EPIPE},
+    {ERROR_PIPE_NOT_CONNECTED, EPIPE},
     {ERROR_TOO_MANY_OPEN_FILES, EMFILE},
     {ERROR_NOT_ENOUGH_MEMORY, ENOMEM},
     {ERROR_INVALID_HANDLE, EBADF},
@@ -51,8 +52,12 @@ int windows_reason(unsigned long code) {
 }
 
 std::string describe_windows_reason(int reason) {
+  // The numbers beyond the C runtime's own table.
   if (reason == EWOULDBLOCK) {
     return "The file is in use by another program";
+  }
+  if (reason == ESTALE) {
+    return "The path names another file now";
   }
   if (reason > kKeptCodes) {
     return std::strerror(reason);

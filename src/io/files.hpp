@@ -52,6 +52,13 @@ class FileSystem {
   // which fails with `EEXIST` when it is taken; a dangling symbolic link gets its target made.
   // Nothing is left beside the file when this fails or the program is ended meanwhile.
   virtual bool create_complete(const std::string& path, std::span<const std::uint8_t> bytes) = 0;
+  // Copies every byte of the open file to a new file at `path`, made exclusively (never through
+  // a link, never over a file: `EEXIST`) with the open file's mode and times, written whole and
+  // brought to the disk with its folder. `created` tells whether the new file was made before a
+  // later step failed; it is then removed again.
+  virtual bool copy_to_new(int fd, const std::string& path, bool& created) = 0;
+  // Tells whether the path names anything, a symbolic link to nothing included.
+  virtual bool name_taken(const std::string& path) = 0;
   // Holds the write lock of the record's bytes until `end_write`, waiting for readers.
   virtual bool begin_write(int fd) = 0;
   virtual void end_write(int fd) = 0;
@@ -61,7 +68,8 @@ class FileSystem {
   virtual bool seek_to_start(int fd) = 0;
   // Brings the written bytes to the disk.
   virtual bool sync(int fd) = 0;
-  // Tells whether the path still names the open file (the same device and inode).
+  // Tells whether the path still names the open file (the same device and inode); `ESTALE` when
+  // it names another, `ENOENT` when it names nothing.
   virtual bool still_names(int fd, const std::string& path) = 0;
   virtual bool remove(const std::string& path) = 0;
 

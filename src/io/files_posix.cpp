@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace vozodor::io {
 
@@ -292,6 +293,38 @@ bool PosixFileSystem::create_complete(const std::string& path,
     return fail(errno);
   }
   return sync_folder(target) || fail(errno);
+}
+
+bool PosixFileSystem::copy_to_new(int fd, const std::string& path, bool& created) {
+  created = false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    return fail(errno);
+  }
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
+  if (!bytes.empty() && !read_from_start(fd, bytes)) {
+    return fail(error() == 0 ? EIO : error());  // shorter than it was a moment ago
+  }
+  Descriptor copy(
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, st.st_mode & 07777));
+  if (copy.get() < 0) {
+    return fail(errno);
+  }
+  created = true;
+  const timespec times[2] = {st.st_atim, st.st_mtim};
+  if (!write_all(copy.get(), bytes) || (::futimens(copy.get(), times) != 0 && fail(errno)) ||
+      !sync(copy.get()) || (::close(copy.release()) != 0 && fail(errno)) ||
+      (!sync_folder(path) && fail(errno))) {
+    const int reason = error();
+    ::unlink(path.c_str());
+    return fail(reason);
+  }
+  return true;
+}
+
+bool PosixFileSystem::name_taken(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
 }
 
 bool PosixFileSystem::begin_write(int fd) { return lock_bytes(fd, F_WRLCK) || fail(errno); }

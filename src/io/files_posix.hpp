@@ -12,6 +12,8 @@ class PosixFileSystem final : public FileSystem {
   std::optional<int> open_locked_for_reading(const std::string& path) override;
   std::optional<int> create(const std::string& path) override;
   bool create_complete(const std::string& path, std::span<const std::uint8_t> bytes) override;
+  bool copy_to_new(int fd, const std::string& path, bool& created) override;
+  bool name_taken(const std::string& path) override;
   bool begin_write(int fd) override;
   void end_write(int fd) override;
   bool write_all(int fd, std::span<const std::uint8_t> bytes) override;

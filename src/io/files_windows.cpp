@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "io/errors_windows.hpp"
 
@@ -212,6 +213,60 @@ bool WindowsFileSystem::create_complete(const std::string& path,
   return closed || fail(windows_reason(GetLastError()));
 }
 
+bool WindowsFileSystem::copy_to_new(int fd, const std::string& path, bool& created) {
+  created = false;
+  const HANDLE held = handle_of(fd);
+  LARGE_INTEGER size{};
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileSizeEx(held, &size) == 0 || GetFileInformationByHandle(held, &info) == 0) {
+    return fail(windows_reason(GetLastError()));
+  }
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size.QuadPart));
+  if (!bytes.empty() && !read_from_start(fd, bytes)) {
+    return fail(error() == 0 ? EIO : error());  // shorter than it was a moment ago
+  }
+  // CREATE_NEW: never over a file; the attributes of the held one, read-only among them, come
+  // with the times once the bytes are in.
+  const HANDLE copy = CreateFileA(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (copy == INVALID_HANDLE_VALUE) {
+    return fail(open_failure(path, GetLastError()));
+  }
+  created = true;
+  const int fd_copy = _open_osfhandle(reinterpret_cast<intptr_t>(copy), _O_WRONLY | _O_BINARY);
+  if (fd_copy < 0) {
+    set_delete_on_close(copy, true);
+    CloseHandle(copy);
+    return fail(EMFILE);
+  }
+  const bool whole = write_all(fd_copy, bytes) &&
+                     (SetFileTime(copy, &info.ftCreationTime, &info.ftLastAccessTime,
+                                  &info.ftLastWriteTime) != 0 ||
+                      fail(windows_reason(GetLastError()))) &&
+                     sync(fd_copy);
+  const int reason = error();
+  if (!whole) {
+    set_delete_on_close(copy, true);
+  }
+  const bool closed = _close(fd_copy) == 0;
+  if (!whole) {
+    return fail(reason);
+  }
+  if (!closed) {
+    DeleteFileA(path.c_str());
+    return fail(EIO);
+  }
+  const DWORD kept = info.dwFileAttributes &
+                     (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
+  return kept == 0 || SetFileAttributesA(path.c_str(), kept) != 0 ||
+         fail(windows_reason(GetLastError()));
+}
+
+bool WindowsFileSystem::name_taken(const std::string& path) {
+  // The attributes of a link itself: a link to nothing takes the name too.
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 bool WindowsFileSystem::begin_write(int fd) {
   // Readers wait for the lock, so none of them sees the record half written.
   return lock_range(handle_of(fd), LOCKFILE_EXCLUSIVE_LOCK, 0, kRecordLockLength) ||
@@ -258,7 +313,7 @@ bool WindowsFileSystem::still_names(int fd, const std::string& path) {
   CloseHandle(named);
   return (held && found && held->volume == found->volume && held->high == found->high &&
           held->low == found->low) ||
-         fail(windows_reason(ERROR_FILE_INVALID));
+         fail(ESTALE);
 }
 
 bool WindowsFileSystem::remove(const std::string& path) {

@@ -1,8 +1,8 @@
 // Gathered output and its first failure.
 #include "io/output.hpp"
 
-#include <cstdarg>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 
 namespace vozodor::io {

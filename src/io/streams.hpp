@@ -10,10 +10,17 @@
 
 namespace vozodor::io {
 
+// Which standard streams were closed when the program started.
+struct ClosedStreams {
+  bool input = false;
+  bool output = false;
+  bool errors = false;
+};
+
 // Opens the null device on each of standard input, output and errors that is closed, so that no
-// file the program opens later becomes one of them and receives its messages. False when that
+// file the program opens later becomes one of them and receives its messages. Nothing when that
 // cannot be done: the program then ends before it touches anything.
-bool open_missing_standard_streams();
+std::optional<ClosedStreams> open_missing_standard_streams();
 
 class Streams {
  public:

@@ -35,21 +35,25 @@ bool write_whole(int fd, std::string_view bytes) {
 
 }  // namespace
 
-bool open_missing_standard_streams() {
+std::optional<ClosedStreams> open_missing_standard_streams() {
+  ClosedStreams closed;
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) {
       continue;
     }
+    (fd == STDIN_FILENO    ? closed.input
+     : fd == STDOUT_FILENO ? closed.output
+                           : closed.errors) = true;
     // The lowest free descriptor is this one, since those below it are open.
     const int opened = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
     if (opened != fd) {
       if (opened >= 0) {
         ::close(opened);
       }
-      return false;
+      return std::nullopt;
     }
   }
-  return true;
+  return closed;
 }
 
 std::optional<std::size_t> PosixStreams::read_input(std::span<std::uint8_t> bytes) {
@@ -74,6 +78,10 @@ std::optional<std::size_t> PosixStreams::read_input(std::span<std::uint8_t> byte
 }
 
 bool PosixStreams::write_output(std::string_view bytes) {
+  // Output meant for a stream that was closed never arrives, though the null device took it.
+  if (closed_.output && !bytes.empty()) {
+    return fail(EBADF);
+  }
   return write_whole(STDOUT_FILENO, bytes) || fail(errno);
 }
 

@@ -89,30 +89,33 @@ bool take_escape_mode(HANDLE handle, unsigned long& saved) {
 
 }  // namespace
 
-bool open_missing_standard_streams() {
+std::optional<ClosedStreams> open_missing_standard_streams() {
   const DWORD kStandard[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+  ClosedStreams closed;
+  bool* const kClosed[] = {&closed.input, &closed.output, &closed.errors};
   for (int fd = 0; fd <= 2; ++fd) {
     const DWORD which = kStandard[fd];
     if (is_missing(GetStdHandle(which))) {
+      *kClosed[fd] = true;
       // Inheritable, as a standard handle given at start is.
       SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
       const HANDLE null = CreateFileA("NUL", fd == 0 ? GENERIC_READ : GENERIC_WRITE,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
       if (null == INVALID_HANDLE_VALUE || SetStdHandle(which, null) == 0) {
-        return false;
+        return std::nullopt;
       }
     }
     // The C runtime's streams too: working, and in binary mode, so that no carriage return is
     // added before a line feed and no byte 26 is taken as the end.
     if (!give_descriptor(fd, GetStdHandle(which)) || _setmode(fd, _O_BINARY) == -1) {
-      return false;
+      return std::nullopt;
     }
   }
-  return true;
+  return closed;
 }
 
-WindowsStreams::WindowsStreams() {
+WindowsStreams::WindowsStreams(ClosedStreams closed) : closed_(closed) {
   output_mode_taken_ = take_escape_mode(GetStdHandle(STD_OUTPUT_HANDLE), saved_output_mode_);
   errors_mode_taken_ = take_escape_mode(GetStdHandle(STD_ERROR_HANDLE), saved_errors_mode_);
 }
@@ -148,6 +151,10 @@ std::optional<std::size_t> WindowsStreams::read_input(std::span<std::uint8_t> by
 }
 
 bool WindowsStreams::write_output(std::string_view bytes) {
+  // Output meant for a stream that was missing never arrives, though NUL took it.
+  if (closed_.output && !bytes.empty()) {
+    return fail(EBADF);
+  }
   int error = 0;
   return write_whole(GetStdHandle(STD_OUTPUT_HANDLE), bytes, error) || fail(error);
 }

@@ -8,7 +8,8 @@ namespace vozodor::io {
 class WindowsStreams final : public Streams {
  public:
   // On a console, turns on its escape sequences for the output, as a terminal here obeys them.
-  WindowsStreams();
+  // `closed`: the streams that were missing at the start and now hold NUL.
+  explicit WindowsStreams(ClosedStreams closed);
   // Puts the console's output mode back.
   ~WindowsStreams() override;
   WindowsStreams(const WindowsStreams&) = delete;
@@ -21,6 +22,7 @@ class WindowsStreams final : public Streams {
   bool errors_are_terminal() override;
 
  private:
+  ClosedStreams closed_;
   unsigned long saved_output_mode_ = 0;
   unsigned long saved_errors_mode_ = 0;
   bool output_mode_taken_ = false;

@@ -132,8 +132,9 @@ inline constexpr std::int16_t kFewestUsers = 1;
 inline constexpr std::int16_t kMostUsers = 99;
 // The largest magnitude of a weight.
 inline constexpr double kWeightLimit = 100.0;
-// A path field holds this many characters and its terminator.
+// A path field holds this many characters and its terminator; both paths have the same room.
 inline constexpr std::size_t kPathRoom = record::kUserFilePath.width - 1;
+static_assert(record::kBulletinPath.width == record::kUserFilePath.width);
 inline constexpr std::size_t kLongestName = 30;
 inline constexpr std::int16_t kFirstColour = 1;
 inline constexpr std::int16_t kLastColour = 31;  // the one number without a sequence: none

@@ -19,6 +19,10 @@ class ForwardingFileSystem : public io::FileSystem {
   bool create_complete(const std::string& p, std::span<const std::uint8_t> b) override {
     return forwarded(real_.create_complete(p, b));
   }
+  bool copy_to_new(int fd, const std::string& p, bool& created) override {
+    return forwarded(real_.copy_to_new(fd, p, created));
+  }
+  bool name_taken(const std::string& p) override { return real_.name_taken(p); }
   bool begin_write(int fd) override { return forwarded(real_.begin_write(fd)); }
   void end_write(int fd) override { real_.end_write(fd); }
   bool write_all(int fd, std::span<const std::uint8_t> b) override {

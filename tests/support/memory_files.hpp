@@ -53,6 +53,11 @@ class MemoryFileSystem final : public io::FileSystem {
     content.emplace(bytes.begin(), bytes.end());
     return true;
   }
+  bool copy_to_new(int, const std::string&, bool& created) override {
+    created = false;
+    return fail(EROFS);  // the one file is all there is
+  }
+  bool name_taken(const std::string&) override { return false; }
   bool begin_write(int) override { return true; }
   void end_write(int) override {}
   std::optional<int> open_for_reading(const std::string&) override {

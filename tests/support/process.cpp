@@ -22,6 +22,19 @@ std::string from_environment(const char* variable, const char* built) {
   return named != nullptr && *named != '\0' ? named : built;
 }
 
+// The program to run for the one a test names: the environment's in place of a built one.
+const std::string& program_to_run(const std::string& named) {
+  if (named == VOZODOR_BINARY) {
+    return editor_program();
+  }
+#ifdef VOZODORCTL_BINARY
+  if (named == VOZODORCTL_BINARY) {
+    return companion_program();
+  }
+#endif
+  return named;
+}
+
 }  // namespace
 
 const std::string& editor_program() {
@@ -43,7 +56,8 @@ bool programs_are_windows() {
   return system != nullptr && std::strcmp(system, "windows") == 0;
 }
 
-void exec_program(const std::vector<std::string>& args, const std::string& program) {
+void exec_program(const std::vector<std::string>& args, const std::string& named) {
+  const std::string& program = program_to_run(named);
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& a : args) {

@@ -18,12 +18,17 @@ struct ProcessResult {
 
 // The programs that the binary-level tests run: the editor and the companion built here, or the
 // programs that VOZODOR_PROGRAM and VOZODORCTL_PROGRAM name instead, such as the wrappers that
-// run the Windows builds under wine.
+// run the Windows builds under wine. A test names the built ones (VOZODOR_BINARY,
+// VOZODORCTL_BINARY); exec_program runs what these give for them.
 const std::string& editor_program();
 const std::string& companion_program();
 // Tells whether those programs are Windows builds (VOZODOR_PROGRAMS_FOR=windows): the cases
 // that mean nothing there skip, saying why.
 bool programs_are_windows();
+// Why the tests that read a program's raw bytes on a pseudo-terminal leave the Windows build out.
+inline constexpr const char* kConsoleHostBytes =
+    "on a pseudo-terminal, wine's console host sends the screen with bytes of its own; "
+    "windows_test.cpp reads the Windows build's screens rendered";
 
 // How the child is set up beyond the usual redirections.
 struct Launch {
@@ -35,12 +40,13 @@ struct Launch {
   // The program is killed and reported as hung when it runs longer.
   int time_limit_ms = 20000;
   // The program to run: the editor unless another is named.
-  std::string program = editor_program();
+  std::string program = VOZODOR_BINARY;
 };
 
-// In a child process: replaces it with the program, given `args`; never returns.
+// In a child process: replaces it with the program, given `args`; never returns. The built
+// editor and companion are replaced by the programs the environment names for them.
 [[noreturn]] void exec_program(const std::vector<std::string>& args,
-                               const std::string& program = editor_program());
+                               const std::string& program = VOZODOR_BINARY);
 
 // Runs the program with `args` in `folder`, standard input from `input` (a file, so the end
 // of input is real), and waits for it.

@@ -25,7 +25,7 @@ struct PtyOptions {
   // Standard output goes to a pipe whose reader has already gone, as with `| head -c 0`.
   bool output_to_closed_pipe = false;
   // The program to run: the editor unless another is named.
-  std::string program = editor_program();
+  std::string program = VOZODOR_BINARY;
 };
 
 class PtySession {

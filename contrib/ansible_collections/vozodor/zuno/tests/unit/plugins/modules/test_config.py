@@ -1,0 +1,223 @@
+# -*- coding: utf-8 -*-
+# Copyright (c) 2026, The vozodor developers
+# MIT License (see LICENSE in this collection)
+# SPDX-License-Identifier: MIT
+"""The module's handling of its arguments: the command lines it gives vozodorctl, the document
+it sends, and how it reads the statuses, with vozodorctl itself played by a fake."""
+
+from __future__ import absolute_import, division, print_function
+__metaclass__ = type
+
+import json
+import os
+import time
+
+import pytest
+
+from ansible.module_utils import basic
+from ansible.module_utils.common.text.converters import to_bytes
+from ansible_collections.vozodor.zuno.plugins.modules import config
+
+PROGRAM = '/opt/bin/vozodorctl'
+EXPORTED = '{\n  "format": "zuno-config",\n  "version": 1,\n  "users_listed": 9\n}\n'
+PRINTED = '{\n  "format": "zuno-config",\n  "version": 1,\n  "users_listed": 10\n}\n'
+KEYS = ('users_listed             integer  1..99\n'
+        'points_per_call          real     0.0..100.0\n'
+        'user_file_path           text     at most 199 characters\n'
+        '\ncolours:\n 1 blue\n')
+
+
+class Exit(Exception):
+    """How the module ends: exit_json or fail_json, with the result."""
+
+    def __init__(self, failed, result):
+        super(Exit, self).__init__(result)
+        self.failed = failed
+        self.result = result
+
+
+class Companion(object):
+    """Plays vozodorctl: records each command and its input, answers each subcommand."""
+
+    def __init__(self, answers=None):
+        self.calls = []
+        self.warnings = []
+        self.answers = {'import': (1, PRINTED, ''), 'export': (0, EXPORTED, ''),
+                        'create': (0, '', ''), 'keys': (0, KEYS, '')}
+        self.answers.update(answers or {})
+
+    def __call__(self, command, data=None, **kwargs):
+        self.calls.append((command, data, kwargs))
+        return self.answers[command[1]]
+
+    def commands(self, name):
+        return [call[0] for call in self.calls if call[0][1] == name]
+
+    def document(self, name):
+        return json.loads([call[1] for call in self.calls if call[0][1] == name][-1])
+
+
+@pytest.fixture
+def companion(monkeypatch):
+    fake = Companion()
+
+    def finish(failed):
+        def end(module, **result):
+            raise Exit(failed, result)
+        return end
+
+    monkeypatch.setattr(basic.AnsibleModule, 'run_command', fake)
+    monkeypatch.setattr(basic.AnsibleModule, 'warn', lambda module, warning: fake.warnings.append(warning))
+    monkeypatch.setattr(basic.AnsibleModule, 'exit_json', finish(False))
+    monkeypatch.setattr(basic.AnsibleModule, 'fail_json', finish(True))
+    monkeypatch.setattr(basic.AnsibleModule, 'get_bin_path', lambda module, name, required=False: PROGRAM)
+    return fake
+
+
+def run(tmp_path, check_mode=False, diff=False, existing=True, **params):
+    path = tmp_path / 'zuno.cfg'
+    if existing:
+        path.write_bytes(b'\0' * 1206)
+    args = dict(path=str(path), _ansible_check_mode=check_mode, _ansible_diff=diff)
+    args.update(params)
+    basic._ANSIBLE_ARGS = to_bytes(json.dumps({'ANSIBLE_MODULE_ARGS': args}))
+    with pytest.raises(Exit) as ended:
+        config.main()
+    return ended.value, str(path)
+
+
+@pytest.mark.parametrize('params, check_mode, options', [
+    ({}, False, []),
+    ({}, True, ['--dry-run']),
+    ({'create': True}, False, ['--create']),
+    ({'wait': 2.5}, False, ['--wait=2.5']),
+    ({'allow_out_of_range': True, 'charset': 'cp437'}, False,
+     ['--allow-out-of-range', '--charset=cp437']),
+    ({'backup': True}, True, ['--dry-run']),
+])
+def test_the_change_is_one_import_with_the_options_given(tmp_path, companion, params, check_mode, options):
+    ended, path = run(tmp_path, check_mode=check_mode, settings={'users_listed': 10}, **params)
+    assert not ended.failed
+    assert companion.commands('import') == [
+        [PROGRAM, 'import', '--partial', '--print', '--exit-code'] + options + ['--', path]]
+    assert companion.commands('export') == []  # without diff mode, no before is read
+
+
+def test_a_backup_is_named_as_the_engine_names_one_and_returned_when_made(tmp_path, companion, monkeypatch):
+    monkeypatch.setattr(time, 'time', lambda: 1797766425.0)
+    path = tmp_path / 'zuno.cfg'
+    path.write_bytes(b'old')
+    engine = basic.AnsibleModule.__new__(basic.AnsibleModule)
+    engine.preserved_copy = lambda source, target: open(target, 'wb').close()
+    expected = engine.backup_local(str(path))
+    os.remove(expected)
+
+    def import_with_backup(module, command, data=None, **kwargs):
+        companion.calls.append((command, data, kwargs))
+        open(command[5][len('--backup='):], 'wb').close()
+        return 1, PRINTED, ''
+    monkeypatch.setattr(basic.AnsibleModule, 'run_command', import_with_backup)
+    ended, dummy = run(tmp_path, existing=False, backup=True, settings={'users_listed': 10})
+    assert companion.calls[0][0][5] == '--backup=' + expected
+    assert ended.result['backup_file'] == expected
+
+
+def test_no_backup_file_is_returned_when_nothing_changed(tmp_path, companion):
+    companion.answers['import'] = (0, PRINTED, '')
+    ended, dummy = run(tmp_path, backup=True, settings={'users_listed': 10})
+    assert ended.result['changed'] is False
+    assert 'backup_file' not in ended.result
+
+
+def test_the_document_is_the_settings_behind_the_header(tmp_path, companion):
+    settings = {'users_listed': 10, 'points_per_call': 2.5, 'row_colours': {'fup': 'bold-blue'},
+                'excluded_names': ['Jörg', '', '', '', '']}
+    run(tmp_path, settings=settings)
+    expected = {'format': 'zuno-config', 'version': 1}
+    expected.update(settings)
+    assert companion.document('import') == expected
+    assert companion.commands('keys') == []  # nothing to ask about
+
+
+def test_strings_that_hold_numbers_become_numbers_for_the_keys_of_numbers_only(tmp_path, companion):
+    run(tmp_path, settings={'users_listed': '10', 'points_per_call': '2.5',
+                            'user_file_path': '123', 'bulletin_path': 'b.txt'})
+    document = companion.document('import')
+    assert (document['users_listed'], document['points_per_call']) == (10, 2.5)
+    assert document['user_file_path'] == '123'
+    assert len(companion.commands('keys')) == 1
+
+
+@pytest.mark.parametrize('status, changed', [(0, False), (1, True)])
+def test_changed_is_the_companions_answer(tmp_path, companion, status, changed):
+    companion.answers['import'] = (status, PRINTED, '')
+    ended, dummy = run(tmp_path, check_mode=True, settings={'users_listed': 10})
+    assert not ended.failed
+    assert ended.result['changed'] is changed
+    assert ended.result['status'] == status
+    assert ended.result['document']['users_listed'] == 10
+
+
+@pytest.mark.parametrize('status', [2, 3, 4, 5, 99])
+def test_the_other_statuses_fail_with_the_companions_message(tmp_path, companion, status):
+    message = 'vozodorctl: zuno.cfg: users_listed: 250 is outside 1..99\n'
+    companion.answers['import'] = (status, '', message)
+    ended, dummy = run(tmp_path, settings={'users_listed': 250})
+    assert ended.failed
+    assert ended.result['msg'] == message.strip()
+    assert ended.result['status'] == status
+    assert 'rc' not in ended.result  # the engine would fail a task whose result has one
+
+
+def test_warnings_of_a_change_are_the_tasks_warnings(tmp_path, companion):
+    warning = 'vozodorctl: zuno.cfg: warning: user_file_path: users.dat cannot be opened'
+    companion.answers['import'] = (1, PRINTED, warning + '\n')
+    ended, dummy = run(tmp_path, settings={'user_file_path': 'users.dat'})
+    assert not ended.failed
+    assert companion.warnings == [warning]
+
+
+def test_diff_mode_gives_the_documents_before_and_after(tmp_path, companion):
+    ended, path = run(tmp_path, diff=True, settings={'users_listed': 10})
+    assert companion.commands('export') == [[PROGRAM, 'export', '--quiet', '--', path]]
+    assert ended.result['diff'] == {
+        'before': EXPORTED, 'after': PRINTED,
+        'before_header': path + ' (content)', 'after_header': path + ' (content)'}
+
+
+def test_a_missing_file_is_judged_as_create_judges_it_before_it_is_made(tmp_path, companion):
+    ended, path = run(tmp_path, existing=False, diff=True, create=True, settings={'users_listed': 10})
+    assert companion.commands('create') == [
+        [PROGRAM, 'create', '--dry-run', '--quiet', '--from=-', '--', path]]
+    assert companion.document('create') == companion.document('import')
+    assert ended.result['diff']['before'] == ''
+    assert companion.commands('export') == []
+    companion.calls = []
+    companion.answers['create'] = (2, '', 'vozodorctl: zuno.cfg: points_per_kb_up: missing\n')
+    ended, path = run(tmp_path, existing=False, create=True, settings={'users_listed': 10})
+    assert ended.failed
+    assert ended.result['msg'] == 'vozodorctl: zuno.cfg: points_per_kb_up: missing'
+    assert companion.commands('import') == []
+
+
+def test_a_missing_file_without_create_is_left_to_the_companion(tmp_path, companion):
+    companion.answers['import'] = (4, '', 'vozodorctl: zuno.cfg: no such file\n')
+    ended, dummy = run(tmp_path, existing=False, settings={'users_listed': 10})
+    assert ended.failed
+    assert ended.result['status'] == 4
+    assert companion.commands('create') == []
+
+
+def test_arguments_reach_the_companion_as_they_are(tmp_path, companion):
+    run(tmp_path, settings={'bulletin_path': '$HOME/~bull.txt'})
+    kwargs = companion.calls[-1][2]
+    assert kwargs['expand_user_and_vars'] is False
+    assert companion.document('import')['bulletin_path'] == '$HOME/~bull.txt'
+
+
+@pytest.mark.parametrize('wait', [-1, 86401])
+def test_a_wait_out_of_range_fails_before_anything_runs(tmp_path, companion, wait):
+    ended, dummy = run(tmp_path, wait=wait)
+    assert ended.failed
+    assert 'wait takes 0 to 86400 seconds' in ended.result['msg']
+    assert companion.calls == []

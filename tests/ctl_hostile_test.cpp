@@ -1,0 +1,660 @@
+// The companion where its surroundings are not kind: closed and failing standard streams,
+// parallel readers and writers, kills, hostile documents and names, files renamed underneath,
+// limits, and every failed file call, through the binary where users meet it and in process
+// where a double fails the calls.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+#include <random>
+#include <set>
+#include <thread>
+
+#include "ctl/commands.hpp"
+#include "ctl/document.hpp"
+#include "io/files_posix.hpp"
+#include "io/path_probe_posix.hpp"
+#include "record/config_record.hpp"
+#include "support/files.hpp"
+#include "support/forwarding_files.hpp"
+#include "support/in_process.hpp"
+#include "support/memory_streams.hpp"
+#include "support/process.hpp"
+
+namespace vozodor {
+namespace {
+
+using testing::Bytes;
+using testing::TempDir;
+
+testing::ProcessResult ctl(const std::vector<std::string>& args, const TempDir& dir,
+                           const std::string& input = "", testing::Launch launch = {}) {
+  launch.program = VOZODORCTL_BINARY;
+  return testing::run_binary(args, input, dir.path(), launch);
+}
+
+record::ConfigRecord sample(std::int16_t users) {
+  record::ConfigRecord r;
+  r.set_users_listed(users);
+  r.set_real(record::kPointsPerKbUp, 2.5f);
+  r.set_text(record::kUserFilePath, "users.dat");
+  r.set_text(record::kBulletinPath, "bull.txt");
+  for (int slot = 1; slot <= 11; ++slot) {
+    r.set_text(record::row_colour(slot), "\x1b[1;34m");
+  }
+  r.set_text(record::excluded_name(1), "Sysop");
+  return r;
+}
+
+void write_record(const TempDir& dir, const std::string& name, const record::ConfigRecord& r) {
+  testing::write_file(dir.file(name), testing::to_bytes(r));
+}
+
+const std::vector<std::string> kWalk = {
+    "users_listed=10",           "points_per_kb_up=2.5", "points_per_kb_down=-1",
+    "points_per_call=2",         "points_per_file_up=3", "points_per_file_down=-1",
+    "points_per_message=4",      "user_file_path=u.dat", "bulletin_path=b.txt",
+    "row_colours.fup=bold-blue", "row_colours.fdown=9",  "row_colours.bup=9",
+    "row_colours.bdown=9",       "row_colours.calls=9",  "row_colours.msg=9",
+    "row_colours.name=9",        "row_colours.rank=9",   "row_colours.line=9",
+    "row_colours.points=9",      "row_colours.end=none",
+};
+
+std::vector<std::string> with(std::vector<std::string> head, const std::vector<std::string>& tail) {
+  head.insert(head.end(), tail.begin(), tail.end());
+  return head;
+}
+
+TEST(CtlHostile, ClosedStandardStreamsNeverReceiveTheRecordNorHideAFailure) {
+  for (const int fd : {0, 1, 2}) {
+    SCOPED_TRACE(fd);
+    const TempDir dir;
+    write_record(dir, "zuno.cfg", sample(10));
+    testing::Launch launch;
+    launch.in_child = [fd] { close(fd); };
+    // -v writes on standard errors: with 2 closed, that must not land in the file.
+    const auto r = ctl({"set", "-v", "zuno.cfg", "users_listed=20"}, dir, "", launch);
+    EXPECT_EQ(r.exit_status, 0) << r.errors;
+    EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), testing::to_bytes(sample(20)));
+  }
+  // Output to a stream that was closed never arrived: a failure, told on standard errors.
+  const TempDir dir;
+  write_record(dir, "zuno.cfg", sample(10));
+  testing::Launch launch;
+  launch.in_child = [] { close(1); };
+  const auto r = ctl({"export", "zuno.cfg"}, dir, "", launch);
+  EXPECT_EQ(r.exit_status, 99);
+  EXPECT_EQ(r.errors, "vozodorctl: write error: Bad file descriptor\n");
+}
+
+TEST(CtlHostile, FailedOutputIsReportedWithItsReason) {
+  const struct {
+    std::string name;
+    std::function<void()> sink;
+    std::string reason;
+    int signal = 0;  // with SIGPIPE at its default, dying of it is the convention
+  } sinks[] = {
+      {"a full disk",
+       [] {
+         const int full = open("/dev/full", O_WRONLY);
+         dup2(full, 1);
+       },
+       "No space left on device"},
+      {"a reader gone, SIGPIPE ignored",
+       [] {
+         int ends[2];
+         if (pipe(ends) == 0) {
+           close(ends[0]);
+           dup2(ends[1], 1);
+         }
+         signal(SIGPIPE, SIG_IGN);
+       },
+       "Broken pipe"},
+      {"a reader gone",
+       [] {
+         int ends[2];
+         if (pipe(ends) == 0) {
+           close(ends[0]);
+           dup2(ends[1], 1);
+         }
+         signal(SIGPIPE, SIG_DFL);
+       },
+       "", SIGPIPE},
+  };
+  const std::vector<std::vector<std::string>> commands = {{"export", "zuno.cfg"},
+                                                          {"show", "zuno.cfg"},
+                                                          {"get", "zuno.cfg", "users_listed"},
+                                                          {"keys"},
+                                                          {"help"},
+                                                          {"--help"},
+                                                          {"--version"},
+                                                          {"help", "set"},
+                                                          {"check", "bad.cfg"}};
+  const TempDir dir;
+  write_record(dir, "zuno.cfg", sample(10));
+  write_record(dir, "bad.cfg", sample(250));
+  for (const auto& sink : sinks) {
+    if (sink.signal != 0 && testing::programs_are_windows()) {
+      std::printf(
+          "%s: left out on Windows, which has no SIGPIPE: there a write to a pipe without "
+          "a reader is always a write error, told as with SIGPIPE ignored\n",
+          sink.name.c_str());
+      continue;
+    }
+    for (const auto& command : commands) {
+      SCOPED_TRACE(sink.name + ": " + command.front());
+      testing::Launch launch;
+      launch.in_child = sink.sink;
+      const auto r = ctl(command, dir, "", launch);
+      if (sink.signal != 0) {
+        EXPECT_EQ(r.signal, sink.signal);
+      } else {
+        EXPECT_EQ(r.exit_status, 99);
+        EXPECT_EQ(r.errors, "vozodorctl: write error: " + sink.reason + "\n");
+      }
+    }
+  }
+}
+
+TEST(CtlHostile, ReadersNeverSeeAHalfWriteNorMakeAWriterOrTheEditorFail) {
+  const TempDir dir;
+  const std::string documents[] = {ctl::export_document(sample(11), false),
+                                   ctl::export_document(sample(77), false)};
+  for (int i = 0; i < 2; ++i) {
+    testing::write_file(dir.file("doc" + std::to_string(i)),
+                        Bytes(documents[i].begin(), documents[i].end()));
+  }
+  write_record(dir, "zuno.cfg", sample(11));
+  std::atomic<bool> writing{true};
+  std::atomic<int> exports{0};
+  std::atomic<int> torn{0};
+  std::atomic<int> refused{0};
+  std::vector<std::thread> readers;
+  for (int i = 0; i < 4; ++i) {
+    readers.emplace_back([&, i] {
+      while (writing) {
+        const auto r = i % 2 == 0 ? ctl({"export", "zuno.cfg"}, dir)
+                                  : ctl({"get", "zuno.cfg", "users_listed"}, dir);
+        if (i % 2 == 0) {
+          ++exports;
+          torn += r.output != documents[0] && r.output != documents[1] ? 1 : 0;
+        } else {
+          torn += r.output != "11\n" && r.output != "77\n" ? 1 : 0;
+        }
+      }
+    });
+  }
+  // Writers in turn: the companion's imports and the editor's saves, none of them refused.
+  for (int i = 0; i < 300; ++i) {
+    const auto r = i % 3 == 2 ? testing::run_binary({"zuno.cfg"}, "\r\r", dir.path())
+                              : ctl({"import", "zuno.cfg", "doc" + std::to_string(i % 2)}, dir);
+    refused += r.exit_status != 0 ? 1 : 0;
+  }
+  writing = false;
+  for (std::thread& t : readers) {
+    t.join();
+  }
+  EXPECT_GT(exports.load(), 0);
+  EXPECT_EQ(torn.load(), 0);
+  EXPECT_EQ(refused.load(), 0);
+}
+
+TEST(CtlHostile, KillsDuringACreateLeaveTheFileWholeOrAbsentAndNothingBeside) {
+  const TempDir dir;
+  std::mt19937 random(20261220);
+  std::uniform_int_distribution<int> delay_us(0, 4000);
+  const std::vector<std::string> creates[] = {
+      with({"create", "new.cfg"}, kWalk),
+      with({"set", "--create", "new.cfg"}, kWalk),
+  };
+  for (int i = 0; i < 120; ++i) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(dir.path().c_str()) != 0) {
+        _exit(127);
+      }
+      const int null = open("/dev/null", O_RDWR);
+      dup2(null, 0);
+      dup2(null, 1);
+      dup2(null, 2);
+      testing::exec_program(creates[i % 2], VOZODORCTL_BINARY);
+    }
+    usleep(static_cast<useconds_t>(delay_us(random)));
+    kill(pid, i % 3 == 0 ? SIGTERM : SIGKILL);
+    waitpid(pid, nullptr, 0);
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      names.insert(entry.path().filename().string());
+    }
+    ASSERT_TRUE(names.empty() || names == std::set<std::string>{"new.cfg"}) << *names.begin();
+    if (!names.empty()) {
+      ASSERT_EQ(testing::read_file(dir.file("new.cfg"))->size(), record::kRecordSize);
+      std::filesystem::remove(dir.file("new.cfg"));
+    }
+  }
+}
+
+TEST(CtlHostile, HostileDocumentsAreRefusedBeforeAnythingRecurses) {
+  const std::string good = ctl::export_document(sample(10), false);
+  const struct {
+    std::string name;
+    std::string document;
+    std::string says;
+  } cases[] = {
+      {"100,000 nested arrays", "{\"users_listed\": " + std::string(100000, '['),
+       "nested deeper than any document"},
+      {"nested objects", std::string(5000, '{'), "nested deeper"},
+      {"more than 1 MiB", good + std::string(std::size_t{1} << 20, ' '), "larger than 1 MiB"},
+      {"a zero byte and junk", good + std::string(1, '\0') + "junk", "a zero byte"},
+      {"a zero byte inside", "{\"format\"" + std::string(1, '\0') + ": 1}", "line 1, column 10"},
+  };
+  for (const auto& c : cases) {
+    for (const std::string command : {"import", "create"}) {
+      SCOPED_TRACE(c.name + ", " + command);
+      const TempDir dir;
+      write_record(dir, "zuno.cfg", sample(10));
+      const std::vector<std::string> args =
+          command == "import" ? std::vector<std::string>{"import", "zuno.cfg"}
+                              : std::vector<std::string>{"create", "--from=-", "new.cfg"};
+      const auto r = ctl(args, dir, c.document);
+      EXPECT_EQ(r.signal, 0);
+      EXPECT_EQ(r.exit_status, 2);
+      EXPECT_NE(r.errors.find(c.says), std::string::npos) << r.errors;
+      EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), testing::to_bytes(sample(10)));
+    }
+  }
+  // An endless input is read no further than the limit.
+  const TempDir dir;
+  write_record(dir, "zuno.cfg", sample(10));
+  testing::Launch launch;
+  launch.input_fd = open("/dev/zero", O_RDONLY);
+  const auto r = ctl({"import", "zuno.cfg"}, dir, "", launch);
+  close(launch.input_fd);
+  EXPECT_EQ(r.exit_status, 2);
+  EXPECT_LT(r.peak_memory_kb, 64 * 1024);
+}
+
+// Runs the companion in process on the real files, with the streams in memory.
+struct InProcess {
+  io::PosixFileSystem real_files;
+  io::PosixPathProbe probe;
+  testing::MemoryStreams streams;
+
+  int run(const std::vector<std::string>& args, io::FileSystem* files = nullptr) {
+    ctl::Platform platform{files != nullptr ? *files : real_files, streams, probe};
+    return ctl::run(args, platform);
+  }
+};
+
+TEST(CtlHostile, OutsideBytesAreShownToATerminalOnEachStreamAndPassedToScripts) {
+  const std::string escapes = "\x1b]0;owned\x07\x1b[6n";
+  const TempDir dir;
+  const std::string odd = dir.file("odd" + escapes + ".cfg");
+  write_record(dir, "zuno.cfg", sample(10));
+  record::ConfigRecord named = sample(250);
+  named.set_text(record::excluded_name(2), escapes);
+  testing::write_file(odd, testing::to_bytes(named));
+  // A path from a document, named in a warning on standard errors.
+  const std::string document =
+      "{\"format\": \"zuno-config\", \"version\": 1, "
+      "\"user_file_path\": \"\\u001b]0;owned\\u0007\\u001b[6n\"}";
+  for (const bool terminal : {true, false}) {
+    SCOPED_TRACE(terminal);
+    InProcess p;
+    p.streams.output_terminal = terminal;
+    p.streams.errors_terminal = terminal;
+    p.streams.input = document;
+    EXPECT_EQ(p.run({"import", "--partial", dir.file("zuno.cfg")}), 0);
+    EXPECT_EQ(p.run({"check", odd}), 1);
+    EXPECT_EQ(p.run({"show", odd}), 0);
+    EXPECT_EQ(p.run({"get", "nothing" + escapes, "users_listed"}), 4);
+    const std::string both = p.streams.output + p.streams.errors;
+    if (terminal) {
+      // The one escape sequence that goes out is show's own colouring of colour names.
+      EXPECT_EQ(p.streams.errors.find('\x1b'), std::string::npos) << p.streams.errors;
+      EXPECT_EQ(both.find("\x1b]"), std::string::npos) << both;
+      EXPECT_EQ(both.find("\x1b[6n"), std::string::npos) << both;
+      EXPECT_EQ(both.find('\x07'), std::string::npos) << both;
+      EXPECT_NE(p.streams.errors.find("^[]0;owned^G^[[6n"), std::string::npos);
+      EXPECT_NE(p.streams.output.find("odd^[]0;owned^G^[[6n.cfg: users_listed"), std::string::npos);
+    } else {
+      EXPECT_NE(p.streams.output.find(odd + ": users_listed"), std::string::npos);
+      EXPECT_NE(p.streams.errors.find("nothing" + escapes), std::string::npos);
+    }
+  }
+}
+
+TEST(CtlHostile, WaitLocksTheFileThePathNamesWhenTheLockIsWon) {
+  if (testing::programs_are_windows()) {
+    GTEST_SKIP() << "the editor here is a Linux flock, which no Windows sharing mode sees, and "
+                    "no Windows program can rename over a held file";
+  }
+  const TempDir dir;
+  write_record(dir, "zuno.cfg", sample(10));
+  write_record(dir, "new.cfg", sample(30));
+  // An editor holds the old file; while the companion waits, a new file is renamed over the
+  // path and the old one stays held.
+  const int editor = open(dir.file("zuno.cfg").c_str(), O_RDWR);
+  ASSERT_EQ(flock(editor, LOCK_EX), 0);
+  testing::ProcessResult r;
+  std::thread waiting([&] { r = ctl({"set", "--wait=20", "zuno.cfg", "users_listed=7"}, dir); });
+  // The companion cannot be seen waiting (it holds nothing meanwhile): give it time to try.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_EQ(rename(dir.file("new.cfg").c_str(), dir.file("zuno.cfg").c_str()), 0);
+  waiting.join();
+  EXPECT_EQ(r.exit_status, 0) << r.errors;
+  EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), testing::to_bytes(sample(7)));
+  Bytes held(record::kRecordSize);
+  ASSERT_EQ(pread(editor, held.data(), held.size(), 0), static_cast<ssize_t>(held.size()));
+  EXPECT_EQ(held, testing::to_bytes(sample(10)));
+  close(editor);
+}
+
+TEST(CtlHostile, SmallerMends) {
+  const TempDir programs;  // for the user who may not reach the build folder
+  chmod(programs.path().c_str(), 0755);
+  const std::string program = programs.file("vozodorctl");
+  std::filesystem::copy_file(VOZODORCTL_BINARY, program);
+  chmod(program.c_str(), 0755);
+  record::ConfigRecord longer_record = sample(10);
+  const struct {
+    std::string name;
+    std::vector<std::string> args;
+    int status;
+    std::string says;        // on standard errors, or on standard output where `on_output`
+    bool on_output = false;  //
+    std::function<void()> in_child = nullptr;
+  } cases[] = {
+      {"the errno of a write beyond the size limit",
+       {"set", "zuno.cfg", "users_listed=7"},
+       99,
+       "cannot be written: File too large",
+       false,
+       [] {
+         signal(SIGXFSZ, SIG_IGN);
+         const rlimit one{1024, 1024};
+         setrlimit(RLIMIT_FSIZE, &one);
+       }},
+      {"options after the command under POSIXLY_CORRECT",
+       {"get", "zuno.cfg", "users_listed", "--json"},
+       0,
+       "\"users_listed\": 10",
+       true,
+       [] { setenv("POSIXLY_CORRECT", "1", 1); }},
+      {"-0 is the integer 0",
+       {"import", "--partial", "zuno.cfg", "minus0.json"},
+       3,
+       "0 is outside"},
+      {"a long value is echoed cut",
+       {"set", "zuno.cfg", "users_listed=" + std::string(100000, '9') + "x"},
+       2,
+       "users_listed: \"" + std::string(60, '9') + "...\" is not"},
+      {"bytes are counted as bytes",
+       {"set", "zuno.cfg", "excluded_names.1=" + std::string(34, 'n')},
+       2,
+       "34 bytes do not fit its 32-byte field"},
+      {"malformed and refused values together",
+       {"set", "zuno.cfg", "users_listed=5abc", "points_per_kb_up=500"},
+       2,
+       "points_per_kb_up: 500"},
+      {"diff sees bytes after the record",
+       {"diff", "zuno.cfg", "longer.cfg"},
+       1,
+       "after the record: 0 bytes in zuno.cfg, 20 in longer.cfg\n",
+       true},
+      {"export warns of bytes after the record",
+       {"export", "longer.cfg"},
+       0,
+       "longer.cfg: warning: 20 bytes follow the record"},
+      {"colour names in any case", {"set", "zuno.cfg", "row_colours.fup=BOLD-White"}, 0, ""},
+      {"a dry run needs read access only",
+       {"set", "-n", "--exit-code", "readonly.cfg", "users_listed=7"},
+       1,
+       "",
+       false,
+       testing::drop_privileges},
+      {"a change that changes nothing needs read access only",
+       {"set", "readonly.cfg", "users_listed=10"},
+       0,
+       "",
+       false,
+       testing::drop_privileges},
+      {"a change needs write access",
+       {"set", "readonly.cfg", "users_listed=7"},
+       99,
+       "readonly.cfg: cannot be written: Permission denied",
+       false,
+       testing::drop_privileges},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool as_another_user = c.args.size() > 2 && c.args[c.args.size() - 2] == "readonly.cfg";
+    if (as_another_user && !testing::can_drop_privileges()) {
+      continue;
+    }
+    const TempDir dir;
+    chmod(dir.path().c_str(), 0777);
+    write_record(dir, "zuno.cfg", sample(10));
+    write_record(dir, "readonly.cfg", sample(10));
+    chmod(dir.file("readonly.cfg").c_str(), 0444);
+    Bytes longer = testing::to_bytes(longer_record);
+    longer.resize(longer.size() + 20, 7);
+    testing::write_file(dir.file("longer.cfg"), longer);
+    const std::string minus_zero =
+        "{\"format\": \"zuno-config\", \"version\": 1, "
+        "\"users_listed\": -0}";
+    testing::write_file(dir.file("minus0.json"), Bytes(minus_zero.begin(), minus_zero.end()));
+    testing::Launch launch;
+    launch.program = program;
+    launch.in_child = c.in_child;
+    const auto r = testing::run_binary(c.args, "", dir.path(), launch);
+    EXPECT_EQ(r.exit_status, c.status) << r.errors;
+    EXPECT_NE((c.on_output ? r.output : r.errors).find(c.says), std::string::npos)
+        << r.output << r.errors;
+    EXPECT_LT(r.errors.size(), 400u);
+    if (c.status >= 2) {
+      EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), testing::to_bytes(sample(10)));
+      EXPECT_EQ(testing::read_file(dir.file("readonly.cfg")), testing::to_bytes(sample(10)));
+    }
+  }
+}
+
+TEST(CtlHostile, SourcesMayBePipesAndDanglingLinksGetTheirTarget) {
+  const TempDir dir;
+  write_record(dir, "zuno.cfg", sample(10));
+  const std::string document = ctl::export_document(sample(42), false);
+  const auto piped = [](const std::string& bytes) {
+    int ends[2];
+    // The writing end must not reach the program through a fork meanwhile: it would never see
+    // the end of its input.
+    EXPECT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    std::thread([fd = ends[1], bytes] {
+      (void)!write(fd, bytes.data(), bytes.size());
+      close(fd);
+    }).detach();
+    return ends[0];
+  };
+  testing::ProcessResult r;
+  if (testing::programs_are_windows()) {
+    std::printf("/dev/stdin: left out on Windows, which has no such name (- is standard input)\n");
+  } else {
+    testing::Launch launch;
+    launch.input_fd = piped(document);
+    r = ctl({"import", "zuno.cfg", "/dev/stdin"}, dir, "", launch);
+    close(launch.input_fd);
+    EXPECT_EQ(r.exit_status, 0) << r.errors;
+    const Bytes record = testing::to_bytes(sample(42));
+    launch.input_fd = piped(std::string(record.begin(), record.end()));
+    r = ctl({"diff", "zuno.cfg", "/dev/stdin"}, dir, "", launch);
+    close(launch.input_fd);
+    EXPECT_EQ(r.exit_status, 0) << r.output << r.errors;
+  }
+  // A named FIFO with a writer, as a source.
+  ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+  std::thread writer([&] {
+    const int fd = open(dir.file("fifo").c_str(), O_WRONLY);
+    (void)!write(fd, document.data(), document.size());
+    close(fd);
+  });
+  r = ctl({"create", "--from=fifo", "from-fifo.cfg"}, dir);
+  writer.join();
+  EXPECT_EQ(r.exit_status, 0) << r.errors;
+  // A dangling link: its target is made, as the editor makes it, by either command.
+  if (testing::programs_are_windows()) {
+    std::printf(
+        "a link to a missing file: left out on Windows, whose create makes no file "
+        "where a link points\n");
+    return;
+  }
+  for (const std::string command : {"create", "set"}) {
+    SCOPED_TRACE(command);
+    const std::string link = command + "-link.cfg";
+    const std::string target = command + "-target.cfg";
+    ASSERT_EQ(symlink(target.c_str(), dir.file(link).c_str()), 0);
+    const auto args = command == "create" ? with({"create", link}, kWalk)
+                                          : with({"set", "--create", link}, kWalk);
+    r = ctl(args, dir);
+    EXPECT_EQ(r.exit_status, 0) << r.errors;
+    EXPECT_EQ(testing::read_file(dir.file(target))->size(), record::kRecordSize);
+    struct stat st {};
+    EXPECT_EQ(lstat(dir.file(link).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+  }
+}
+
+// Fails one kind of file call, every time it is made, with EIO.
+class FailingFiles final : public testing::ForwardingFileSystem {
+ public:
+  enum class Call {
+    kOpenForReading,
+    kBeginRead,
+    kReadSome,
+    kOpenForUpdate,
+    kStillNames,
+    kSeek,
+    kBeginWrite,
+    kWrite,
+    kSync,
+    kClose,
+    kCreateComplete,
+    kCopyToNew,
+  };
+  explicit FailingFiles(Call failing) : failing_(failing) {}
+  std::optional<int> open_for_reading(const std::string& p) override {
+    return when(Call::kOpenForReading, [&] { return real_.open_for_reading(p); });
+  }
+  bool begin_read(int fd) override {
+    return when(Call::kBeginRead, [&] { return real_.begin_read(fd); });
+  }
+  std::optional<std::size_t> read_some(int fd, std::span<std::uint8_t> b) override {
+    return when(Call::kReadSome, [&] { return real_.read_some(fd, b); });
+  }
+  std::optional<int> open_for_update(const std::string& p) override {
+    return when(Call::kOpenForUpdate, [&] { return real_.open_for_update(p); });
+  }
+  bool still_names(int fd, const std::string& p) override {
+    return when(Call::kStillNames, [&] { return real_.still_names(fd, p); });
+  }
+  bool seek_to_start(int fd) override {
+    return when(Call::kSeek, [&] { return real_.seek_to_start(fd); });
+  }
+  bool begin_write(int fd) override {
+    return when(Call::kBeginWrite, [&] { return real_.begin_write(fd); });
+  }
+  bool write_all(int fd, std::span<const std::uint8_t> b) override {
+    return when(Call::kWrite, [&] { return real_.write_all(fd, b); });
+  }
+  bool sync(int fd) override {
+    return when(Call::kSync, [&] { return real_.sync(fd); });
+  }
+  bool close(int fd) override {
+    const bool closed = real_.close(fd);
+    return failing_ == Call::kClose ? fail(EIO) : forwarded(closed);
+  }
+  bool create_complete(const std::string& p, std::span<const std::uint8_t> b) override {
+    return when(Call::kCreateComplete, [&] { return real_.create_complete(p, b); });
+  }
+  bool copy_to_new(int fd, const std::string& p, bool& created) override {
+    created = false;
+    return when(Call::kCopyToNew, [&] { return real_.copy_to_new(fd, p, created); });
+  }
+
+ private:
+  template <typename Real>
+  auto when(Call call, Real real) -> decltype(real()) {
+    if (call == failing_) {
+      fail(EIO);
+      return {};
+    }
+    return forwarded(real());
+  }
+  Call failing_;
+};
+
+TEST(CtlHostile, EveryFailedFileCallIsToldAndLeavesTheFileWhole) {
+  using Call = FailingFiles::Call;
+  const struct {
+    Call call;
+    std::vector<std::string> args;  // FILE stands for the record's path, NEW for a new one
+  } cases[] = {
+      {Call::kOpenForReading, {"get", "FILE", "users_listed"}},
+      {Call::kBeginRead, {"export", "FILE"}},
+      {Call::kReadSome, {"show", "FILE"}},
+      {Call::kOpenForReading, {"import", "FILE", "DOC"}},
+      {Call::kReadSome, {"create", "--from=DOC", "NEW"}},
+      {Call::kOpenForUpdate, {"set", "FILE", "users_listed=7"}},
+      {Call::kReadSome, {"set", "FILE", "users_listed=7"}},
+      {Call::kStillNames, {"set", "FILE", "users_listed=7"}},
+      {Call::kSeek, {"set", "FILE", "users_listed=7"}},
+      {Call::kBeginWrite, {"set", "FILE", "users_listed=7"}},
+      {Call::kWrite, {"set", "FILE", "users_listed=7"}},
+      {Call::kSync, {"import", "FILE", "DOC"}},
+      {Call::kClose, {"set", "FILE", "users_listed=7"}},
+      {Call::kCreateComplete, {"create", "--from=DOC", "NEW"}},
+      {Call::kCreateComplete, {"set", "--create", "NEW", "users_listed=7"}},
+      {Call::kCopyToNew, {"set", "--backup=NEW", "FILE", "users_listed=7"}},
+  };
+  const std::string document = ctl::export_document(sample(7), false);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front() + " " + std::to_string(static_cast<int>(c.call)));
+    const TempDir dir;
+    write_record(dir, "zuno.cfg", sample(10));
+    testing::write_file(dir.file("doc.json"), Bytes(document.begin(), document.end()));
+    std::vector<std::string> args = c.args;
+    for (std::string& a : args) {
+      for (const auto& [name, path] : {std::pair<std::string, std::string>{"FILE", "zuno.cfg"},
+                                       {"DOC", "doc.json"},
+                                       {"NEW", "new.cfg"}}) {
+        if (const std::size_t at = a.find(name); at != std::string::npos) {
+          a.replace(at, name.size(), dir.file(path));
+        }
+      }
+    }
+    FailingFiles files(c.call);
+    InProcess p;
+    const int status = p.run(args, &files);
+    EXPECT_EQ(status, 99) << p.streams.errors;
+    EXPECT_NE(p.streams.errors.find("Input/output error"), std::string::npos) << p.streams.errors;
+    // As before, or the whole new record where the write itself went through.
+    const std::optional<Bytes> now = testing::read_file(dir.file("zuno.cfg"));
+    EXPECT_TRUE(now == testing::to_bytes(sample(10)) || now == testing::to_bytes(sample(7)));
+    const std::optional<Bytes> made = testing::read_file(dir.file("new.cfg"));
+    EXPECT_TRUE(!made || made->size() == record::kRecordSize);
+  }
+  // A failed output write in process: the same report as on a full disk.
+  InProcess p;
+  p.streams.output_failure = ENOSPC;
+  EXPECT_EQ(p.run({"keys"}), 99);
+  EXPECT_EQ(p.streams.errors, "vozodorctl: write error: No space left on device\n");
+}
+
+}  // namespace
+}  // namespace vozodor

@@ -1,0 +1,139 @@
+// Any command line and standard input for the companion, run in process on real files in a
+// folder of its own: it never crashes, ends with one of its statuses, and leaves the record
+// either as it was or whole.
+//
+// The fuzz bytes: the arguments, each ended by a zero byte, up to an empty one; the rest is
+// standard input.
+#include <stdlib.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ctl/commands.hpp"
+#include "ctl/document.hpp"
+#include "support/files.hpp"
+#include "support/forwarding_files.hpp"
+#include "support/memory_files.hpp"
+#include "support/memory_streams.hpp"
+
+using namespace vozodor;
+
+namespace {
+
+std::string g_folder;
+
+// The real file calls on names inside the fuzzer's own folder only, where each name is taken:
+// a fuzzed path must never reach a file of the machine.
+class FolderFiles final : public testing::ForwardingFileSystem {
+ public:
+  std::optional<int> open_for_update(const std::string& p) override {
+    return inside(p) ? ForwardingFileSystem::open_for_update(in(p)) : refused<std::optional<int>>();
+  }
+  std::optional<int> open_locked_for_reading(const std::string& p) override {
+    return inside(p) ? ForwardingFileSystem::open_locked_for_reading(in(p))
+                     : refused<std::optional<int>>();
+  }
+  std::optional<int> create(const std::string& p) override {
+    return inside(p) ? ForwardingFileSystem::create(in(p)) : refused<std::optional<int>>();
+  }
+  bool create_complete(const std::string& p, std::span<const std::uint8_t> b) override {
+    return inside(p) ? ForwardingFileSystem::create_complete(in(p), b) : refused<bool>();
+  }
+  bool still_names(int fd, const std::string& p) override {
+    return inside(p) ? ForwardingFileSystem::still_names(fd, in(p)) : refused<bool>();
+  }
+  bool remove(const std::string& p) override {
+    return inside(p) ? ForwardingFileSystem::remove(in(p)) : refused<bool>();
+  }
+  std::optional<int> open_for_reading(const std::string& p) override {
+    return inside(p) ? ForwardingFileSystem::open_for_reading(in(p))
+                     : refused<std::optional<int>>();
+  }
+
+ private:
+  static bool inside(const std::string& p) {
+    return !p.empty() && p.find('/') == std::string::npos && p != "." && p != "..";
+  }
+  static std::string in(const std::string& p) { return g_folder + "/" + p; }
+  template <typename Answer>
+  Answer refused() {
+    fail(EACCES);
+    return {};
+  }
+};
+
+record::ConfigRecord walked() {
+  record::ConfigRecord r;
+  r.set_users_listed(10);
+  r.set_real(record::kPointsPerKbUp, 2.5f);
+  r.set_text(record::kUserFilePath, "users.dat");
+  r.set_text(record::kBulletinPath, "bull.txt");
+  for (int slot = 1; slot <= 11; ++slot) {
+    r.set_text(record::row_colour(slot), "\x1b[1;34m");
+  }
+  r.set_text(record::excluded_name(1), "Sysop");
+  return r;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (g_folder.empty()) {
+    char name[] = "/tmp/vozodor-command-fuzz-XXXXXX";
+    if (::mkdtemp(name) == nullptr) {
+      std::abort();
+    }
+    g_folder = name;
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(g_folder, ignored);
+    });
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(g_folder)) {
+    std::filesystem::remove_all(entry.path());
+  }
+  const record::ConfigRecord before = walked();
+  const testing::Bytes record_bytes(before.bytes().begin(), before.bytes().end());
+  testing::write_file(g_folder + "/zuno.cfg", record_bytes);
+  testing::Bytes longer = record_bytes;
+  longer.resize(longer.size() + 9, 'x');
+  testing::write_file(g_folder + "/longer.cfg", longer);
+  const std::string document = ctl::export_document(before, false);
+  testing::write_file(g_folder + "/doc.json", testing::Bytes(document.begin(), document.end()));
+
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  std::vector<std::string> args;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    const std::size_t end = bytes.find('\0', at);
+    if (end == std::string_view::npos || end == at) {
+      at = end == std::string_view::npos ? bytes.size() : end + 1;
+      break;
+    }
+    args.emplace_back(bytes.substr(at, end - at));
+    at = end + 1;
+  }
+  FolderFiles files;
+  testing::MemoryStreams streams;
+  streams.input = std::string(bytes.substr(std::min(at, bytes.size())));
+  streams.output_terminal = size % 3 == 0;
+  streams.errors_terminal = size % 2 == 0;
+  testing::MemoryPathProbe probe;
+  ctl::Platform platform{files, streams, probe};
+  const int status = ctl::run(args, platform);
+  const bool known = status == 0 || status == 1 || status == 2 || status == 3 || status == 4 ||
+                     status == 5 || status == 99;
+  // The record is never short, and every byte of it that changed came from a whole write.
+  const std::optional<testing::Bytes> after = testing::read_file(g_folder + "/zuno.cfg");
+  const bool whole = !after || after->size() >= record::kRecordSize;
+  // A terminal is shown outside bytes, never sent the ones that drive it.
+  const bool safe = !streams.errors_terminal || streams.errors.find('\x1b') == std::string::npos;
+  if (!known || !whole || !safe) {
+    std::abort();
+  }
+  return 0;
+}

@@ -1,0 +1,20 @@
+# Every fuzz target, listed once: the libFuzzer build (`make fuzz`, which reads this list too),
+# and the replay of each target's seed corpus as an ordinary test.
+set(VOZODOR_FUZZ_TARGETS parse read_line record session)
+# The companion's, where it is built.
+set(VOZODOR_CTL_FUZZ_TARGETS import command)
+
+# Adds the executable NAME from the target's source, linked with what it drives.
+function(vozodor_fuzz_executable target name)
+  add_executable(${name} ${PROJECT_SOURCE_DIR}/tests/fuzz/${target}_fuzz.cpp ${ARGN})
+  target_link_libraries(${name} PRIVATE vozodor_test_support)
+  if(target IN_LIST VOZODOR_CTL_FUZZ_TARGETS)
+    target_link_libraries(${name} PRIVATE vozodorctl_core)
+  endif()
+endfunction()
+
+# The targets that this build has.
+set(VOZODOR_BUILT_FUZZ_TARGETS ${VOZODOR_FUZZ_TARGETS})
+if(TARGET vozodorctl_core)
+  list(APPEND VOZODOR_BUILT_FUZZ_TARGETS ${VOZODOR_CTL_FUZZ_TARGETS})
+endif()
