@@ -60,8 +60,9 @@ TEST(Reliability, KilledAtAnyMomentTheFileIsAsBeforeOrWhollySaved) {
   std::uniform_int_distribution<long> delay(0, whole.count() * 5 / 4);
   int kept = 0;
   int saved = 0;
-  constexpr int kRuns = 300;
-  for (int i = 0; i < kRuns; ++i) {
+  // Under wine every start costs ten times a Linux one: the Windows build gets a third as many.
+  const int runs = testing::programs_are_windows() ? 100 : 300;
+  for (int i = 0; i < runs; ++i) {
     const bool created = i % 2 == 1;
     const Bytes before = testing::pattern_bytes(record::kRecordSize + (i % 3) * 50, i);
     record::ConfigRecord expected_record;
@@ -103,7 +104,7 @@ TEST(Reliability, KilledAtAnyMomentTheFileIsAsBeforeOrWhollySaved) {
   }
   RecordProperty("kept", kept);
   RecordProperty("saved", saved);
-  std::printf("%d runs killed: %d left as before or empty, %d wholly saved\n", kRuns, kept, saved);
+  std::printf("%d runs killed: %d left as before or empty, %d wholly saved\n", runs, kept, saved);
   EXPECT_GT(kept, 0);
   EXPECT_GT(saved, 0);
 }

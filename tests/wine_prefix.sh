@@ -17,6 +17,8 @@ make)
   "$wineserver" -w
   # Twenty seconds after the last program ends, the server and its services end themselves.
   "$wineserver" -p20 </dev/null >/dev/null 2>&1
+  # One program, so that the services a program needs are up before the first test starts one.
+  "$wine" cmd.exe /c exit </dev/null >/dev/null 2>&1
   ;;
 end)
   [ -d "$prefix" ] && "$wineserver" -k 2>/dev/null || true
