@@ -209,20 +209,12 @@ TEST(CtlHostile, KillsDuringACreateLeaveTheFileWholeOrAbsentAndNothingBeside) {
       with({"set", "--create", "new.cfg"}, kWalk),
   };
   for (int i = 0; i < 120; ++i) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-      if (chdir(dir.path().c_str()) != 0) {
-        _exit(127);
-      }
-      const int null = open("/dev/null", O_RDWR);
-      dup2(null, 0);
-      dup2(null, 1);
-      dup2(null, 2);
-      testing::exec_program(creates[i % 2], VOZODORCTL_BINARY);
-    }
+    testing::Launch launch;
+    launch.program = VOZODORCTL_BINARY;
+    const pid_t pid = testing::start_program(creates[i % 2], dir.path(), launch, {});
     usleep(static_cast<useconds_t>(delay_us(random)));
     kill(pid, i % 3 == 0 ? SIGTERM : SIGKILL);
-    waitpid(pid, nullptr, 0);
+    testing::wait_for(pid);
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
       names.insert(entry.path().filename().string());

@@ -28,23 +28,12 @@ using testing::TempDir;
 std::chrono::microseconds run_and_kill(const std::string& folder, const std::string& input_file,
                                        std::chrono::microseconds delay) {
   const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int in = open(input_file.c_str(), O_RDONLY);
-    const int null = open("/dev/null", O_WRONLY);
-    if (in < 0 || null < 0 || chdir(folder.c_str()) != 0) {
-      _exit(127);
-    }
-    dup2(in, 0);
-    dup2(null, 1);
-    execl(VOZODOR_BINARY, VOZODOR_BINARY, "zuno.cfg", static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  const pid_t pid = testing::start_program({"zuno.cfg"}, folder, {}, {input_file, "", ""});
   if (delay.count() >= 0) {
     usleep(static_cast<useconds_t>(delay.count()));
     kill(pid, SIGKILL);
   }
-  waitpid(pid, nullptr, 0);
+  testing::wait_for(pid);
   return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
                                                                start);
 }
