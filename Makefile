@@ -67,7 +67,8 @@ install: build
 package: build
 	@cd $(BUILD) && cpack -G DEB
 
-# Pictures of page 1, the colour page, the sample chart and the exclusion page in docs/img.
+# Pictures of page 1, the colour page, the sample chart and the exclusion page (also with
+# --charset=cp437) in docs/img.
 screenshots: build-tests
 	@mkdir -p docs/img
 	@$(BUILD)/tests/vozodor_screenshots docs/img

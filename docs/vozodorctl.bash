@@ -1,5 +1,5 @@
-# bash completion for vozodorctl: commands, options, keys and colour names, all asked of the
-# program itself so that they never fall behind it.
+# bash completion for vozodorctl: commands, options, keys, colour names and charsets, all asked
+# of the program itself so that they never fall behind it.
 _vozodorctl() {
   local cur prev words cword
   _init_completion || return
@@ -18,9 +18,14 @@ _vozodorctl() {
         COMPREPLY=($(compgen -W "auto always never" -- "$cur")) ;;
       --from)
         _filedir ;;
+      --charset)
+        local charsets
+        charsets=$(vozodorctl keys 2>/dev/null | awk 'p { print $1 } /^charsets/ { p = 1 }')
+        COMPREPLY=($(compgen -W "$charsets" -- "$cur")) ;;
       row_colours.*)
         local names
-        names=$(vozodorctl keys 2>/dev/null | awk 'p { print $2 } /^colours:/ { p = 1 }')
+        names=$(vozodorctl keys 2>/dev/null |
+          awk 'p && NF == 0 { exit } p { print $2 } /^colours:/ { p = 1 }')
         COMPREPLY=($(compgen -W "$names" -- "$cur")) ;;
     esac
     return
@@ -31,7 +36,8 @@ _vozodorctl() {
   fi
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W "--json --compact -z --dry-run --exit-code --wait= --verbose
-      --quiet --create --partial --allow-out-of-range --from= --color= --help" -- "$cur"))
+      --quiet --create --partial --allow-out-of-range --from= --color= --charset= --help" \
+      -- "$cur"))
     [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
     return
   fi

@@ -240,7 +240,8 @@ TEST(RedrawnScreen, IsEverythingSinceTheLastClear) {
     const TempDir dir;
     // The question, the walk, an editor on page 1, the colour page, a name and the save.
     testing::ScriptedTerminal t(
-        "x" + testing::walk_input(dir.file("users.dat"), dir.file("bull.txt")) + "b1.5\nz\raBob\n\r",
+        "x" + testing::walk_input(dir.file("users.dat"), dir.file("bull.txt")) +
+            "b1.5\nz\raBob\n\r",
         terminal);
     console::Console console(t);
     app::PosixFileSystem files;

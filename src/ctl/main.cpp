@@ -19,6 +19,8 @@
 #include "ctl/document.hpp"
 #include "ctl/fields.hpp"
 #include "ctl/record_file.hpp"
+#include "text/charset.hpp"
+#include "text/locale_posix.hpp"
 
 namespace vozodor::ctl {
 namespace {
@@ -74,6 +76,11 @@ struct Options {
   std::optional<std::string> from;
   std::string color = "auto";
   std::vector<std::string> given;  // the long names of the options given, for the check
+  std::optional<std::string> charset_option;
+  // The code page of the excluded names: in documents always, in arguments and printed values
+  // only when the locale is UTF-8.
+  text::Charset charset = text::Charset::kRaw;
+  text::Charset shown_charset = text::Charset::kRaw;
 };
 
 void say(const std::string& file, const Problem& p) {
@@ -120,11 +127,14 @@ void print_help() {
       "\nOptions of the writing commands: -n, --dry-run: change nothing; --exit-code: status 1\n"
       "when the file changed (or would); --wait=SECONDS: wait for an editor's lock; -v: each\n"
       "key changed or unchanged; -q: no notes or warnings.\n\n"
+      "--charset=NAME (or %s): the excluded names in the board's code page NAME,\n"
+      "one of %s, converted to and from UTF-8; raw, the default,\n"
+      "keeps their bytes. '%s keys' says which texts it touches.\n\n"
       "Statuses: 0 done, 1 a \"no\" (diff differs, check found something, --exit-code and a\n"
       "change), 2 usage or syntax, 3 a value the editors refuse, 4 the file missing or short\n"
       "(for create: there already), 5 locked by another program, 99 an I/O error.\n\n"
       "'%s help COMMAND' tells more of one command; 'man %s' has the manual.\n",
-      kProgram, kProgram);
+      text::kCharsetVariable, text::charset_choices().c_str(), kProgram, kProgram, kProgram);
 }
 
 const Command* find_command(std::string_view name) {
@@ -152,6 +162,11 @@ bool to_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
 // Control bytes shown visibly on a terminal, as the editor shows them.
 std::string for_screen(const std::string& text) {
   return to_terminal() ? console::visible(text) : text;
+}
+
+// A name as show and get print it: in the code page's characters when one is in effect.
+std::string name_for_screen(const std::string& bytes, const Options& o) {
+  return text::shown(o.shown_charset, bytes, to_terminal());
 }
 
 void note_held(const std::string& file, const Loaded& loaded, const Options& o) {
@@ -182,7 +197,7 @@ int show(const std::string& file, const Options& o) {
   note_held(file, loaded, o);
   const record::ConfigRecord& r = *loaded.record;
   if (o.json) {
-    std::fputs(export_document(r, false).c_str(), stdout);
+    std::fputs(export_document(r, false, o.charset).c_str(), stdout);
     return kDone;
   }
   const bool colour = use_colour(o);
@@ -212,8 +227,10 @@ int show(const std::string& file, const Options& o) {
         break;
       }
       case Type::kPath:
-      case Type::kName:
         value = for_screen(read_text(r, f.text).text);
+        break;
+      case Type::kName:
+        value = name_for_screen(read_text(r, f.text).text, o);
         break;
     }
     if (const std::optional<std::string> why = refusal(f, r)) {
@@ -246,12 +263,14 @@ int get(const std::vector<std::string>& args, const Options& o) {
   }
   note_held(args[0], loaded, o);
   if (o.json) {
-    std::fputs(values_object(*loaded.record, keys).c_str(), stdout);
+    std::fputs(values_object(*loaded.record, keys, o.charset).c_str(), stdout);
     return kDone;
   }
   for (const Field* f : keys) {
     // The stored bytes exactly, for scripts; a terminal is shown its control bytes, not sent them.
-    const std::string value = for_screen(get_text(*f, *loaded.record));
+    const std::string stored = get_text(*f, *loaded.record);
+    const std::string value =
+        f->type == Type::kName ? name_for_screen(stored, o) : for_screen(stored);
     std::fwrite(value.data(), 1, value.size(), stdout);
     std::fputc(o.nul ? '\0' : '\n', stdout);
   }
@@ -264,7 +283,7 @@ int export_command(const std::string& file, const Options& o) {
     return report(file, loaded.problems);
   }
   note_held(file, loaded, o);
-  std::fputs(export_document(*loaded.record, o.compact).c_str(), stdout);
+  std::fputs(export_document(*loaded.record, o.compact, o.charset).c_str(), stdout);
   return kDone;
 }
 
@@ -359,6 +378,13 @@ int keys() {
     std::printf("%2zu %s\n", i + 1, std::string(colour::colour_palette[i].name).c_str());
   }
   std::printf("%2d %s\n", settings::kLastColour, std::string(colour::kNoColourName).c_str());
+  std::printf(
+      "\ncharsets of the excluded names (--charset=NAME or %s; paths and colours are\n"
+      "never converted):\n",
+      text::kCharsetVariable);
+  for (const text::CharsetName& c : text::kCharsets) {
+    std::printf("%-8s %s\n", std::string(c.name).c_str(), c.about);
+  }
   return kDone;
 }
 
@@ -428,8 +454,28 @@ std::vector<Problem> malformed(const std::vector<Assignment>& assignments) {
   return problems;
 }
 
+// A name as given on the command line, in the code page's bytes; a problem (3) when it cannot
+// be, as the editor refuses such a line.
+std::optional<Problem> name_to_code_page(Assignment& a, text::Charset charset) {
+  if (a.field->type != Type::kName) {
+    return std::nullopt;
+  }
+  const std::optional<std::string> bytes = text::encode(charset, a.value);
+  if (!bytes) {
+    return Problem{
+        kRefused,
+        a.field->key + ": \"" + console::visible(a.value) + "\" " +
+            (text::is_utf8(a.value) ? "has a character that " +
+                                          std::string(text::charset_entry(charset).name) + " lacks"
+                                    : std::string("is not UTF-8"))};
+  }
+  a.value = *bytes;
+  return std::nullopt;
+}
+
 std::optional<std::vector<Assignment>> parse_assignments(const std::vector<std::string>& args,
-                                                         std::vector<Problem>& problems) {
+                                                         std::vector<Problem>& problems,
+                                                         text::Charset charset) {
   std::vector<Assignment> all;
   for (const std::string& a : args) {
     const std::size_t equals = a.find('=');
@@ -440,7 +486,12 @@ std::optional<std::vector<Assignment>> parse_assignments(const std::vector<std::
       problems.push_back(
           {kUsage, "no key '" + a.substr(0, equals) + "' (see '" + kProgram + " keys')", ""});
     } else {
-      all.push_back({f, a.substr(equals + 1)});
+      Assignment assignment{f, a.substr(equals + 1)};
+      if (std::optional<Problem> p = name_to_code_page(assignment, charset)) {
+        problems.push_back(*p);
+      } else {
+        all.push_back(assignment);
+      }
     }
   }
   // The values of the keys that exist are looked at too, so that every problem is listed.
@@ -485,8 +536,8 @@ int set(const std::vector<std::string>& args, const Options& o) {
     return usage_error("set takes FILE and at least one KEY=VALUE");
   }
   std::vector<Problem> problems;
-  const auto assignments =
-      parse_assignments(std::vector<std::string>(args.begin() + 1, args.end()), problems);
+  const auto assignments = parse_assignments(std::vector<std::string>(args.begin() + 1, args.end()),
+                                             problems, o.shown_charset);
   if (!assignments) {
     return report("", problems);
   }
@@ -525,6 +576,8 @@ int import(const std::vector<std::string>& args, const Options& o) {
     return report(source_name(source), problems);
   }
   ImportOptions io;
+  io.charset = o.charset;
+  io.charset_given = o.charset_option.has_value();
   io.partial = o.partial;
   io.allow_out_of_range = o.allow_out_of_range;
   const UpdateResult result = update_record(file, update_options(o), [&](record::ConfigRecord& r) {
@@ -556,6 +609,8 @@ int create(const std::vector<std::string>& args, const Options& o) {
       return report(source_name(*o.from), problems);
     }
     ImportOptions io;
+    io.charset = o.charset;
+    io.charset_given = o.charset_option.has_value();
     io.walk_settings_only = true;
     io.allow_out_of_range = o.allow_out_of_range;
     io.judge_always = true;
@@ -563,8 +618,8 @@ int create(const std::vector<std::string>& args, const Options& o) {
     problems = about(imported.problems, *o.from);
     r = imported.record;
   } else {
-    const auto assignments =
-        parse_assignments(std::vector<std::string>(args.begin() + 1, args.end()), problems);
+    const auto assignments = parse_assignments(
+        std::vector<std::string>(args.begin() + 1, args.end()), problems, o.shown_charset);
     if (!assignments) {
       return report("", problems);
     }
@@ -602,7 +657,18 @@ bool allowed(const Command& c, const std::string& option) {
 }
 
 int run(int argc, char** argv) {
-  enum { kJson = 1000, kCompact, kExitCode, kWait, kCreate, kPartial, kAllow, kFrom, kColor };
+  enum {
+    kJson = 1000,
+    kCompact,
+    kExitCode,
+    kWait,
+    kCreate,
+    kPartial,
+    kAllow,
+    kFrom,
+    kColor,
+    kCharset
+  };
   static const option kLong[] = {
       {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, 'V'},
@@ -619,6 +685,7 @@ int run(int argc, char** argv) {
       {"from", required_argument, nullptr, kFrom},
       {"color", optional_argument, nullptr, kColor},
       {"colour", optional_argument, nullptr, kColor},
+      {"charset", required_argument, nullptr, kCharset},
       {nullptr, 0, nullptr, 0},
   };
   Options o;
@@ -692,6 +759,9 @@ int run(int argc, char** argv) {
         }
         o.given.push_back("color");
         break;
+      case kCharset:  // every command takes it, as every command sees the variable
+        o.charset_option = optarg;
+        break;
       default:
         return usage_error(optopt > 0 && optopt < 256
                                ? "unknown option '-" + std::string(1, static_cast<char>(optopt)) +
@@ -727,6 +797,17 @@ int run(int argc, char** argv) {
     if (!allowed(*command, option)) {
       return usage_error(name + " takes no " + (option.size() == 1 ? "-" : "--") + option);
     }
+  }
+  const text::CharsetRequest request =
+      text::charset_request(o.charset_option, text::charset_variable());
+  if (!request.charset) {
+    return usage_error(std::string(request.from_option ? "--charset" : text::kCharsetVariable) +
+                       ": no charset '" + request.name + "' (" + text::charset_choices() + ")");
+  }
+  o.charset = *request.charset;
+  // The locale is asked only for a code page, so that a run without one spends nothing on it.
+  if (o.charset != text::Charset::kRaw && text::locale_is_utf8()) {
+    o.shown_charset = o.charset;
   }
   if (name == "show" || name == "export") {
     if (args.size() != 1) {
