@@ -1,6 +1,8 @@
 // Names in the board's code page: the tables against the system's iconv over every byte and
 // every character, the name editor and the exclusion page with a code page, the option and the
 // variable, raw keeping every byte, and the binary on a UTF-8 terminal rendered by libvterm.
+#include "text/charset.hpp"
+
 #include <gtest/gtest.h>
 #include <iconv.h>
 
@@ -21,7 +23,6 @@
 #include "support/pty_session.hpp"
 #include "support/scripted_terminal.hpp"
 #include "support/vterm_screen.hpp"
-#include "text/charset.hpp"
 
 namespace vozodor {
 namespace {
@@ -158,8 +159,9 @@ TEST(Charset, ControlCharactersReachATerminalInCaretNotation) {
     // Piped, the characters are the code page's, controls included.
     EXPECT_EQ(text::shown(page.charset, bytes, false), text::decode(page.charset, bytes));
   }
-  EXPECT_EQ(text::shown(Charset::kLatin1, "a\x9b"
-                                          "b\x1b",
+  EXPECT_EQ(text::shown(Charset::kLatin1,
+                        "a\x9b"
+                        "b\x1b",
                         true),
             "aM-^[b^[");
   EXPECT_EQ(text::shown(Charset::kCp437, "\x1b[2J\x94", true), "^[[2J\xc3\xb6");
@@ -235,7 +237,8 @@ TEST(NameEditorWithACodePage, StoresEachCharacterAsItsByte) {
       {Charset::kRaw, "J\xc3\xb6rg\n", "J\xc3\xb6rg", ""},  // as typed, as always
       {Charset::kCp437, "J\xc3\xb6rg\xe2\x82\xac\nBob\n", "Bob",
        std::string("Name J\xc3\xb6rg\xe2\x82\xac ") + kRefusal437 + "Enter name of person"},
-      {Charset::kCp437, "J\xf6rg\nBob\n", "Bob", "Name J\xf6rg is not UTF-8 text! Please re-enter."},
+      {Charset::kCp437, "J\xf6rg\nBob\n", "Bob",
+       "Name J\xf6rg is not UTF-8 text! Please re-enter."},
       // The limit counts the stored bytes: thirty characters of two UTF-8 bytes each fit.
       {Charset::kCp437, oe30 + "\n", std::string(30, '\x94'), ""},
       {Charset::kCp437, oe30 + "\xc3\xb6\nBob\n", "Bob", "is longer than 30 characters!"},
@@ -310,13 +313,21 @@ TEST(ExclusionPageWithACodePage, ShowsTheNamesAsTheCodePagesCharacters) {
     std::string page;
   } cases[] = {
       {"piped", {"--charset=cp437"}, nullptr, true, false, "A) J\xc3\xb6rg\nB) \x1b[2J\xc3\xbc\n"},
-      {"on a terminal", {"--charset", "cp437"}, nullptr, true, true,
+      {"on a terminal",
+       {"--charset", "cp437"},
+       nullptr,
+       true,
+       true,
        "A) J\xc3\xb6rg\nB) ^[[2J\xc3\xbc\n"},
       {"from the variable", {}, "cp437", true, false, "A) J\xc3\xb6rg\n"},
       {"the option over the variable", {"--charset=raw"}, "cp437", true, false, "A) J\x94rg\n"},
       {"cp850", {"--charset=cp850"}, nullptr, true, false, "A) J\xc3\xb6rg\nB) \x1b[2J\xc3\xbc\n"},
       {"latin1", {"--charset=latin1"}, nullptr, true, true, "A) JM-^Trg\nB) ^[[2JM-^A\n"},
-      {"a locale that is not UTF-8", {"--charset=cp437"}, nullptr, false, false,
+      {"a locale that is not UTF-8",
+       {"--charset=cp437"},
+       nullptr,
+       false,
+       false,
        "A) J\x94rg\nB) \x1b[2J\x81\n"},
   };
   for (const auto& c : cases) {
@@ -348,10 +359,12 @@ TEST(ExclusionPageWithACodePage, AnUnknownCharsetIsAUsageError) {
     std::optional<std::string> variable;
     std::string output;
   } cases[] = {
-      {{"--charset=cp1252", "zuno.cfg"}, std::nullopt,
+      {{"--charset=cp1252", "zuno.cfg"},
+       std::nullopt,
        "Error: Unknown charset cp1252! It is one of raw, cp437, cp850 or latin1.\n"
        "USAGE: VOZODOR [--charset=NAME] <cfgfile>\n"},
-      {{"zuno.cfg"}, "ebcdic",
+      {{"zuno.cfg"},
+       "ebcdic",
        "Error: Unknown charset ebcdic in VOZODOR_CHARSET! It is one of raw, cp437, cp850 or "
        "latin1.\nUSAGE: VOZODOR [--charset=NAME] <cfgfile>\n"},
       {{"--charset=\x1b[6n", "zuno.cfg"}, std::nullopt, "Error: Unknown charset ^[[6n! It is"},
@@ -413,7 +426,9 @@ TEST(CharsetOfTheBinary, TheLocaleDecides) {
       {{kUtf8Locale}, {"--charset=cp437", "zuno.cfg"}, "A) J\xc3\xb6rg\n"},
       {{kUtf8Locale, "VOZODOR_CHARSET=cp437"}, {"zuno.cfg"}, "A) J\xc3\xb6rg\n"},
       {{"LC_ALL=C"}, {"--charset=cp437", "zuno.cfg"}, "A) J\x94rg\n"},
-      {{"LC_ALL=", "LC_CTYPE=", "LANG=C.UTF-8"}, {"--charset=cp437", "zuno.cfg"}, "A) J\xc3\xb6rg\n"},
+      {{"LC_ALL=", "LC_CTYPE=", "LANG=C.UTF-8"},
+       {"--charset=cp437", "zuno.cfg"},
+       "A) J\xc3\xb6rg\n"},
       {{kUtf8Locale}, {"zuno.cfg"}, "A) J\x94rg\n"},
   };
   for (const auto& c : cases) {
