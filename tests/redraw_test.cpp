@@ -80,6 +80,68 @@ TEST_F(Redrawn, AResizeAtAPageWritesItsScreenAgain) {
   EXPECT_EQ(s.wait_exit().exit_status, 3);
 }
 
+// The other questions that wait for one key: the unreadable file's, and the path editors'.
+TEST(RedrawnQuestions, AResizeWritesTheirScreenAgain) {
+  const struct {
+    std::string name;
+    testing::Bytes file;
+    std::string key;                // sent once page 1 is there
+    std::string line;               // sent once the key's prompt is there
+    std::string prompt;             // the question's last line
+    std::vector<std::string> rows;  // on the screen drawn again, from row 1
+    std::string answer;
+    std::string then;
+  } cases[] = {
+      {"the unreadable file",
+       {1, 2, 3},
+       "",
+       "",
+       "any other key to DELETE it and continue\r\n",
+       {"An error occured when reading ZUNO configuration file zuno.cfg: Press A to",
+        "abort, any other key to DELETE it and continue"},
+       "a",
+       ""},
+      {"a user file that cannot be opened",
+       testing::Bytes(1206, 0),
+       "h",
+       "nothere.dat\r",
+       "any other key to re-enter.\r\n",
+       {"", "Name and location of BBBS user file, max. 200 characters", "",
+        "File nothere.dat doesn't exist!", " Press c to continue or any other key to re-enter."},
+       "c",
+       "H) BBBS user file: nothere.dat\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir dir;
+    testing::write_file(dir.file("zuno.cfg"), c.file);
+    PtySession s({"zuno.cfg"}, dir.path());
+    if (!c.key.empty()) {
+      ASSERT_TRUE(s.wait_for(kPage1Prompt));
+      s.send(c.key);
+      ASSERT_TRUE(s.wait_for("max. 200 characters\r\n"));
+      s.send(c.line);
+    }
+    ASSERT_TRUE(s.wait_for(c.prompt));
+    ASSERT_TRUE(s.wait_sleeping());
+    const std::size_t mark = s.output().size();
+    s.resize(30, 100);
+    ASSERT_TRUE(s.wait_for(c.prompt));
+    const std::string again = s.output().substr(mark);
+    EXPECT_EQ(again.rfind(kClearHome, 0), 0u);
+    const std::vector<std::string> rows = rendered(again, 30, 100);
+    for (std::size_t i = 0; i < c.rows.size(); ++i) {
+      EXPECT_EQ(rows[i], c.rows[i]) << i;
+    }
+    s.send(c.answer);
+    if (!c.then.empty()) {
+      ASSERT_TRUE(s.wait_for(c.then));
+      s.send("0");
+    }
+    EXPECT_EQ(s.wait_exit().exit_status, c.then.empty() ? 99 : 3);
+  }
+}
+
 TEST_F(Redrawn, ABurstOfSignalsWritesTheScreenOnce) {
   PtySession s({"zuno.cfg"}, dir_.path());
   ASSERT_TRUE(s.wait_for(kPage1Prompt));

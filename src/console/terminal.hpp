@@ -20,9 +20,9 @@ class Terminal {
   // Writes `output` (nothing when empty), then reads the next byte of standard input; gives
   // nothing at the end of input or on a read error. A key read takes key mode before the output
   // goes out, so a key pressed as soon as the prompt shows is already read as a key.
-  // `screen` is the whole screen that the output ends, from its clear on: on a terminal it is
-  // written again, in one write, when the window was resized during a key read or the program
-  // was resumed during any read, and output that is no terminal never sees it.
+  // `screen` is all that the screen shows once the output is out, from its last clear on. On a
+  // terminal it is written again, in one write, after a resize during a key read and after a
+  // resume during any read; other output never gets it.
   virtual std::optional<unsigned char> read_byte(ReadMode mode, std::string_view output,
                                                  std::string_view screen) = 0;
   // Tells whether standard output is a terminal.

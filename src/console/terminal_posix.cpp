@@ -30,6 +30,9 @@ constexpr int kResized = 1;
 constexpr int kResumed = 2;
 std::atomic<int> g_screen_wanted{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the handlers may touch only a lock-free one");
+// Whether a resume ends the read, so that the screen is drawn again: only when output is a
+// terminal.
+volatile sig_atomic_t g_redraws = 0;
 
 // Every signal whose default action ends the process and that a handler may catch. SIGPIPE and
 // SIGXFSZ are ignored instead: a reader gone or a file size limit fails a write, not the run.
@@ -108,10 +111,6 @@ void on_ending_signal(int signal_number) {
   raise(signal_number);
   errno = saved_errno;
 }
-
-// Whether the reads return after a resume, to draw the screen again: only when output is a
-// terminal. Set before the handlers are installed.
-volatile sig_atomic_t g_redraws = 0;
 
 // Suspend with the terminal as it was found; on resume take key mode again if a key is awaited.
 void on_suspend(int signal_number) {
