@@ -1,4 +1,4 @@
-// Entry point: the real terminal and file system, then the run.
+// Entry point: the real terminal, file system and surroundings, then the run.
 #include <string>
 #include <vector>
 
@@ -8,6 +8,7 @@
 #include "io/files_posix.hpp"
 #include "io/path_probe_posix.hpp"
 #include "io/streams.hpp"
+#include "text/locale_posix.hpp"
 
 int main(int argc, char** argv) {
   // Before anything is opened: a closed standard descriptor must not become the record's file.
@@ -19,5 +20,7 @@ int main(int argc, char** argv) {
   vozodor::io::PosixFileSystem files;
   vozodor::io::PosixPathProbe probe;
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  return vozodor::app::run(args, console, files, probe);
+  const vozodor::app::Surroundings surroundings{vozodor::text::charset_variable(),
+                                                &vozodor::text::locale_is_utf8};
+  return vozodor::app::run(args, console, files, probe, surroundings);
 }

@@ -121,13 +121,16 @@ Next show_exclusion_page(Session& s) {
   c.print("\n\n\nThese persons will NOT be listed in KORVALD bulletin:\n\n");
   for (int entry = 1; entry <= record::kExcludedNameEntries; ++entry) {
     const settings::NameEntry& name = settings::kNameEntries[static_cast<std::size_t>(entry - 1)];
-    c.print("%c) %s\n", name.letter, c.shown(s.record.text(record::excluded_name(entry))).c_str());
+    c.print(
+        "%c) %s\n", name.letter,
+        text::shown(s.charset, s.record.text(record::excluded_name(entry)), c.output_is_terminal())
+            .c_str());
   }
   c.print("\n");
   c.print("\nPress letters A-E to change or enter to quit&save\n");
   const unsigned char key = take_key(c);
   if (const std::optional<int> entry = settings::name_entry_of_key(key)) {
-    editors::edit_excluded_name(c, s.record, *entry);
+    editors::edit_excluded_name(c, s.record, *entry, s.charset);
     return Screen::kExclusionPage;
   }
   return key == kEnter ? Next{Ending::kSaved} : Next{Screen::kExclusionPage};

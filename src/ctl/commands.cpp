@@ -21,6 +21,8 @@
 #include "ctl/record_file.hpp"
 #include "io/output.hpp"
 #include "io/text.hpp"
+#include "text/charset.hpp"
+#include "text/locale_posix.hpp"
 
 namespace vozodor::ctl {
 namespace {
@@ -47,6 +49,7 @@ enum class Opt {
   kColor,
   kPrint,
   kBackup,
+  kCharset,
 };
 
 struct OptionSpec {
@@ -88,6 +91,9 @@ constexpr OptionSpec kOptions[] = {
      "the resulting document on standard output (with -n: the one that would result)"},
     {Opt::kBackup, "backup", 0, required_argument, "PATH", false, true,
      "before a change, the old bytes to the new file PATH"},
+    // Every command takes it, as every command sees the variable.
+    {Opt::kCharset, "charset", 0, required_argument, "NAME", true, true,
+     "the excluded names in the board's code page NAME"},
 };
 
 const OptionSpec& option_spec(Opt id) {
@@ -129,6 +135,11 @@ struct Options {
   std::string color = "auto";
   bool print = false;
   std::string backup;
+  std::optional<std::string> charset_option;
+  // The code page of the excluded names: in documents always, in arguments and printed values
+  // only when the locale is UTF-8.
+  text::Charset charset = text::Charset::kRaw;
+  text::Charset shown_charset = text::Charset::kRaw;
   std::vector<Opt> given;  // the options given that not every command takes, for the check
 };
 
@@ -179,6 +190,11 @@ int usage_error(const Context& c, const std::string& message) {
   return kUsage;
 }
 
+// A name as show and get print it: in the code page's characters when one is in effect.
+std::string name_for_output(const Context& c, const std::string& bytes) {
+  return text::shown(c.options.shown_charset, bytes, c.platform.streams.output_is_terminal());
+}
+
 void note_held(const Context& c, const std::string& file, const Loaded& loaded) {
   if (loaded.held_by_another && !c.options.quiet) {
     c.tell(std::string(kProgram) + ": " + file +
@@ -219,7 +235,7 @@ int show(const Context& c, const std::string& file) {
   note_held(c, file, loaded);
   const record::ConfigRecord& r = *loaded.record;
   if (c.options.json) {
-    c.out.write(export_document(r, false));
+    c.out.write(export_document(r, false, c.options.charset));
     return kDone;
   }
   const bool colour = use_colour(c);
@@ -249,8 +265,10 @@ int show(const Context& c, const std::string& file) {
         break;
       }
       case Type::kPath:
-      case Type::kName:
         value = c.for_output(read_text(r, f.text).text);
+        break;
+      case Type::kName:
+        value = name_for_output(c, read_text(r, f.text).text);
         break;
     }
     if (const std::optional<std::string> why = refusal(f, r)) {
@@ -281,12 +299,14 @@ int get(const Context& c, const std::vector<std::string>& args) {
   }
   note_held(c, args[0], loaded);
   if (c.options.json) {
-    c.out.write(values_object(*loaded.record, keys));
+    c.out.write(values_object(*loaded.record, keys, c.options.charset));
     return kDone;
   }
   for (const Field* f : keys) {
     // The stored bytes exactly, for scripts; a terminal is shown its control bytes, not sent them.
-    const std::string value = c.for_output(get_text(*f, *loaded.record));
+    const std::string stored = get_text(*f, *loaded.record);
+    const std::string value =
+        f->type == Type::kName ? name_for_output(c, stored) : c.for_output(stored);
     c.out.write(value);
     c.out.write(c.options.nul ? std::string_view("\0", 1) : std::string_view("\n"));
   }
@@ -300,7 +320,7 @@ int export_command(const Context& c, const std::string& file) {
   }
   note_held(c, file, loaded);
   note_tail(c, file, loaded);
-  c.out.write(export_document(*loaded.record, c.options.compact));
+  c.out.write(export_document(*loaded.record, c.options.compact, c.options.charset));
   return kDone;
 }
 
@@ -411,6 +431,13 @@ int keys(const Context& c) {
     c.out.print("%2zu %s\n", i + 1, std::string(colour::colour_palette[i].name).c_str());
   }
   c.out.print("%2d %s\n", settings::kLastColour, std::string(colour::kNoColourName).c_str());
+  c.out.print(
+      "\ncharsets of the excluded names (--charset=NAME or %s; paths and colours are\n"
+      "never converted):\n",
+      text::kCharsetVariable);
+  for (const text::CharsetName& charset : text::kCharsets) {
+    c.out.print("%-8s %s\n", std::string(charset.name).c_str(), charset.about);
+  }
   return kDone;
 }
 
@@ -479,8 +506,27 @@ std::vector<Problem> malformed(const std::vector<Assignment>& assignments,
   return problems;
 }
 
+// A name as given on the command line, in the code page's bytes; a problem (3) when it cannot
+// be, as the editor refuses such a line.
+std::optional<Problem> name_to_code_page(Assignment& a, text::Charset charset) {
+  if (a.field->type != Type::kName) {
+    return std::nullopt;
+  }
+  const std::optional<std::string> bytes = text::encode(charset, a.value);
+  if (!bytes) {
+    return Problem{
+        kRefused,
+        a.field->key + ": \"" + io::cut(io::visible(a.value)) + "\" " +
+            (text::is_utf8(a.value) ? "has a character that " +
+                                          std::string(text::charset_entry(charset).name) + " lacks"
+                                    : std::string("is not UTF-8"))};
+  }
+  a.value = *bytes;
+  return std::nullopt;
+}
+
 std::optional<std::vector<Assignment>> parse_assignments(const std::vector<std::string>& args,
-                                                         bool allow_out_of_range,
+                                                         const Options& o,
                                                          std::vector<Problem>& problems) {
   std::vector<Assignment> all;
   for (const std::string& a : args) {
@@ -493,12 +539,17 @@ std::optional<std::vector<Assignment>> parse_assignments(const std::vector<std::
           {kUsage, "no key '" + io::cut(a.substr(0, equals)) + "' (see '" + kProgram + " keys')",
            ""});
     } else {
-      all.push_back({f, a.substr(equals + 1)});
+      Assignment assignment{f, a.substr(equals + 1)};
+      if (std::optional<Problem> p = name_to_code_page(assignment, o.shown_charset)) {
+        problems.push_back(*p);
+      } else {
+        all.push_back(assignment);
+      }
     }
   }
   // The values of the keys that exist are looked at too, so that every problem is listed.
   if (!problems.empty()) {
-    const std::vector<Problem> values = malformed(all, allow_out_of_range);
+    const std::vector<Problem> values = malformed(all, o.allow_out_of_range);
     problems.insert(problems.end(), values.begin(), values.end());
     return std::nullopt;
   }
@@ -525,7 +576,7 @@ int finish_update(const Context& c, const std::string& file, const UpdateResult&
     return status;
   }
   if (c.options.print) {
-    c.out.write(export_document(resulting, false));
+    c.out.write(export_document(resulting, false, c.options.charset));
   }
   return c.options.exit_code && result.changed ? kNo : kDone;
 }
@@ -542,8 +593,8 @@ UpdateOptions update_options(const Options& o) {
 int set(const Context& c, const std::vector<std::string>& args) {
   const Options& o = c.options;
   std::vector<Problem> problems;
-  const auto assignments = parse_assignments(std::vector<std::string>(args.begin() + 1, args.end()),
-                                             o.allow_out_of_range, problems);
+  const auto assignments =
+      parse_assignments(std::vector<std::string>(args.begin() + 1, args.end()), o, problems);
   if (!assignments) {
     return report(c, "", problems);
   }
@@ -583,6 +634,8 @@ int import(const Context& c, const std::vector<std::string>& args) {
     return report(c, source_name(source), problems);
   }
   ImportOptions io;
+  io.charset = o.charset;
+  io.charset_given = o.charset_option.has_value();
   io.partial = o.partial;
   io.allow_out_of_range = o.allow_out_of_range;
   record::ConfigRecord resulting;
@@ -615,6 +668,8 @@ int create(const Context& c, const std::vector<std::string>& args) {
       return report(c, source_name(*o.from), problems);
     }
     ImportOptions io;
+    io.charset = o.charset;
+    io.charset_given = o.charset_option.has_value();
     io.walk_settings_only = true;
     io.allow_out_of_range = o.allow_out_of_range;
     io.judge_always = true;
@@ -622,8 +677,8 @@ int create(const Context& c, const std::vector<std::string>& args) {
     problems = about(imported.problems, *o.from);
     r = imported.record;
   } else {
-    const auto assignments = parse_assignments(
-        std::vector<std::string>(args.begin() + 1, args.end()), o.allow_out_of_range, problems);
+    const auto assignments =
+        parse_assignments(std::vector<std::string>(args.begin() + 1, args.end()), o, problems);
     if (!assignments) {
       return report(c, "", problems);
     }
@@ -816,6 +871,11 @@ void print_help(const Context& c) {
     print_option(c, o);
   }
   c.out.print(
+      "\n--charset=NAME (or %s) names the code page of the excluded names, one of\n"
+      "%s; raw, the default, keeps their bytes. '%s keys' says which texts\n"
+      "it touches.\n",
+      text::kCharsetVariable, text::charset_choices().c_str(), kProgram);
+  c.out.print(
       "\nStatuses: 0 done, 1 a \"no\" (diff differs, check found something, --exit-code and a\n"
       "change), 2 usage or syntax, 3 a value the editors refuse, 4 the file missing or short\n"
       "(for create: there already), 5 locked by another program, 99 an I/O error.\n\n"
@@ -831,21 +891,32 @@ int print_command_help(const Context& c, const std::string& name) {
   std::string what = command->what;
   what[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(what[0])));
   c.out.print("Usage: %s %s\n%s.\n", kProgram, synopsis(*command).c_str(), what.c_str());
+  if (command->writes) {
+    c.out.print("A writing command: with -n it judges everything and writes nothing.\n");
+  }
   for (const Opt id : command->options) {
     print_option(c, option_spec(id));
   }
-  // The writing commands tell what they change.
-  if (command->writes) {
-    print_option(c, option_spec(Opt::kVerbose));
+  for (const OptionSpec& o : kOptions) {
+    if (o.everywhere && o.shown && o.id != Opt::kVersion) {
+      print_option(c, o);
+    }
   }
   return kDone;
 }
 
-// What the bash completion reads: each command on a line with the options it takes.
+// What the bash completion reads: each command on a line with the options it takes, its own
+// and those of every command.
 int print_completion_table(const Context& c) {
   for (const CommandSpec& command : commands()) {
     c.out.print("%s", command.name);
-    for (const Opt id : command.options) {
+    std::vector<Opt> taken = command.options;
+    for (const OptionSpec& o : kOptions) {
+      if (o.everywhere && o.shown && o.id != Opt::kVersion) {
+        taken.push_back(o.id);
+      }
+    }
+    for (const Opt id : taken) {
       const OptionSpec& o = option_spec(id);
       if (o.name != nullptr) {
         c.out.print(" --%s%s", o.name, o.argument == no_argument ? "" : "=");
@@ -922,6 +993,9 @@ std::optional<int> take_option(Context& c, const OptionSpec& spec, const char* a
         return usage_error(c, "--backup takes the path of a new file");
       }
       o.backup = argument;
+      break;
+    case Opt::kCharset:
+      o.charset_option = argument;
       break;
     case Opt::kColor:
       o.color = argument != nullptr ? argument : "always";
@@ -1028,6 +1102,18 @@ int run_command(Context& c, const Arguments& command_line) {
           c, std::string(command->name) + " takes no " +
                  (o.name != nullptr ? std::string("--") + o.name : std::string("-") + o.letter));
     }
+  }
+  const text::CharsetRequest request =
+      text::charset_request(c.options.charset_option, text::charset_variable());
+  if (!request.charset) {
+    return usage_error(c, std::string(request.from_option ? "--charset" : text::kCharsetVariable) +
+                              ": no charset '" + io::cut(request.name) + "' (" +
+                              text::charset_choices() + ")");
+  }
+  c.options.charset = *request.charset;
+  // The locale is asked only for a code page, so that a run without one spends nothing on it.
+  if (c.options.charset != text::Charset::kRaw && text::locale_is_utf8()) {
+    c.options.shown_charset = c.options.charset;
   }
   args.erase(args.begin());
   if (args.size() < command->fewest || args.size() > command->most) {

@@ -61,7 +61,19 @@ std::string real_value(float f, Spacing sp) {
   return "{\"bits\"" + std::string(sp.colon) + "\"" + bits_text(f) + "\"}";
 }
 
-std::string value_of(const Field& field, const record::ConfigRecord& record, Spacing sp) {
+// A name in a code page: its characters, which every byte has, so always a string unless it is
+// unterminated.
+std::string name_value(const StoredText& t, text::Charset charset, Spacing sp) {
+  StoredText decoded = t;
+  decoded.text = text::decode(charset, t.text);
+  return text_value(decoded, false, sp);
+}
+
+std::string value_of(const Field& field, const record::ConfigRecord& record, Spacing sp,
+                     text::Charset charset = text::Charset::kRaw) {
+  if (field.type == Type::kName && charset != text::Charset::kRaw) {
+    return name_value(read_text(record, field.text), charset, sp);
+  }
   switch (field.type) {
     case Type::kInteger:
       return std::to_string(record.users_listed());
@@ -79,7 +91,7 @@ std::string value_of(const Field& field, const record::ConfigRecord& record, Spa
 // Writes objects and arrays either pretty, one value a line, or on one line without blanks.
 class Writer {
  public:
-  explicit Writer(bool compact) : compact_(compact) {}
+  Writer(bool compact, text::Charset charset) : compact_(compact), charset_(charset) {}
   void open(char bracket) {
     out_.push_back(bracket);
     ++depth_;
@@ -111,7 +123,7 @@ class Writer {
   }
   // A field's value, spaced as the document is.
   void value(const Field& field, const record::ConfigRecord& record) {
-    value(value_of(field, record, compact_ ? kTight : kSpaced));
+    value(value_of(field, record, compact_ ? kTight : kSpaced, charset_));
   }
   std::string text() const { return out_ + "\n"; }
 
@@ -123,6 +135,7 @@ class Writer {
     }
   }
   bool compact_;
+  text::Charset charset_;
   int depth_ = 0;
   bool first_ = true;
   std::string out_;
@@ -244,11 +257,12 @@ class Reader {
       fail(kUsage, "the document is not a JSON object");
       return;
     }
-    if (!check_header(doc)) {
+    if (!check_header(doc) || !read_charset(doc)) {
       return;  // a document of another kind or version: its keys mean nothing here
     }
     static const std::set<std::string> kTop = [] {
-      std::set<std::string> keys{"format", "version", "row_colours", "excluded_names", "raw"};
+      std::set<std::string> keys{"format",      "version",        "charset",
+                                 "row_colours", "excluded_names", "raw"};
       for (const settings::GeneralSetting& s : settings::kGeneralSettings) {
         keys.insert(std::string(s.key));
       }
@@ -305,6 +319,45 @@ class Reader {
            "version: " + echoed_value(doc.at("version")) + " is not a version this program knows");
     }
     return result_.problems.size() == before;
+  }
+
+  // The code page of the document's names: its own "charset", else the one given.
+  bool read_charset(const json& doc) {
+    charset_ = options_.charset;
+    if (!doc.contains("charset")) {
+      return true;
+    }
+    const json& c = doc.at("charset");
+    const std::optional<text::Charset> named =
+        c.is_string() ? text::charset_named(c.get<std::string>()) : std::nullopt;
+    if (!named) {
+      fail(kUsage, "charset: " + c.dump() + " is not " + text::charset_choices());
+      return false;
+    }
+    if (options_.charset_given && *named != options_.charset) {
+      fail(kUsage, "charset: the document is in " + c.get<std::string>() + ", not in " +
+                       std::string(text::charset_entry(options_.charset).name) +
+                       " as --charset says");
+      return false;
+    }
+    charset_ = *named;
+    return true;
+  }
+
+  // A name's text from the document in the code page's bytes; false, with the problem, when it
+  // holds a character that the code page lacks.
+  bool to_code_page(const Field& f, std::string& text) {
+    if (f.type != Type::kName) {
+      return true;
+    }
+    const std::optional<std::string> bytes = text::encode(charset_, text);
+    if (!bytes) {
+      fail(kRefused, f.key + ": " + json_string(text) + " has a character that " +
+                         std::string(text::charset_entry(charset_).name) + " lacks");
+      return false;
+    }
+    text = *bytes;
+    return true;
   }
 
   void read_colours(const json& doc) {
@@ -421,6 +474,9 @@ class Reader {
         t.text = std::string(*choice.sequence);
       } else {
         t.text = s;
+        if (!to_code_page(f, t.text)) {
+          return std::nullopt;
+        }
       }
       return t;
     }
@@ -442,6 +498,9 @@ class Reader {
     }
     if (has_text && v.at("text").is_string()) {
       t.text = v.at("text").get<std::string>();
+      if (!to_code_page(f, t.text)) {
+        return std::nullopt;
+      }
     } else if (has_hex && v.at("hex").is_string()) {
       const std::optional<std::string> bytes = from_hex(v.at("hex").get<std::string>());
       if (!bytes) {
@@ -557,6 +616,7 @@ class Reader {
   std::map<const Field*, StoredText> texts_;
   std::map<const Field*, std::string> tails_;
   bool tails_given_ = false;
+  text::Charset charset_ = text::Charset::kRaw;
 };
 
 }  // namespace
@@ -565,13 +625,18 @@ std::string document_value(const Field& field, const record::ConfigRecord& recor
   return value_of(field, record, kSpaced);
 }
 
-std::string export_document(const record::ConfigRecord& record, bool compact) {
-  Writer w(compact);
+std::string export_document(const record::ConfigRecord& record, bool compact,
+                            text::Charset charset) {
+  Writer w(compact, charset);
   w.open('{');
   w.key("format");
   w.value(json_string(kFormat));
   w.key("version");
   w.value(std::to_string(kVersion));
+  if (charset != text::Charset::kRaw) {
+    w.key("charset");
+    w.value(json_string(text::charset_entry(charset).name));
+  }
   for (const Field& f : fields()) {
     if (f.general != nullptr) {
       w.key(f.key);
@@ -619,9 +684,9 @@ std::string export_document(const record::ConfigRecord& record, bool compact) {
   return w.text();
 }
 
-std::string values_object(const record::ConfigRecord& record,
-                          const std::vector<const Field*>& keys) {
-  Writer w(false);
+std::string values_object(const record::ConfigRecord& record, const std::vector<const Field*>& keys,
+                          text::Charset charset) {
+  Writer w(false, charset);
   w.open('{');
   for (const Field* f : keys) {
     w.key(f->key);
