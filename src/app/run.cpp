@@ -170,12 +170,12 @@ int run(const std::vector<std::string>& args, console::Console& console, io::Fil
     if (first == "--help" || first == "-h") {
       print_usage(console);
       console.finish();
-      return kStatusSaved;
+      return kStatusAnswered;
     }
     if (first == "--version" || first == "-V") {
       console.print("vozodor %s\n", VOZODOR_VERSION);
       console.finish();
-      return kStatusSaved;
+      return kStatusAnswered;
     }
     if (first == "--") {
       rest.erase(rest.begin());

@@ -11,7 +11,8 @@
 
 namespace vozodor::app {
 
-inline constexpr int kStatusSaved = 0;       // also: the usage or the version was asked for
+inline constexpr int kStatusSaved = 0;
+inline constexpr int kStatusAnswered = 0;    // the usage or the version was asked for
 inline constexpr int kStatusNoArgument = 1;  // no file named, an unknown option or charset
 inline constexpr int kStatusAborted = 3;
 inline constexpr int kStatusFileError = 99;

@@ -160,7 +160,7 @@ struct Context {
   }
 };
 
-void say(const Context& c, const std::string& file, const Problem& p) {
+void tell_problem(const Context& c, const std::string& file, const Problem& p) {
   const std::string& about = p.where.empty() ? file : p.where;
   c.tell(std::string(kProgram) + ": " + about + (about.empty() ? "" : ": ") + p.message);
 }
@@ -170,7 +170,7 @@ std::string source_name(const std::string& source) {
 }
 
 // Marks the problems of a document as its own.
-std::vector<Problem> about(std::vector<Problem> problems, const std::string& source) {
+std::vector<Problem> attributed_to(std::vector<Problem> problems, const std::string& source) {
   for (Problem& p : problems) {
     p.where = source_name(source);
   }
@@ -179,7 +179,7 @@ std::vector<Problem> about(std::vector<Problem> problems, const std::string& sou
 
 int report(const Context& c, const std::string& file, const std::vector<Problem>& problems) {
   for (const Problem& p : problems) {
-    say(c, file, p);
+    tell_problem(c, file, p);
   }
   return worst_status(problems);
 }
@@ -271,7 +271,7 @@ int show(const Context& c, const std::string& file) {
         value = name_for_output(c, read_text(r, f.text).text);
         break;
     }
-    if (const std::optional<std::string> why = refusal(f, r)) {
+    if (const std::optional<std::string> why = why_refused(f, r)) {
       value += "  (the editors would refuse this: " + c.for_output(*why) + ")";
     }
     c.out.print("%-24s %s\n", f.key.c_str(), value.c_str());
@@ -336,10 +336,10 @@ int check(const Context& c, const std::vector<std::string>& files) {
     note_held(c, file, loaded);
     note_tail(c, file, loaded);
     for (const Field& f : fields()) {
-      if (const std::optional<std::string> why = refusal(f, *loaded.record)) {
+      if (const std::optional<std::string> why = why_refused(f, *loaded.record)) {
         c.out.print("%s: %s: %s\n", c.for_output(file).c_str(), f.key.c_str(),
                     c.for_output(*why).c_str());
-        all.push_back({kNo, ""});
+        all.push_back({kAnswerNo, ""});
       }
     }
   }
@@ -347,7 +347,7 @@ int check(const Context& c, const std::vector<std::string>& files) {
 }
 
 // Every item of a record that a comparison shows: each key's value and each hidden part.
-std::vector<std::pair<std::string, std::string>> items(const record::ConfigRecord& r) {
+std::vector<std::pair<std::string, std::string>> compared_items(const record::ConfigRecord& r) {
   std::vector<std::pair<std::string, std::string>> all;
   for (const Field& f : fields()) {
     all.emplace_back(f.key, document_value(f, r));
@@ -393,8 +393,8 @@ int diff(const Context& c, const std::vector<std::string>& files) {
   }
   note_held(c, files[0], a);
   note_held(c, files[1], b);
-  const auto left = items(*a.record);
-  const auto right = items(*b.record);
+  const auto left = compared_items(*a.record);
+  const auto right = compared_items(*b.record);
   bool differ = false;
   for (std::size_t i = 0; i < left.size(); ++i) {
     if (left[i].second != right[i].second) {
@@ -415,7 +415,7 @@ int diff(const Context& c, const std::vector<std::string>& files) {
     }
     differ = true;
   }
-  return differ ? kNo : kDone;
+  return differ ? kAnswerNo : kDone;
 }
 
 int keys(const Context& c) {
@@ -578,7 +578,7 @@ int finish_update(const Context& c, const std::string& file, const UpdateResult&
   if (c.options.print) {
     c.out.write(export_document(resulting, false, c.options.charset));
   }
-  return c.options.exit_code && result.changed ? kNo : kDone;
+  return c.options.exit_code && result.changed ? kAnswerNo : kDone;
 }
 
 UpdateOptions update_options(const Options& o) {
@@ -648,7 +648,7 @@ int import(const Context& c, const std::vector<std::string>& args) {
           r = imported.record;
           resulting = r;
         }
-        return about(imported.problems, source);
+        return attributed_to(imported.problems, source);
       });
   return finish_update(c, file, result, resulting);
 }
@@ -674,7 +674,7 @@ int create(const Context& c, const std::vector<std::string>& args) {
     io.allow_out_of_range = o.allow_out_of_range;
     io.judge_always = true;
     ImportResult imported = import_document(*text, zero, io);
-    problems = about(imported.problems, *o.from);
+    problems = attributed_to(imported.problems, *o.from);
     r = imported.record;
   } else {
     const auto assignments =
@@ -706,7 +706,7 @@ int create(const Context& c, const std::vector<std::string>& args) {
       return report(c, file, made);
     }
   }
-  return o.exit_code ? kNo : kDone;
+  return o.exit_code ? kAnswerNo : kDone;
 }
 
 // ----- the command line -----

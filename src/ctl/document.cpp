@@ -153,7 +153,7 @@ struct Prepared {
 
 // A "-0" that another tool wrote for negative zero would be read as the integer 0, which has no
 // sign: it becomes "-0.0".
-Prepared prepare(std::string_view text) {
+Prepared spell_negative_zeros(std::string_view text) {
   Prepared p;
   p.text.reserve(text.size());
   bool in_string = false;
@@ -274,7 +274,7 @@ class Reader {
       }
     }
     for (const Field& f : fields()) {
-      if (f.general != nullptr) {
+      if (f.is_general()) {
         if (doc.contains(f.key)) {
           read_value(f, doc.at(f.key));
         } else if (!options_.partial) {
@@ -290,9 +290,9 @@ class Reader {
     apply_texts();
     for (const Field* f : result_.given) {
       const auto typed = typed_.find(f);
-      if (std::optional<Problem> p =
-              judge(*f, base_, result_.record, options_.allow_out_of_range, options_.judge_always,
-                    typed == typed_.end() ? std::nullopt : std::optional<double>(typed->second))) {
+      if (std::optional<Problem> p = judge_change(
+              *f, base_, result_.record, options_.allow_out_of_range, options_.judge_always,
+              typed == typed_.end() ? std::nullopt : std::optional<double>(typed->second))) {
         result_.problems.push_back(*p);
       }
     }
@@ -525,7 +525,8 @@ class Reader {
   void read_value(const Field& f, const json& v) {
     switch (f.type) {
       case Type::kInteger: {
-        // "-0" arrives as the real -0.0 (see prepare), and is the integer 0 all the same.
+        // "-0" arrives as the real -0.0 (see spell_negative_zeros), and is the integer 0 all the
+        // same.
         if (v.is_number_float() && v.get<double>() == 0.0) {
           result_.record.set_users_listed(0);
           break;
@@ -638,7 +639,7 @@ std::string export_document(const record::ConfigRecord& record, bool compact,
     w.value(json_string(text::charset_entry(charset).name));
   }
   for (const Field& f : fields()) {
-    if (f.general != nullptr) {
+    if (f.is_general()) {
       w.key(f.key);
       w.value(f, record);
     }
@@ -704,7 +705,7 @@ ImportResult import_document(std::string_view text, const record::ConfigRecord& 
     result.problems.push_back({kUsage, *unfit, ""});
     return result;
   }
-  const Prepared prepared = prepare(text);
+  const Prepared prepared = spell_negative_zeros(text);
   // Duplicate keys are refused at every depth; the library would keep the last.
   std::vector<std::set<std::string>> open_objects;
   const json::parser_callback_t watch = [&](int, json::parse_event_t event, json& parsed) {

@@ -167,8 +167,8 @@ bool same_value(const record::ConfigRecord& a, const record::ConfigRecord& b, co
 }
 
 // Why the editors would refuse the value; `typed` is a real as parsed before rounding.
-std::optional<std::string> refused(const Field& f, const record::ConfigRecord& r,
-                                   std::optional<double> typed, const std::string& shown) {
+std::optional<std::string> why_refused_as(const Field& f, const record::ConfigRecord& r,
+                                          std::optional<double> typed, const std::string& shown) {
   switch (f.type) {
     case Type::kInteger:
       if (!settings::list_size_accepted(r.users_listed())) {
@@ -212,14 +212,14 @@ std::string shown_number(const Field& f, const record::ConfigRecord& r) {
 
 // The editors' judgement of a changed value; an unchanged one is not judged unless
 // `judge_always`.
-std::optional<Problem> judged(const Field& f, const record::ConfigRecord& before,
-                              const record::ConfigRecord& after, bool allow_out_of_range,
-                              bool judge_always, std::optional<double> typed,
-                              const std::string& shown) {
+std::optional<Problem> verdict_on_change(const Field& f, const record::ConfigRecord& before,
+                                         const record::ConfigRecord& after, bool allow_out_of_range,
+                                         bool judge_always, std::optional<double> typed,
+                                         const std::string& shown) {
   if ((!judge_always && same_value(before, after, f)) || allow_out_of_range) {
     return std::nullopt;
   }
-  if (const std::optional<std::string> why = refused(f, after, typed, shown)) {
+  if (const std::optional<std::string> why = why_refused_as(f, after, typed, shown)) {
     return Problem{kRefused, f.key + ": " + *why};
   }
   return std::nullopt;
@@ -408,15 +408,15 @@ std::string get_text(const Field& field, const record::ConfigRecord& record) {
   return "";
 }
 
-std::optional<std::string> refusal(const Field& field, const record::ConfigRecord& record) {
-  return refused(field, record, std::nullopt, shown_number(field, record));
+std::optional<std::string> why_refused(const Field& field, const record::ConfigRecord& record) {
+  return why_refused_as(field, record, std::nullopt, shown_number(field, record));
 }
 
-std::optional<Problem> judge(const Field& field, const record::ConfigRecord& before,
-                             const record::ConfigRecord& after, bool allow_out_of_range,
-                             bool judge_always, std::optional<double> typed) {
-  return judged(field, before, after, allow_out_of_range, judge_always, typed,
-                shown_number(field, after));
+std::optional<Problem> judge_change(const Field& field, const record::ConfigRecord& before,
+                                    const record::ConfigRecord& after, bool allow_out_of_range,
+                                    bool judge_always, std::optional<double> typed) {
+  return verdict_on_change(field, before, after, allow_out_of_range, judge_always, typed,
+                           shown_number(field, after));
 }
 
 std::optional<Problem> assign(const Field& field, std::string_view value,
@@ -480,8 +480,8 @@ std::optional<Problem> assign(const Field& field, std::string_view value,
       break;
     }
   }
-  std::optional<Problem> problem =
-      judged(field, before, record, allow_out_of_range, judge_always, typed, std::string(value));
+  std::optional<Problem> problem = verdict_on_change(field, before, record, allow_out_of_range,
+                                                     judge_always, typed, std::string(value));
   if (problem) {
     record = before;
   }

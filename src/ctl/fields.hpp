@@ -17,7 +17,7 @@ namespace vozodor::ctl {
 
 // The statuses of the companion command.
 inline constexpr int kDone = 0;      // done, or already as asked; check clean; diff equal
-inline constexpr int kNo = 1;        // a "no": diff differs, check found something, changed
+inline constexpr int kAnswerNo = 1;  // a "no": diff differs, check found something, changed
 inline constexpr int kUsage = 2;     // usage or syntax: option, key, value or document
 inline constexpr int kRefused = 3;   // a value the editors would refuse
 inline constexpr int kMissing = 4;   // the file is missing, short, or (for create) already there
@@ -47,6 +47,8 @@ struct Field {
   const settings::GeneralSetting* general = nullptr;  // the nine general settings
   int slot = 0;                                       // colours: 1 to 11
   int entry = 0;                                      // names: 1 to 5
+  // One of the nine settings of page 1.
+  bool is_general() const { return general != nullptr; }
   // The first-run walk gives it a value, so a new file needs it.
   bool in_walk() const { return type != Type::kName; }
 };
@@ -99,7 +101,7 @@ std::string range_text(const Field& field);
 std::string get_text(const Field& field, const record::ConfigRecord& record);
 
 // Why the editors would refuse the field's current value, if they would.
-std::optional<std::string> refusal(const Field& field, const record::ConfigRecord& record);
+std::optional<std::string> why_refused(const Field& field, const record::ConfigRecord& record);
 
 // Stores `value`, as given on the command line, in the field. Gives the problems: a malformed
 // value (2), or a refused one (3) unless `allow_out_of_range` and the field can hold it; a value
@@ -110,9 +112,9 @@ std::optional<Problem> assign(const Field& field, std::string_view value,
 
 // Judges the field's value after a change (3 unless allowed); nothing when acceptable. `typed`
 // is a real as read before it was rounded to single precision.
-std::optional<Problem> judge(const Field& field, const record::ConfigRecord& before,
-                             const record::ConfigRecord& after, bool allow_out_of_range,
-                             bool judge_always, std::optional<double> typed = std::nullopt);
+std::optional<Problem> judge_change(const Field& field, const record::ConfigRecord& before,
+                                    const record::ConfigRecord& after, bool allow_out_of_range,
+                                    bool judge_always, std::optional<double> typed = std::nullopt);
 
 // The bytes as hex, and back; nothing on odd length or a non-hex digit.
 std::string to_hex(std::string_view bytes);
