@@ -795,7 +795,7 @@ record::ConfigRecord generated(std::mt19937& random) {
     }
   }
   for (const ctl::Field& f : ctl::fields()) {
-    if (f.type == ctl::Type::kInteger || f.type == ctl::Type::kReal) {
+    if (!f.rules().text_field) {
       continue;
     }
     switch (random() % 4) {

@@ -238,39 +238,12 @@ int show(const Context& c, const std::string& file) {
     c.out.write(export_document(r, false, c.options.charset));
     return kDone;
   }
-  const bool colour = use_colour(c);
+  ShowSettings how;
+  how.terminal = c.platform.streams.output_is_terminal();
+  how.colour = use_colour(c);
+  how.names = c.options.shown_charset;
   for (const Field& f : fields()) {
-    std::string value;
-    switch (f.type) {
-      case Type::kInteger:
-        value = std::to_string(r.users_listed());
-        break;
-      case Type::kReal: {
-        const float v = r.real(f.real);
-        value = shown_real(v);
-        if (real_argument(v) != value) {
-          value += " (stored " + real_argument(v) + ")";
-        }
-        break;
-      }
-      case Type::kColour: {
-        const StoredText t = read_text(r, f.text);
-        const std::optional<std::string_view> name = colour_name(t.text);
-        if (name && t.terminated) {
-          value = colour && !t.text.empty() ? t.text + std::string(*name) + "\x1b[0m"
-                                            : std::string(*name);
-        } else {
-          value = c.for_output(t.text);
-        }
-        break;
-      }
-      case Type::kPath:
-        value = c.for_output(read_text(r, f.text).text);
-        break;
-      case Type::kName:
-        value = name_for_output(c, read_text(r, f.text).text);
-        break;
-    }
+    std::string value = f.rules().shown(f, r, how);
     if (const std::optional<std::string> why = why_refused(f, r)) {
       value += "  (the editors would refuse this: " + c.for_output(*why) + ")";
     }
@@ -306,7 +279,7 @@ int get(const Context& c, const std::vector<std::string>& args) {
     // The stored bytes exactly, for scripts; a terminal is shown its control bytes, not sent them.
     const std::string stored = get_text(*f, *loaded.record);
     const std::string value =
-        f->type == Type::kName ? name_for_output(c, stored) : c.for_output(stored);
+        f->rules().in_code_page ? name_for_output(c, stored) : c.for_output(stored);
     c.out.write(value);
     c.out.write(c.options.nul ? std::string_view("\0", 1) : std::string_view("\n"));
   }
@@ -361,7 +334,7 @@ std::vector<std::pair<std::string, std::string>> compared_items(const record::Co
   all.emplace_back("raw.reserved", quoted(to_hex(trim_zeros(std::string(
                                        bytes + record::kReservedOffset, record::kReservedSize)))));
   for (const Field& f : fields()) {
-    if (f.type != Type::kInteger && f.type != Type::kReal) {
+    if (f.rules().text_field) {
       all.emplace_back("raw.tails." + f.key, quoted(to_hex(read_text(r, f.text).tail)));
     }
   }
@@ -420,11 +393,7 @@ int diff(const Context& c, const std::vector<std::string>& files) {
 
 int keys(const Context& c) {
   for (const Field& f : fields()) {
-    const char* type = f.type == Type::kInteger  ? "integer"
-                       : f.type == Type::kReal   ? "real"
-                       : f.type == Type::kColour ? "colour"
-                                                 : "text";
-    c.out.print("%-24s %-8s %s\n", f.key.c_str(), type, range_text(f).c_str());
+    c.out.print("%-24s %-8s %s\n", f.key.c_str(), f.rules().type_name, range_text(f).c_str());
   }
   c.out.print("\ncolours:\n");
   for (std::size_t i = 0; i < colour::colour_palette.size(); ++i) {
@@ -450,17 +419,13 @@ void warn_about_paths(const Context& c, const std::string& file, const record::C
     return;
   }
   for (const Field& f : fields()) {
-    if (f.type != Type::kPath || before.text(f.text) == after.text(f.text)) {
+    if (!f.rules().text_field || before.text(f.text) == after.text(f.text)) {
       continue;
     }
     const std::string path(after.text(f.text));
-    const std::string about = std::string(kProgram) + ": " + file + ": warning: " + f.key + ": ";
-    if (f.general->kind == settings::Kind::kUserFile) {
-      if (!c.platform.probe.can_open_for_reading(path)) {
-        c.tell(about + path + " cannot be opened");
-      }
-    } else if (!c.platform.probe.exists(path)) {
-      c.tell(about + path + " does not exist");
+    if (const std::optional<std::string> warning = f.rules().path_warning(c.platform.probe, path)) {
+      c.tell(std::string(kProgram) + ": " + file + ": warning: " + f.key + ": " + path + " " +
+             *warning);
     }
   }
 }
@@ -509,7 +474,7 @@ std::vector<Problem> malformed(const std::vector<Assignment>& assignments,
 // A name as given on the command line, in the code page's bytes; a problem (3) when it cannot
 // be, as the editor refuses such a line.
 std::optional<Problem> name_to_code_page(Assignment& a, text::Charset charset) {
-  if (a.field->type != Type::kName) {
+  if (!a.field->rules().in_code_page) {
     return std::nullopt;
   }
   const std::optional<std::string> bytes = text::encode(charset, a.value);

@@ -69,23 +69,39 @@ std::string name_value(const StoredText& t, text::Charset charset, Spacing sp) {
   return text_value(decoded, false, sp);
 }
 
+// How each kind is written, in the order of settings::Kind.
+using WriteValue = std::string (*)(const Field& field, const record::ConfigRecord& record,
+                                   Spacing sp, text::Charset charset);
+
+std::string write_integer(const Field&, const record::ConfigRecord& record, Spacing,
+                          text::Charset) {
+  return std::to_string(record.users_listed());
+}
+std::string write_real(const Field& field, const record::ConfigRecord& record, Spacing sp,
+                       text::Charset) {
+  return real_value(record.real(field.real), sp);
+}
+std::string write_path(const Field& field, const record::ConfigRecord& record, Spacing sp,
+                       text::Charset) {
+  return text_value(read_text(record, field.text), false, sp);
+}
+std::string write_colour(const Field& field, const record::ConfigRecord& record, Spacing sp,
+                         text::Charset) {
+  return text_value(read_text(record, field.text), true, sp);
+}
+std::string write_name(const Field& field, const record::ConfigRecord& record, Spacing sp,
+                       text::Charset charset) {
+  return charset != text::Charset::kRaw ? name_value(read_text(record, field.text), charset, sp)
+                                        : write_path(field, record, sp, charset);
+}
+
+constexpr WriteValue kWrites[] = {write_integer, write_real,   write_path,
+                                  write_path,    write_colour, write_name};
+static_assert(std::size(kWrites) == settings::kKindCount);
+
 std::string value_of(const Field& field, const record::ConfigRecord& record, Spacing sp,
                      text::Charset charset = text::Charset::kRaw) {
-  if (field.type == Type::kName && charset != text::Charset::kRaw) {
-    return name_value(read_text(record, field.text), charset, sp);
-  }
-  switch (field.type) {
-    case Type::kInteger:
-      return std::to_string(record.users_listed());
-    case Type::kReal:
-      return real_value(record.real(field.real), sp);
-    case Type::kColour:
-      return text_value(read_text(record, field.text), true, sp);
-    case Type::kPath:
-    case Type::kName:
-      return text_value(read_text(record, field.text), false, sp);
-  }
-  return "null";
+  return kWrites[static_cast<std::size_t>(field.kind)](field, record, sp, charset);
 }
 
 // Writes objects and arrays either pretty, one value a line, or on one line without blanks.
@@ -347,7 +363,7 @@ class Reader {
   // A name's text from the document in the code page's bytes; false, with the problem, when it
   // holds a character that the code page lacks.
   bool to_code_page(const Field& f, std::string& text) {
-    if (f.type != Type::kName) {
+    if (!f.rules().in_code_page) {
       return true;
     }
     const std::optional<std::string> bytes = text::encode(charset_, text);
@@ -375,7 +391,7 @@ class Reader {
     }
     std::set<std::string> known;
     for (const Field& f : fields()) {
-      if (f.type == Type::kColour) {
+      if (f.kind == settings::Kind::kColour) {
         const std::string member(member_of(f));
         known.insert(member);
         if (colours.contains(member)) {
@@ -407,7 +423,7 @@ class Reader {
       return;
     }
     for (const Field& f : fields()) {
-      if (f.type == Type::kName) {
+      if (f.kind == settings::Kind::kName) {
         read_value(f, names.at(static_cast<std::size_t>(f.entry - 1)));
       }
     }
@@ -448,7 +464,7 @@ class Reader {
         const Field* f = find_field(key);
         const std::optional<std::string> bytes =
             value.is_string() ? from_hex(value.get<std::string>()) : std::nullopt;
-        if (f == nullptr || f->type == Type::kInteger || f->type == Type::kReal) {
+        if (f == nullptr || !f->rules().text_field) {
           fail(kUsage, "raw.tails: " + echoed(key) + " is not a text field");
         } else if (!bytes) {
           fail(kUsage, "raw.tails." + key + ": not hex");
@@ -464,7 +480,7 @@ class Reader {
     StoredText t;
     if (v.is_string()) {
       const std::string s = v.get<std::string>();
-      if (f.type == Type::kColour) {
+      if (f.kind == settings::Kind::kColour) {
         const ColourChoice choice = parse_colour(s);
         if (!choice.sequence || choice.number_outside || s.empty() ||
             (s[0] >= '0' && s[0] <= '9')) {
@@ -522,77 +538,84 @@ class Reader {
     return t;
   }
 
+  using ReadValue = bool (Reader::*)(const Field& f, const json& v);
+
   void read_value(const Field& f, const json& v) {
-    switch (f.type) {
-      case Type::kInteger: {
-        // "-0" arrives as the real -0.0 (see spell_negative_zeros), and is the integer 0 all the
-        // same.
-        if (v.is_number_float() && v.get<double>() == 0.0) {
-          result_.record.set_users_listed(0);
-          break;
-        }
-        if (!v.is_number_integer()) {
-          fail(kUsage, f.key + ": " + echoed_value(v) + " is not an integer");
-          return;
-        }
-        const bool fits = v.is_number_unsigned() ? v.get<std::uint64_t>() <= INT16_MAX
-                                                 : v.get<std::int64_t>() >= INT16_MIN &&
-                                                       v.get<std::int64_t>() <= INT16_MAX;
-        if (!fits) {
-          fail(kUsage, f.key + ": " + echoed_value(v) + " does not fit a 16-bit integer");
-          return;
-        }
-        result_.record.set_users_listed(static_cast<std::int16_t>(v.get<std::int64_t>()));
-        break;
-      }
-      case Type::kReal: {
-        if (v.is_number()) {
-          const double d = v.get<double>();
-          typed_[&f] = d;
-          result_.record.set_real(f.real, static_cast<float>(d));
-        } else if (v.is_object() && v.size() == 1 && v.contains("bits") &&
-                   v.at("bits").is_string()) {
-          const std::optional<float> bits = float_from_bits(v.at("bits").get<std::string>());
-          if (!bits) {
-            fail(kUsage, f.key + ": \"bits\" takes 8 hex digits");
-            return;
-          }
-          result_.record.set_real(f.real, *bits);
-        } else {
-          fail(kUsage, f.key + ": " + type_name(v) + " where a real belongs");
-          return;
-        }
-        break;
-      }
-      case Type::kPath:
-      case Type::kName:
-      case Type::kColour: {
-        std::optional<StoredText> t = read_text_value(f, v);
-        if (!t) {
-          return;
-        }
-        if (t->text.find('\0') != std::string::npos) {
-          fail(kUsage, f.key + ": a text holds no zero byte");
-          return;
-        }
-        const std::size_t used = t->text.size() + (t->terminated ? 1 : 0);
-        if (used > f.text.width || (!t->terminated && t->text.size() != f.text.width)) {
-          fail(kUsage, f.key + ": " + std::to_string(t->text.size()) +
-                           (t->terminated ? " bytes do not fit its " : " bytes do not fill its ") +
-                           std::to_string(f.text.width) + "-byte field");
-          return;
-        }
-        texts_[&f] = *t;
-        break;
-      }
+    // How each kind is read, in the order of settings::Kind; false, with the problem, when the
+    // value is refused.
+    static constexpr ReadValue kReads[] = {&Reader::read_integer,    &Reader::read_real,
+                                           &Reader::read_text_field, &Reader::read_text_field,
+                                           &Reader::read_text_field, &Reader::read_text_field};
+    static_assert(std::size(kReads) == settings::kKindCount);
+    if ((this->*kReads[static_cast<std::size_t>(f.kind)])(f, v)) {
+      result_.given.push_back(&f);
     }
-    result_.given.push_back(&f);
+  }
+
+  bool read_integer(const Field& f, const json& v) {
+    // "-0" arrives as the real -0.0 (see spell_negative_zeros), and is the integer 0 all the same.
+    if (v.is_number_float() && v.get<double>() == 0.0) {
+      result_.record.set_users_listed(0);
+      return true;
+    }
+    if (!v.is_number_integer()) {
+      fail(kUsage, f.key + ": " + echoed_value(v) + " is not an integer");
+      return false;
+    }
+    const bool fits = v.is_number_unsigned() ? v.get<std::uint64_t>() <= INT16_MAX
+                                             : v.get<std::int64_t>() >= INT16_MIN &&
+                                                   v.get<std::int64_t>() <= INT16_MAX;
+    if (!fits) {
+      fail(kUsage, f.key + ": " + echoed_value(v) + " does not fit a 16-bit integer");
+      return false;
+    }
+    result_.record.set_users_listed(static_cast<std::int16_t>(v.get<std::int64_t>()));
+    return true;
+  }
+
+  bool read_real(const Field& f, const json& v) {
+    if (v.is_number()) {
+      const double d = v.get<double>();
+      typed_[&f] = d;
+      result_.record.set_real(f.real, static_cast<float>(d));
+    } else if (v.is_object() && v.size() == 1 && v.contains("bits") && v.at("bits").is_string()) {
+      const std::optional<float> bits = float_from_bits(v.at("bits").get<std::string>());
+      if (!bits) {
+        fail(kUsage, f.key + ": \"bits\" takes 8 hex digits");
+        return false;
+      }
+      result_.record.set_real(f.real, *bits);
+    } else {
+      fail(kUsage, f.key + ": " + type_name(v) + " where a real belongs");
+      return false;
+    }
+    return true;
+  }
+
+  bool read_text_field(const Field& f, const json& v) {
+    std::optional<StoredText> t = read_text_value(f, v);
+    if (!t) {
+      return false;
+    }
+    if (t->text.find('\0') != std::string::npos) {
+      fail(kUsage, f.key + ": a text holds no zero byte");
+      return false;
+    }
+    const std::size_t used = t->text.size() + (t->terminated ? 1 : 0);
+    if (used > f.text.width || (!t->terminated && t->text.size() != f.text.width)) {
+      fail(kUsage, f.key + ": " + std::to_string(t->text.size()) +
+                       (t->terminated ? " bytes do not fit its " : " bytes do not fill its ") +
+                       std::to_string(f.text.width) + "-byte field");
+      return false;
+    }
+    texts_[&f] = *t;
+    return true;
   }
 
   // The texts go in last, with the tails when the document gave them.
   void apply_texts() {
     for (const Field& f : fields()) {
-      if (f.type == Type::kInteger || f.type == Type::kReal) {
+      if (!f.rules().text_field) {
         continue;
       }
       const auto given = texts_.find(&f);
@@ -647,7 +670,7 @@ std::string export_document(const record::ConfigRecord& record, bool compact,
   w.key("row_colours");
   w.open('{');
   for (const Field& f : fields()) {
-    if (f.type == Type::kColour) {
+    if (f.kind == settings::Kind::kColour) {
       w.key(member_of(f));
       w.value(f, record);
     }
@@ -656,7 +679,7 @@ std::string export_document(const record::ConfigRecord& record, bool compact,
   w.key("excluded_names");
   w.open('[');
   for (const Field& f : fields()) {
-    if (f.type == Type::kName) {
+    if (f.kind == settings::Kind::kName) {
       w.item();
       w.value(f, record);
     }
@@ -671,7 +694,7 @@ std::string export_document(const record::ConfigRecord& record, bool compact,
   w.key("tails");
   w.open('{');
   for (const Field& f : fields()) {
-    if (f.type != Type::kInteger && f.type != Type::kReal) {
+    if (f.rules().text_field) {
       const StoredText t = read_text(record, f.text);
       if (!t.tail.empty()) {
         w.key(f.key);

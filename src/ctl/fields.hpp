@@ -10,8 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "io/path_probe.hpp"
 #include "record/config_record.hpp"
 #include "settings/settings.hpp"
+#include "text/charset.hpp"
 
 namespace vozodor::ctl {
 
@@ -36,11 +38,11 @@ struct Problem {
 // The status of a run with these problems: the first that applies in the order 2, 4, 5, 3, 99.
 int worst_status(const std::vector<Problem>& problems);
 
-enum class Type { kInteger, kReal, kPath, kName, kColour };
+struct KindRules;
 
 struct Field {
   std::string key;  // "users_listed", "row_colours.fup", "excluded_names.1"
-  Type type;
+  settings::Kind kind;
   record::RealField real{};                           // reals
   settings::Sign sign = settings::Sign::kPositive;    // reals
   record::TextField text{};                           // paths, names and colours
@@ -50,8 +52,47 @@ struct Field {
   // One of the nine settings of page 1.
   bool is_general() const { return general != nullptr; }
   // The first-run walk gives it a value, so a new file needs it.
-  bool in_walk() const { return type != Type::kName; }
+  bool in_walk() const { return kind != settings::Kind::kName; }
+  // What its kind is asked.
+  const KindRules& rules() const;
 };
+
+// How `show` draws a value: for a terminal or not, colour names in their colour or not, names
+// in a code page's characters.
+struct ShowSettings {
+  bool terminal = false;
+  bool colour = false;
+  text::Charset names = text::Charset::kRaw;
+};
+
+// What the companion asks of each kind of setting; one entry for each of settings::Kind.
+struct KindRules {
+  settings::Kind kind;
+  const char* type_name;  // as `keys` says it: "integer", "real", "text", "colour"
+  bool text_field;        // held in a text field, with a terminator and bytes behind it
+  bool in_code_page;      // converted by --charset: the excluded names
+  // The range the editors accept, as the messages and `keys` say it.
+  std::string (*range)(const Field& field);
+  // The exact value: what `get` prints and `set` takes back.
+  std::string (*exact)(const Field& field, const record::ConfigRecord& record);
+  // The value as `show` gives it to people.
+  std::string (*shown)(const Field& field, const record::ConfigRecord& record,
+                       const ShowSettings& how);
+  // Stores a value as given on the command line; its problem when it is malformed (2), or a
+  // colour number outside the palette (3). `typed` is a real as read before rounding.
+  std::optional<Problem> (*parse)(const Field& field, std::string_view value,
+                                  record::ConfigRecord& record, std::optional<double>& typed);
+  // Why the editors would refuse the field's value; `shown` is how a message names a number.
+  std::optional<std::string> (*refused)(const Field& field, const record::ConfigRecord& record,
+                                        std::optional<double> typed, const std::string& shown);
+  // Whether both hold the same value: the same bytes for numbers, the same text and ending for
+  // texts, whatever lies behind the terminator.
+  bool (*same)(const Field& field, const record::ConfigRecord& a, const record::ConfigRecord& b);
+  // What a warning says of a new path that the editors would question, or nothing.
+  std::optional<std::string> (*path_warning)(io::PathProbe& probe, const std::string& path);
+};
+
+const KindRules& rules_of(settings::Kind kind);
 
 // Every key, in record order.
 const std::vector<Field>& fields();
