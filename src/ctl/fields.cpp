@@ -68,41 +68,11 @@ std::vector<Field> make_fields() {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// A whole argument that is a decimal real as the editors read it: sign, digits with at most one
-// point, an exponent after e, E, d or D.
+// A whole argument that is a decimal real as the editors read it, with nothing before or after
+// it: the editors' own scanner, which must take every byte.
 bool is_decimal_real(std::string_view text) {
-  std::size_t i = 0;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    ++i;
-  }
-  std::size_t digits = 0;
-  bool point = false;
-  for (; i < text.size(); ++i) {
-    if (is_digit(text[i])) {
-      ++digits;
-    } else if (text[i] == '.' && !point) {
-      point = true;
-    } else {
-      break;
-    }
-  }
-  if (digits == 0) {
-    return false;
-  }
-  if (i < text.size() && std::strchr("eEdD", text[i]) != nullptr) {
-    ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-      ++i;
-    }
-    const std::size_t start = i;
-    while (i < text.size() && is_digit(text[i])) {
-      ++i;
-    }
-    if (i == start) {
-      return false;
-    }
-  }
-  return i == text.size();
+  const settings::RealScan scan = settings::scan_real(text);
+  return scan.begin == 0 && scan.any_digit && scan.end == text.size();
 }
 
 // A whole argument that is a decimal integer; its value when it is one.
