@@ -177,21 +177,39 @@ TEST(Reliability, HostileInputIsSurvived) {
   const struct {
     std::string name;
     std::string input;
+    int status;
   } cases[] = {
-      {"megabyte line at every editor", "a" + megabyte + "\n5\nb" + megabyte + "\n1\nh" + megabyte +
-                                            "\n/dev/null\n\rb" + megabyte + "\nx\n\r"},
-      {"megabyte number of digits", "b0." + std::string(1 << 20, '0') + "1\n\r\r"},
-      {"format directives", "h%s%n%x%p\nc\r\r%n%s%d\n\r"},
-      {"zero bytes in lines", std::string("a1\0"
-                                          "5\n\rA\0\0\n\r",
-                                          12)},
-      {"random bytes", noise},
+      {"megabyte line at every editor",
+       "a" + megabyte + "\n5\nb" + megabyte + "\n1\nh" + megabyte + "\n/dev/null\n\rb" + megabyte +
+           "\nx\n\r",
+       0},
+      {"megabyte number of digits", "b0." + std::string(1 << 20, '0') + "1\n\r\r", 0},
+      {"format directives", "h%s%n%x%p\nc\r\r%n%s%d\n\r", 0},
+      {"zero bytes in lines",
+       std::string("a1\0"
+                   "5\n\rA\0\0\n\r",
+                   12),
+       0},
+      {"random bytes", noise, 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const TempDir dir;
-    const auto out = testing::run_in_process(dir, c.input, testing::pattern_bytes(1206, 1));
-    EXPECT_TRUE(out.status == 0 || out.status == 3 || out.status == 99) << out.status;
+    const Bytes start = testing::pattern_bytes(record::kRecordSize, 1);
+    const auto out = testing::run_in_process(dir, c.input, start);
+    EXPECT_EQ(out.status, c.status);
+    ASSERT_TRUE(out.file.has_value());
+    if (c.status != 0) {
+      EXPECT_EQ(*out.file, start);  // nothing saved: the file as it was
+      continue;
+    }
+    // A whole record, and the bytes that no editor writes as they were.
+    ASSERT_EQ(out.file->size(), start.size());
+    const auto reserved = [](const Bytes& b) {
+      return Bytes(b.begin() + record::kReservedOffset,
+                   b.begin() + record::kReservedOffset + record::kReservedSize);
+    };
+    EXPECT_EQ(reserved(*out.file), reserved(start));
   }
 }
 

@@ -111,10 +111,9 @@ TEST(ScanReal, TheNumberEndsWhereTheEditorsStopReading) {
     std::size_t end;
     bool any_digit;
   } cases[] = {
-      {"2.5", 0, 3, true},    {"  -1d-3x", 2, 7, true}, {"1e", 0, 1, true},
-      {"1e+", 0, 1, true},    {".5", 0, 2, true},       {"5.", 0, 2, true},
-      {"1.2.3", 0, 3, true},  {"+", 0, 1, false},       {"", 0, 0, false},
-      {"abc", 0, 0, false},   {"e5", 0, 0, false},      {"0000", 0, 4, true},
+      {"2.5", 0, 3, true}, {"  -1d-3x", 2, 7, true}, {"1e", 0, 1, true},    {"1e+", 0, 1, true},
+      {".5", 0, 2, true},  {"5.", 0, 2, true},       {"1.2.3", 0, 3, true}, {"+", 0, 1, false},
+      {"", 0, 0, false},   {"abc", 0, 0, false},     {"e5", 0, 0, false},   {"0000", 0, 4, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
