@@ -720,6 +720,7 @@ TEST(Ctl, TheEditorsLockIsHonouredAndWaitedFor) {
   std::thread writer([&] {
     waited = ctl({"set", "--wait=10", "zuno.cfg", "users_listed=33"}, dir);
   });
+  // The waiting companion holds nothing that could be seen: give it time to try the lock.
   usleep(300000);
   editor.send("0");
   EXPECT_EQ(editor.wait_exit().exit_status, 3);

@@ -307,11 +307,11 @@ TEST(Hostile, AReaderThatHasGoneChangesNothing) {
     testing::PtySession s({"zuno.cfg"}, dir.path(), options);
     ASSERT_TRUE(s.wait_for_key_mode());
     s.send("a");  // the list-size editor: a line, in line mode
-    usleep(50000);
+    ASSERT_TRUE(s.wait_for_line_mode());
     s.send("42\r");
     ASSERT_TRUE(s.wait_for_key_mode());  // page 1 again
     s.send("\r");
-    usleep(50000);
+    ASSERT_TRUE(s.wait_sleeping());  // the exclusion page waits for its key
     ASSERT_TRUE(s.wait_for_key_mode());
     s.send("\r");
     const auto r = s.wait_exit();
