@@ -80,7 +80,8 @@ TEST(Reliability, KilledAtAnyMomentTheFileIsAsBeforeOrWhollySaved) {
       if (!after) {
         continue;  // killed before the file was created
       }
-      ASSERT_TRUE(after->empty() || after->size() == record::kRecordSize);
+      ASSERT_TRUE(after->empty() || after == testing::to_bytes(testing::walked_record(
+                                                 "USERS.DAT", "BULL" + std::to_string(i))));
       if (after->empty()) {
         ++kept;
       } else {
