@@ -41,16 +41,10 @@ testing::ProcessResult ctl(const std::vector<std::string>& args, const TempDir& 
   return testing::run_binary(args, input, dir.path(), launch);
 }
 
+// A walked record with the given list size (250 is one the editors refuse).
 record::ConfigRecord sample(std::int16_t users) {
-  record::ConfigRecord r;
+  record::ConfigRecord r = testing::walked_record("users.dat", "bull.txt");
   r.set_users_listed(users);
-  r.set_real(record::kPointsPerKbUp, 2.5f);
-  r.set_text(record::kUserFilePath, "users.dat");
-  r.set_text(record::kBulletinPath, "bull.txt");
-  for (int slot = 1; slot <= 11; ++slot) {
-    r.set_text(record::row_colour(slot), "\x1b[1;34m");
-  }
-  r.set_text(record::excluded_name(1), "Sysop");
   return r;
 }
 

@@ -42,7 +42,7 @@ std::string text_value(const StoredText& t, bool as_colour, Spacing sp) {
       return json_string(*name);
     }
   }
-  const bool utf8 = is_utf8(t.text);
+  const bool utf8 = text::is_utf8(t.text);
   if (!as_colour && utf8 && t.terminated) {
     return json_string(t.text);
   }

@@ -162,7 +162,4 @@ std::string to_hex(std::string_view bytes);
 std::optional<std::string> from_hex(std::string_view hex);
 std::string trim_zeros(std::string bytes);
 
-// Whether the bytes are valid UTF-8.
-bool is_utf8(std::string_view bytes);
-
 }  // namespace vozodor::ctl

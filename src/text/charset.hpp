@@ -75,4 +75,7 @@ std::optional<std::string> encode(Charset charset, std::string_view utf8);
 // U+10FFFF.
 bool is_utf8(std::string_view bytes);
 
+// Appends the character in UTF-8.
+void append_utf8(std::string& out, char32_t c);
+
 }  // namespace vozodor::text

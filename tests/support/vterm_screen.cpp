@@ -4,29 +4,9 @@
 
 #include <cstdint>
 
+#include "text/charset.hpp"
+
 namespace vozodor::testing {
-
-namespace {
-
-void append_utf8(std::string& out, std::uint32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
-}  // namespace
 
 VtermScreen::VtermScreen(int rows, int columns, bool utf8)
     : rows_(rows), columns_(columns), utf8_(utf8), vt_(vterm_new(rows, columns)) {
@@ -51,7 +31,7 @@ Cell VtermScreen::cell(int row, int column) const {
     cell.text = std::string(1, cell.ch);
   } else {
     for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && raw.chars[i] != 0; ++i) {
-      append_utf8(cell.text, raw.chars[i]);
+      text::append_utf8(cell.text, raw.chars[i]);
     }
   }
   cell.bold = raw.attrs.bold != 0;
