@@ -431,6 +431,8 @@ TEST(Hostile, AnEndlessLineTakesNoMoreMemory) {
   }
   testing::Launch launch;
   launch.input_fd = open(dir.file("input").c_str(), O_RDONLY);
+  // 64 MiB a byte at a time take the sanitized build some 20 s: the limit only tells a hang.
+  launch.time_limit_ms = 90000;
   const auto r = testing::run_binary({"zuno.cfg"}, "", dir.path(), launch);
   close(launch.input_fd);
   EXPECT_EQ(r.exit_status, 3);
