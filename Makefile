@@ -96,7 +96,8 @@ package: build
 	@ansible-galaxy collection build --force --output-path $(BUILD) \
 	  contrib/ansible_collections/vozodor/zuno
 
-# Pictures of page 1, the colour page, the sample chart and the exclusion page in docs/img.
+# Pictures of page 1, the colour page, the sample chart and the exclusion page (also with
+# --charset=cp437) in docs/img.
 screenshots: build-tests
 	@mkdir -p docs/img
 	@$(BUILD)/tests/vozodor_screenshots docs/img

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "support/process.hpp"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -42,26 +44,12 @@ double median(std::vector<double> v) {
 // /dev/null; gives the milliseconds from fork to its end.
 double run_once(const std::vector<std::string>& argv, const std::string& folder,
                 const std::string& input) {
+  vozodor::testing::Launch launch;
+  launch.program = argv.front();
+  const std::vector<std::string> args(argv.begin() + 1, argv.end());
   const auto t0 = Clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int in = open(input.empty() ? "/dev/null" : input.c_str(), O_RDONLY);
-    const int out = open("/dev/null", O_WRONLY);
-    if (in < 0 || out < 0 || chdir(folder.c_str()) != 0) {
-      _exit(127);
-    }
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(out, 2);
-    std::vector<char*> args;
-    for (const std::string& a : argv) {
-      args.push_back(const_cast<char*>(a.c_str()));
-    }
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  waitpid(pid, nullptr, 0);
+  vozodor::testing::wait_for(
+      vozodor::testing::start_program(args, folder, launch, {input, "", ""}));
   return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
@@ -127,7 +115,9 @@ int main(int argc, char** argv) {
   bytes[0] = 10;
   std::ofstream(folder + "/zuno.cfg", std::ios::binary) << bytes;
   const std::string document = folder + "/doc.json";
-  std::system((ctl + " export " + folder + "/zuno.cfg > " + document).c_str());
+  if (std::system((ctl + " export " + folder + "/zuno.cfg > " + document).c_str()) != 0) {
+    return 1;
+  }
 
   std::printf("\n| %-44s | %-22s | %-26s | %-4s |\n", "figure", "value", "goal", "met");
   std::printf("|%s|%s|%s|%s|\n", std::string(46, '-').c_str(), std::string(24, '-').c_str(),
@@ -157,7 +147,9 @@ int main(int argc, char** argv) {
   std::vector<std::pair<int, double>> per_file;
   for (const int files : {10, 100, 1000, 10000}) {
     const std::string many = folder + "/many" + std::to_string(files);
-    std::system(("mkdir -p " + many).c_str());
+    if (std::system(("mkdir -p " + many).c_str()) != 0) {
+      return 1;
+    }
     std::vector<std::string> args{ctl, "check"};
     for (int i = 0; i < files; ++i) {
       const std::string name = many + "/" + std::to_string(i) + ".cfg";
@@ -174,7 +166,9 @@ int main(int argc, char** argv) {
   }
   const double growth = per_file[3].second / per_file[2].second;
   row("  time per file, 10,000 over 1,000", fmt("%.2f", growth), "near 1 (linear)", growth < 1.5);
-  std::system(("rm -rf " + folder).c_str());
+  if (std::system(("rm -rf " + folder).c_str()) != 0) {
+    return 1;
+  }
   if (g_goal_missed) {
     std::printf("A goal was missed.\n");
     return 1;

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "support/process.hpp"
 #include "support/pty_session.hpp"
 
 namespace {
@@ -197,24 +198,13 @@ Long long_session(const std::string& vozodor, const std::string& folder, long ke
     std::ofstream out(input, std::ios::binary);
     out << std::string(static_cast<std::size_t>(keys), 'z') << '0';
   }
+  vozodor::testing::Launch launch;
+  launch.program = vozodor;
   const auto t0 = Clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int in = open(input.c_str(), O_RDONLY);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(in, 0);
-    dup2(null, 1);
-    if (chdir(folder.c_str()) != 0) {
-      _exit(127);
-    }
-    execl(vozodor.c_str(), vozodor.c_str(), "zuno.cfg", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
+  const vozodor::testing::Ending ending = vozodor::testing::wait_for(
+      vozodor::testing::start_program({"zuno.cfg"}, folder, launch, {input, "", ""}));
   return {keys, std::chrono::duration<double, std::milli>(Clock::now() - t0).count(),
-          usage.ru_maxrss};
+          ending.peak_memory_kb};
 }
 
 // Set when any goal is missed: `make bench` then ends with a failing status.

@@ -1,5 +1,5 @@
-# bash completion for vozodorctl: commands, each command's options, keys and colour names, all
-# asked of the program itself so that they never fall behind it.
+# bash completion for vozodorctl: commands, each command's options, keys, colour names and
+# charsets, all asked of the program itself so that they never fall behind it.
 _vozodorctl() {
   local cur prev words cword
   _init_completion || return
@@ -29,9 +29,14 @@ _vozodorctl() {
       --from | --backup)
         cur=$value
         _filedir ;;
+      --charset)
+        local charsets
+        charsets=$(vozodorctl keys 2>/dev/null | awk 'p { print $1 } /^charsets/ { p = 1 }')
+        COMPREPLY=($(compgen -W "$charsets" -- "$value")) ;;
       row_colours.*)
         local names
-        names=$(vozodorctl keys 2>/dev/null | awk 'p { print $2 } /^colours:/ { p = 1 }')
+        names=$(vozodorctl keys 2>/dev/null |
+          awk 'p && NF == 0 { exit } p { print $2 } /^colours:/ { p = 1 }')
         COMPREPLY=($(compgen -W "$names" -- "$value")) ;;
     esac
     return
@@ -43,7 +48,7 @@ _vozodorctl() {
   if [[ $cur == -* ]]; then
     local options
     options=$(awk -v c="$command" '$1 == c { $1 = ""; print }' <<< "$table")
-    COMPREPLY=($(compgen -W "$options --verbose --quiet --help" -- "$cur"))
+    COMPREPLY=($(compgen -W "$options" -- "$cur"))
     [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
     return
   fi

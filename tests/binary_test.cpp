@@ -108,23 +108,10 @@ TEST(Binary, FirstRunWalkFromAMissingFileToASavedOne) {
   EXPECT_EQ(r.output.find("Your previous ZUNO configuration"),
             r.output.find("\nColorconfiguration has been completed!\n\x1b[2J\n\n") + 46);
 
-  record::ConfigRecord expected;
-  expected.set_users_listed(12);
-  expected.set_real(record::kPointsPerKbUp, 2.5f);
-  expected.set_real(record::kPointsPerKbDown, -0.5f);
-  expected.set_real(record::kPointsPerCall, 1.0f);
-  expected.set_real(record::kPointsPerMessage, 4.0f);
-  expected.set_real(record::kPointsPerFileUp, 3.0f);
-  expected.set_real(record::kPointsPerFileDown, -2.0f);
-  expected.set_text(record::kUserFilePath, "USERS.DAT");
-  expected.set_text(record::kBulletinPath, "BULL.TXT");
-  const char* colours[] = {"\x1b[0;34m", "\x1b[0;32m", "\x1b[0;36m", "\x1b[0;31m",
-                           "\x1b[0;35m", "\x1b[0;33m", "\x1b[0;37m", "\x1b[1;30m",
-                           "\x1b[1;34m", "\x1b[1;32m", "\x1b[1;36m"};
-  for (int slot = 1; slot <= 11; ++slot) {
-    expected.set_text(record::row_colour(slot), colours[slot - 1]);
-  }
-  EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), testing::to_bytes(expected));
+  EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")),
+            testing::to_bytes(testing::walked_record("USERS.DAT", "BULL.TXT")));
+  // The palette's first entries, as the walk's answers 1 to 11 chose them.
+  EXPECT_EQ(testing::walked_record("", "").text(record::row_colour(9)), "\x1b[1;34m");
   EXPECT_EQ(testing::read_file(dir.file("BULL.TXT")), Bytes{});
 }
 

@@ -1,116 +1,14 @@
-// The console primitives and the value readers: the parsers, the real display, line and key
-// reads, the screen clear.
+// The console primitives: line and key reads, the screen clear, one write before each read.
 #include "console/console.hpp"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <limits>
-
-#include "settings/values.hpp"
 #include "support/scripted_terminal.hpp"
 
 namespace vozodor::console {
 namespace {
 
-using settings::format_real;
-using settings::parse_int;
-using settings::parse_real;
 using testing::ScriptedTerminal;
-
-TEST(ParseInt, ReadsTheIntegerAtTheStartAndWraps) {
-  const struct {
-    std::string text;
-    std::int16_t value;
-  } cases[] = {
-      {"  42abc", 42},
-      {"+7", 7},
-      {"-12", -12},
-      {"7.9", 7},
-      {"- 5", 0},
-      {"abc", 0},
-      {"", 0},
-      {"65537", 1},
-      {"32768", -32768},
-      {"\t\n\v\f\r 9", 9},
-      {"--5", 0},
-      {"-65535", 1},
-      {"99999999999999999999", -1},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE("text \"" + c.text + "\"");
-    EXPECT_EQ(parse_int(c.text), c.value);
-  }
-}
-
-TEST(ParseReal, ReadsTheRealAtTheStart) {
-  const double inf = std::numeric_limits<double>::infinity();
-  const struct {
-    std::string text;
-    double value;
-  } cases[] = {
-      {"2.5", 2.5},    {" -1.5e1", -15.0},
-      {"1d2", 100.0},  {"1D2", 100.0},
-      {".5", 0.5},     {"5.", 5.0},
-      {"3e", 3.0},     {"3e+", 3.0},
-      {"1e2x", 100.0}, {"1.2.3", 1.2},
-      {"1,5", 1.0},    {".", 0.0},
-      {"-", 0.0},      {"abc", 0.0},
-      {"0x10", 0.0},   {"inf", 0.0},
-      {"nan", 0.0},    {"", 0.0},
-      {"1e400", inf},  {"-1e400", -inf},
-      {"+4E-1", 0.4},  {"100.000001", 100.000001},
-      {"12 34", 12.0}, {"- 5", 0.0},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE("text \"" + c.text + "\"");
-    EXPECT_EQ(parse_real(c.text), c.value);
-  }
-}
-
-TEST(ParseReal, SignOfZero) {
-  for (const char* text : {"-0", "-0.000", "-.0e5", "-", "-x"}) {
-    SCOPED_TRACE(text);
-    EXPECT_EQ(parse_real(text), 0.0);
-    EXPECT_FALSE(std::signbit(parse_real(text)));
-  }
-  // Too small for double precision keeps its sign, as the C conversion does.
-  EXPECT_EQ(parse_real("-1e-400"), 0.0);
-  EXPECT_TRUE(std::signbit(parse_real("-1e-400")));
-  EXPECT_FALSE(std::signbit(parse_real("1e-400")));
-}
-
-TEST(FormatReal, OneDecimalHalfToEvenNoSignOnZero) {
-  const float inf = std::numeric_limits<float>::infinity();
-  const float nan = std::numeric_limits<float>::quiet_NaN();
-  const struct {
-    float value;
-    std::string shown;
-  } cases[] = {
-      {2.5f, "2.5"},
-      {0.25f, "0.2"},
-      {0.75f, "0.8"},
-      {-2.75f, "-2.8"},
-      {-0.04f, "0.0"},
-      {-100.0f, "-100.0"},
-      {-0.0f, "0.0"},
-      {0.05f, "0.1"},
-      {0.5f, "0.5"},
-      {100.0f, "100.0"},
-      {inf, "inf"},
-      {-inf, "-inf"},
-      {nan, "nan"},
-      {-nan, "-nan"},
-      {1e20f, "100000002004087734272.0"},
-      {3.4028235e38f, "340282346638528859811704183484516925440.0"},
-      {1e-45f, "0.0"},
-      {-1e-45f, "0.0"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.shown);
-    EXPECT_EQ(format_real(c.value), c.shown);
-  }
-}
 
 struct LineCase {
   std::string input;

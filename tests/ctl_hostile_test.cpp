@@ -41,16 +41,10 @@ testing::ProcessResult ctl(const std::vector<std::string>& args, const TempDir& 
   return testing::run_binary(args, input, dir.path(), launch);
 }
 
+// A walked record with the given list size (250 is one the editors refuse).
 record::ConfigRecord sample(std::int16_t users) {
-  record::ConfigRecord r;
+  record::ConfigRecord r = testing::walked_record("users.dat", "bull.txt");
   r.set_users_listed(users);
-  r.set_real(record::kPointsPerKbUp, 2.5f);
-  r.set_text(record::kUserFilePath, "users.dat");
-  r.set_text(record::kBulletinPath, "bull.txt");
-  for (int slot = 1; slot <= 11; ++slot) {
-    r.set_text(record::row_colour(slot), "\x1b[1;34m");
-  }
-  r.set_text(record::excluded_name(1), "Sysop");
   return r;
 }
 
@@ -216,20 +210,12 @@ TEST(CtlHostile, KillsDuringACreateLeaveTheFileWholeOrAbsentAndNothingBeside) {
       with({"set", "--create", "new.cfg"}, kWalk),
   };
   for (int i = 0; i < 120; ++i) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-      if (chdir(dir.path().c_str()) != 0) {
-        _exit(127);
-      }
-      const int null = open("/dev/null", O_RDWR);
-      dup2(null, 0);
-      dup2(null, 1);
-      dup2(null, 2);
-      testing::exec_program(creates[i % 2], VOZODORCTL_BINARY);
-    }
+    testing::Launch launch;
+    launch.program = VOZODORCTL_BINARY;
+    const pid_t pid = testing::start_program(creates[i % 2], dir.path(), launch, {});
     usleep(static_cast<useconds_t>(delay_us(random)));
     kill(pid, i % 3 == 0 ? SIGTERM : SIGKILL);
-    waitpid(pid, nullptr, 0);
+    testing::wait_for(pid);
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
       names.insert(entry.path().filename().string());

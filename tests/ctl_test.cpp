@@ -23,6 +23,7 @@
 #include "support/in_process.hpp"
 #include "support/process.hpp"
 #include "support/pty_session.hpp"
+#include "text/charset.hpp"
 
 namespace vozodor {
 namespace {
@@ -764,6 +765,7 @@ TEST(Ctl, TheEditorsLockIsHonouredAndWaitedFor) {
   std::thread writer([&] {
     waited = ctl({"set", "--wait=10", "zuno.cfg", "users_listed=33"}, dir);
   });
+  // The waiting companion holds nothing that could be seen: give it time to try the lock.
   usleep(300000);
   editor.send("0");
   EXPECT_EQ(editor.wait_exit().exit_status, 3);
@@ -840,7 +842,7 @@ record::ConfigRecord generated(std::mt19937& random) {
     }
   }
   for (const ctl::Field& f : ctl::fields()) {
-    if (f.type == ctl::Type::kInteger || f.type == ctl::Type::kReal) {
+    if (!f.rules().text_field) {
       continue;
     }
     switch (random() % 4) {
@@ -938,6 +940,313 @@ TEST(Ctl, RawMembersRestoreHiddenBytesOrLeaveThem) {
   EXPECT_EQ(std::string(after.begin() + 226, after.begin() + 239),
             std::string("bull.txt\0jkl\0", 13));
   EXPECT_EQ(after[record::kReservedOffset + 3], 0);  // not the document's 5A
+}
+
+// The companion with the environment given, on top of the tests' own.
+testing::ProcessResult ctl_with(const std::vector<std::string>& variables,
+                                const std::vector<std::string>& args, const TempDir& dir,
+                                const std::string& input = "") {
+  testing::Launch launch;
+  launch.program = VOZODORCTL_BINARY;
+  launch.in_child = [&] {
+    unsetenv("VOZODOR_CHARSET");
+    for (const std::string& v : variables) {
+      const std::size_t equals = v.find('=');
+      setenv(v.substr(0, equals).c_str(), v.substr(equals + 1).c_str(), 1);
+    }
+  };
+  return testing::run_binary(args, input, dir.path(), launch);
+}
+
+const std::string kUtf8 = "LC_ALL=C.UTF-8";
+const std::string kJoerg = "J\xc3\xb6rg";  // "Jörg" in UTF-8
+const std::string kJoerg437 = "J\x94rg";   // and as the board stores it in code page 437
+
+std::string name_bytes(const TempDir& dir, int entry) {
+  const Bytes b = testing::read_file(dir.file("zuno.cfg")).value();
+  const record::TextField f = record::excluded_name(entry);
+  const std::string field(b.begin() + static_cast<long>(f.offset),
+                          b.begin() + static_cast<long>(f.offset + f.width));
+  return field.substr(0, field.find('\0'));
+}
+
+std::string repeated(const std::string& text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) {
+    all += text;
+  }
+  return all;
+}
+
+// A template written by hand in UTF-8: no charset member, no raw member.
+std::string template_with(const std::string& name, const std::string& charset_member = "") {
+  std::string d = document_of(walked());
+  d.erase(d.find(",\n  \"raw\""), std::string::npos);
+  d += "\n}\n";
+  d.replace(d.find("\"Sysop\""), 7, "\"" + name + "\"");
+  if (!charset_member.empty()) {
+    d.replace(d.find("\"version\": 1,"), 13,
+              "\"version\": 1,\n  \"charset\": \"" + charset_member + "\",");
+  }
+  return d;
+}
+
+TEST(CtlCharset, NamesAreConvertedWhereTheOptionOrTheVariableAsks) {
+  if (testing::programs_are_windows()) {
+    GTEST_SKIP() << "the code pages are converted from and to UTF-8, which a Windows program's "
+                    "text is only where the console's code page is 65001; under wine's pipes it "
+                    "is the ANSI code page, and the names stay raw bytes";
+  }
+  const struct {
+    std::string name;
+    std::vector<std::string> variables;
+    std::vector<std::string> args;
+    std::string input;
+    int status;
+    std::string stored;  // excluded_names.1 afterwards
+    std::string says;    // part of standard output, or of standard error when it fails
+  } cases[] = {
+      {"set",
+       {kUtf8},
+       {"set", "zuno.cfg", "excluded_names.1=" + kJoerg, "--charset=cp437"},
+       "",
+       0,
+       kJoerg437,
+       ""},
+      {"set from the variable",
+       {kUtf8, "VOZODOR_CHARSET=cp437"},
+       {"set", "zuno.cfg", "excluded_names.1=" + kJoerg},
+       "",
+       0,
+       kJoerg437,
+       ""},
+      {"set as today",
+       {kUtf8},
+       {"set", "zuno.cfg", "excluded_names.1=" + kJoerg},
+       "",
+       0,
+       kJoerg,
+       ""},
+      {"set under a locale that is not UTF-8",
+       {"LC_ALL=C"},
+       {"set", "--charset=cp437", "zuno.cfg", "excluded_names.1=" + kJoerg},
+       "",
+       0,
+       kJoerg,
+       ""},
+      {"set a character the code page lacks",
+       {kUtf8},
+       {"set", "--charset=cp437", "zuno.cfg", "excluded_names.1=" + kJoerg + "\xe2\x82\xac"},
+       "",
+       3,
+       "Sysop",
+       "excluded_names.1: \"J\xc3\xb6rg\xe2\x82\xac\" has a character that cp437 lacks"},
+      {"set what is not UTF-8",
+       {kUtf8},
+       {"set", "--charset=cp850", "zuno.cfg", "excluded_names.1=J\xf6rg"},
+       "",
+       3,
+       "Sysop",
+       "is not UTF-8"},
+      {"a path is never converted",
+       {kUtf8},
+       {"set", "--charset=cp437", "zuno.cfg", "user_file_path=/bbs/" + kJoerg},
+       "",
+       0,
+       "Sysop",
+       ""},
+      {"an unknown charset",
+       {kUtf8},
+       {"get", "--charset=ascii", "zuno.cfg", "users_listed"},
+       "",
+       2,
+       "Sysop",
+       "--charset: no charset 'ascii' (raw, cp437, cp850 or latin1)"},
+      {"an unknown variable",
+       {kUtf8, "VOZODOR_CHARSET=437"},
+       {"get", "zuno.cfg", "users_listed"},
+       "",
+       2,
+       "Sysop",
+       "VOZODOR_CHARSET: no charset '437'"},
+      {"import a template in the named code page",
+       {kUtf8},
+       {"import", "--charset=cp437", "zuno.cfg"},
+       template_with(kJoerg),
+       0,
+       kJoerg437,
+       ""},
+      {"import a template in the variable's",
+       {"LC_ALL=C", "VOZODOR_CHARSET=cp437"},
+       {"import", "zuno.cfg"},
+       template_with(kJoerg),
+       0,
+       kJoerg437,
+       ""},
+      {"import a template as today",
+       {kUtf8},
+       {"import", "zuno.cfg"},
+       template_with(kJoerg),
+       0,
+       kJoerg,
+       ""},
+      {"import a document that names its code page",
+       {kUtf8},
+       {"import", "zuno.cfg"},
+       template_with(kJoerg, "cp437"),
+       0,
+       kJoerg437,
+       ""},
+      {"its own code page goes before the variable's",
+       {kUtf8, "VOZODOR_CHARSET=cp850"},
+       {"import", "zuno.cfg"},
+       template_with("\xc3\xa6", "latin1"),  // "æ"
+       0,
+       "\xe6",
+       ""},
+      {"import a document in another code page than the option's",
+       {kUtf8},
+       {"import", "--charset=cp850", "zuno.cfg"},
+       template_with(kJoerg, "cp437"),
+       2,
+       "Sysop",
+       "charset: the document is in cp437, not in cp850 as --charset says"},
+      {"import a document in no code page this program knows",
+       {kUtf8},
+       {"import", "zuno.cfg"},
+       template_with(kJoerg, "utf-8"),
+       2,
+       "Sysop",
+       "charset: \"utf-8\" is not raw, cp437, cp850 or latin1"},
+      {"import a character the code page lacks",
+       {kUtf8},
+       {"import", "zuno.cfg"},
+       template_with(kJoerg + "\xe2\x82\xac", "cp437"),
+       3,
+       "Sysop",
+       "excluded_names.1: \"J\xc3\xb6rg\xe2\x82\xac\" has a character that cp437 lacks"},
+      {"the length counts the stored bytes",
+       {kUtf8},
+       {"import", "--charset=cp437", "zuno.cfg"},
+       template_with(repeated("\xc3\xb6", 30)),
+       0,
+       std::string(30, '\x94'),
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir dir;
+    write_record(dir, "zuno.cfg", walked());
+    const auto r = ctl_with(c.variables, c.args, dir, c.input);
+    EXPECT_EQ(r.exit_status, c.status) << r.errors;
+    EXPECT_EQ(name_bytes(dir, 1), c.stored);
+    EXPECT_NE((c.status == 0 ? r.output : r.errors).find(c.says), std::string::npos) << r.errors;
+    if (c.status != 0) {
+      EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), testing::to_bytes(walked()));
+    }
+  }
+}
+
+TEST(CtlCharset, ShowGetAndExportGiveTheCodePagesCharacters) {
+  if (testing::programs_are_windows()) {
+    GTEST_SKIP() << "the code pages are converted from and to UTF-8, which a Windows program's "
+                    "text is only where the console's code page is 65001; under wine's pipes it "
+                    "is the ANSI code page, and the names stay raw bytes";
+  }
+  const TempDir dir;
+  record::ConfigRecord r = walked();
+  r.set_text(record::excluded_name(1), kJoerg437);
+  r.set_text(record::excluded_name(2), "\x1b[6n\x81");
+  r.set_text(record::kBulletinPath, "bull\x94.txt");  // a path keeps its bytes
+  write_record(dir, "zuno.cfg", r);
+  const std::vector<std::string> cp437 = {kUtf8, "VOZODOR_CHARSET=cp437"};
+  EXPECT_EQ(
+      ctl_with(cp437, {"get", "zuno.cfg", "excluded_names.1", "excluded_names.2", "bulletin_path"},
+               dir)
+          .output,
+      kJoerg + "\n\x1b[6n\xc3\xbc\nbull\x94.txt\n");
+  EXPECT_EQ(ctl_with({kUtf8}, {"get", "zuno.cfg", "excluded_names.1"}, dir).output,
+            kJoerg437 + "\n");
+  EXPECT_EQ(ctl_with({"LC_ALL=C"}, {"get", "--charset=cp437", "zuno.cfg", "excluded_names.1"}, dir)
+                .output,
+            kJoerg437 + "\n");
+  const auto shown = ctl_with(cp437, {"show", "zuno.cfg"}, dir);
+  EXPECT_NE(shown.output.find("excluded_names.1         " + kJoerg + "\n"), std::string::npos);
+  EXPECT_NE(shown.output.find("bulletin_path            bull\x94.txt\n"), std::string::npos);
+  EXPECT_EQ(ctl_with(cp437, {"get", "--json", "zuno.cfg", "excluded_names.1"}, dir).output,
+            "{\n  \"excluded_names.1\": \"" + kJoerg + "\"\n}\n");
+  // The document is UTF-8 whatever the locale, and says its code page after its version.
+  const auto exported = ctl_with({"LC_ALL=C"}, {"export", "--charset=cp437", "zuno.cfg"}, dir);
+  EXPECT_EQ(exported.output.rfind(
+                "{\n  \"format\": \"zuno-config\",\n  \"version\": 1,\n  \"charset\": \"cp437\",\n"
+                "  \"users_listed\": 10,\n",
+                0),
+            0u);
+  EXPECT_NE(exported.output.find("\"excluded_names\": [\n    \"" + kJoerg +
+                                 "\",\n    \"\\u001b[6n\xc3\xbc\",\n"),
+            std::string::npos);
+  EXPECT_NE(exported.output.find("\"bulletin_path\": {\"hex\": \"62756c6c942e747874\"}"),
+            std::string::npos);
+  EXPECT_EQ(ctl_with(cp437, {"show", "--json", "zuno.cfg"}, dir).output, exported.output);
+  // On a terminal the control bytes stay in caret notation.
+  testing::PtyOptions options;
+  options.program = VOZODORCTL_BINARY;
+  options.environment = cp437;
+  testing::PtySession get({"get", "zuno.cfg", "excluded_names.2"}, dir.path(), options);
+  EXPECT_EQ(get.wait_exit().output, "^[[6n\xc3\xbc\r\n");
+  EXPECT_NE(ctl({"--help"}, dir).output.find("--charset=NAME"), std::string::npos);
+  // keys says which texts the option touches, and the completion offers its names.
+  const auto listing = ctl({"keys"}, dir);
+  EXPECT_NE(listing.output.find("\n\ncharsets of the excluded names (--charset=NAME or "
+                                "VOZODOR_CHARSET; paths and colours are\nnever converted):\n"
+                                "raw      "),
+            std::string::npos);
+  EXPECT_EQ(complete({"vozodorctl", "show", "--charset", "=", "cp"}), "cp437\ncp850\n");
+  EXPECT_EQ(complete({"vozodorctl", "show", "--ch"}), "--charset=\n");
+  // The colours end where the charsets begin.
+  EXPECT_EQ(complete({"vozodorctl", "set", "zuno.cfg", "row_colours.end", "=", "t"}), "\n");
+}
+
+TEST(CtlCharset, RoundTripsAreByteExactInEveryCodePage) {
+  std::mt19937 random(437850);
+  for (const text::Charset charset :
+       {text::Charset::kCp437, text::Charset::kCp850, text::Charset::kLatin1}) {
+    const std::string name(text::charset_entry(charset).name);
+    SCOPED_TRACE(name);
+    // In-process over many records: the document in the code page reads back to the same bytes,
+    // as create --from reads it and into the record itself, with no charset named.
+    for (int i = 0; i < 1000; ++i) {
+      const record::ConfigRecord r = generated(random);
+      const std::string document = ctl::export_document(r, i % 2 == 0, charset);
+      ctl::ImportOptions as_create;
+      as_create.walk_settings_only = true;
+      as_create.judge_always = true;
+      as_create.allow_out_of_range = true;
+      const ctl::ImportResult created =
+          ctl::import_document(document, record::ConfigRecord(), as_create);
+      ASSERT_TRUE(created.problems.empty()) << i << ": " << created.problems.front().message;
+      ASSERT_EQ(created.record.bytes(), r.bytes()) << i << "\n" << document;
+      ctl::ImportOptions named;
+      named.charset = charset;
+      named.charset_given = true;
+      const ctl::ImportResult back = ctl::import_document(document, r, named);
+      ASSERT_TRUE(back.problems.empty()) << i << ": " << back.problems.front().message;
+      ASSERT_EQ(back.record.bytes(), r.bytes()) << i;
+    }
+    // Through the binaries, jq between them, for a few.
+    for (int i = 0; i < 8; ++i) {
+      SCOPED_TRACE(i);
+      const TempDir d;
+      const record::ConfigRecord r = generated(random);
+      write_record(d, "zuno.cfg", r);
+      const std::string pipeline = "cd " + d.path() + " && " + VOZODORCTL_BINARY +
+                                   " export --charset=" + name + " zuno.cfg | jq -c . | " +
+                                   VOZODORCTL_BINARY + " import -q --exit-code --charset=" + name +
+                                   " zuno.cfg";
+      EXPECT_EQ(std::system(pipeline.c_str()), 0);
+      EXPECT_EQ(testing::read_file(d.file("zuno.cfg")), testing::to_bytes(r));
+    }
+  }
 }
 
 }  // namespace

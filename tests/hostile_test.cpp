@@ -312,7 +312,11 @@ TEST(Hostile, PathEditorsTakeAFifoWithoutWaiting) {
 TEST(Hostile, AReaderThatHasGoneChangesNothing) {
   // On a terminal, as `vozodor zuno.cfg | head -c 0`: the keys still work and the run ends as
   // its keys say, with the terminal given back.
-  {
+  if (testing::programs_are_windows()) {
+    std::printf(
+        "on a terminal: left out on Windows, where wine's console host keeps the terminal "
+        "in raw mode and edits lines itself\n");
+  } else {
     const TempDir dir;
     testing::write_file(dir.file("zuno.cfg"), Bytes(record::kRecordSize, 0));
     testing::PtyOptions options;
@@ -320,11 +324,11 @@ TEST(Hostile, AReaderThatHasGoneChangesNothing) {
     testing::PtySession s({"zuno.cfg"}, dir.path(), options);
     ASSERT_TRUE(s.wait_for_key_mode());
     s.send("a");  // the list-size editor: a line, in line mode
-    usleep(50000);
+    ASSERT_TRUE(s.wait_for_line_mode());
     s.send("42\r");
     ASSERT_TRUE(s.wait_for_key_mode());  // page 1 again
     s.send("\r");
-    usleep(50000);
+    ASSERT_TRUE(s.wait_sleeping());  // the exclusion page waits for its key
     ASSERT_TRUE(s.wait_for_key_mode());
     s.send("\r");
     const auto r = s.wait_exit();
@@ -450,6 +454,8 @@ TEST(Hostile, AnEndlessLineTakesNoMoreMemory) {
   }
   testing::Launch launch;
   launch.input_fd = open(dir.file("input").c_str(), O_RDONLY);
+  // 64 MiB a byte at a time take the sanitized build some 20 s: the limit only tells a hang.
+  launch.time_limit_ms = 90000;
   const auto r = testing::run_binary({"zuno.cfg"}, "", dir.path(), launch);
   close(launch.input_fd);
   EXPECT_EQ(r.exit_status, 3);

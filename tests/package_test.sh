@@ -41,8 +41,11 @@ for o in $objects; do
 done
 # shellcheck disable=SC2086
 nm $objects | grep -q ' U __stack_chk_fail$' || { echo "no stack protector"; exit 1; }
-# shellcheck disable=SC2086
-nm $objects | grep -qE ' U __[a-z]+_chk$' || { echo "no fortified calls"; exit 1; }
+# The fortified calls need an optimised build; a debug build (the sanitized one) has none.
+if ! grep -q '^CMAKE_BUILD_TYPE:STRING=Debug$' "$build/CMakeCache.txt"; then
+  # shellcheck disable=SC2086
+  nm $objects | grep -qE ' U __[a-z]+_chk$' || { echo "no fortified calls"; exit 1; }
+fi
 test -f "$work/root/usr/share/man/man1/vozodor.1.gz"
 # The README's links to the file-format document and the pictures work where it is installed.
 doc="$work/root/usr/share/doc/vozodor"

@@ -28,22 +28,12 @@ using testing::TempDir;
 std::chrono::microseconds run_and_kill(const std::string& folder, const std::string& input_file,
                                        std::chrono::microseconds delay) {
   const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int in = open(input_file.c_str(), O_RDONLY);
-    const int null = open("/dev/null", O_WRONLY);
-    if (in < 0 || null < 0 || chdir(folder.c_str()) != 0) {
-      _exit(127);
-    }
-    dup2(in, 0);
-    dup2(null, 1);
-    testing::exec_program({"zuno.cfg"});
-  }
+  const pid_t pid = testing::start_program({"zuno.cfg"}, folder, {}, {input_file, "", ""});
   if (delay.count() >= 0) {
     usleep(static_cast<useconds_t>(delay.count()));
     kill(pid, SIGKILL);
   }
-  waitpid(pid, nullptr, 0);
+  testing::wait_for(pid);
   return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
                                                                start);
 }
@@ -91,7 +81,8 @@ TEST(Reliability, KilledAtAnyMomentTheFileIsAsBeforeOrWhollySaved) {
       if (!after) {
         continue;  // killed before the file was created
       }
-      ASSERT_TRUE(after->empty() || after->size() == record::kRecordSize);
+      ASSERT_TRUE(after->empty() || after == testing::to_bytes(testing::walked_record(
+                                                 "USERS.DAT", "BULL" + std::to_string(i))));
       if (after->empty()) {
         ++kept;
       } else {
@@ -191,21 +182,39 @@ TEST(Reliability, HostileInputIsSurvived) {
   const struct {
     std::string name;
     std::string input;
+    int status;
   } cases[] = {
-      {"megabyte line at every editor", "a" + megabyte + "\n5\nb" + megabyte + "\n1\nh" + megabyte +
-                                            "\n/dev/null\n\rb" + megabyte + "\nx\n\r"},
-      {"megabyte number of digits", "b0." + std::string(1 << 20, '0') + "1\n\r\r"},
-      {"format directives", "h%s%n%x%p\nc\r\r%n%s%d\n\r"},
-      {"zero bytes in lines", std::string("a1\0"
-                                          "5\n\rA\0\0\n\r",
-                                          12)},
-      {"random bytes", noise},
+      {"megabyte line at every editor",
+       "a" + megabyte + "\n5\nb" + megabyte + "\n1\nh" + megabyte + "\n/dev/null\n\rb" + megabyte +
+           "\nx\n\r",
+       0},
+      {"megabyte number of digits", "b0." + std::string(1 << 20, '0') + "1\n\r\r", 0},
+      {"format directives", "h%s%n%x%p\nc\r\r%n%s%d\n\r", 0},
+      {"zero bytes in lines",
+       std::string("a1\0"
+                   "5\n\rA\0\0\n\r",
+                   12),
+       0},
+      {"random bytes", noise, 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const TempDir dir;
-    const auto out = testing::run_in_process(dir, c.input, testing::pattern_bytes(1206, 1));
-    EXPECT_TRUE(out.status == 0 || out.status == 3 || out.status == 99) << out.status;
+    const Bytes start = testing::pattern_bytes(record::kRecordSize, 1);
+    const auto out = testing::run_in_process(dir, c.input, start);
+    EXPECT_EQ(out.status, c.status);
+    ASSERT_TRUE(out.file.has_value());
+    if (c.status != 0) {
+      EXPECT_EQ(*out.file, start);  // nothing saved: the file as it was
+      continue;
+    }
+    // A whole record, and the bytes that no editor writes as they were.
+    ASSERT_EQ(out.file->size(), start.size());
+    const auto reserved = [](const Bytes& b) {
+      return Bytes(b.begin() + record::kReservedOffset,
+                   b.begin() + record::kReservedOffset + record::kReservedSize);
+    };
+    EXPECT_EQ(reserved(*out.file), reserved(start));
   }
 }
 

@@ -99,13 +99,7 @@ TEST(Run, DiscardedFileStartsTheWalkFromAClearRecord) {
   const std::string walk = testing::walk_input("/dev/null", dir.file("bulletin"));
   const Outcome out = testing::run_in_process(dir, "x" + walk + "\r\r", short_file);
   ASSERT_EQ(out.status, kStatusSaved);
-  ASSERT_EQ(out.file->size(), record::kRecordSize);
-  for (std::size_t i = record::kReservedOffset; i < record::kRowColoursOffset; ++i) {
-    ASSERT_EQ((*out.file)[i], 0) << "offset " << i;
-  }
-  for (std::size_t i = record::kExcludedNamesOffset; i < record::kRecordSize; ++i) {
-    ASSERT_EQ((*out.file)[i], 0) << "offset " << i;
-  }
+  EXPECT_EQ(out.file, testing::to_bytes(testing::walked_record("/dev/null", dir.file("bulletin"))));
 }
 
 TEST(Run, MissingFileIsCreatedAtOnceAndStaysEmptyOnEndOfInput) {

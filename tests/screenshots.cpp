@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "record/config_record.hpp"
 #include "support/files.hpp"
@@ -31,17 +32,18 @@ const char* colour_of(const Cell& c) {
   return c.bold ? kBright[index] : kNormal[index];
 }
 
-std::string escaped(char ch) {
-  switch (ch) {
-    case '&':
-      return "&amp;";
-    case '<':
-      return "&lt;";
-    case '>':
-      return "&gt;";
-    default:
-      return std::string(1, ch);
+// A cell's character in UTF-8, as SVG text.
+std::string escaped(const std::string& text) {
+  if (text == "&") {
+    return "&amp;";
   }
+  if (text == "<") {
+    return "&lt;";
+  }
+  if (text == ">") {
+    return "&gt;";
+  }
+  return text;
 }
 
 std::string svg_of(const VtermScreen& screen, const std::string& title) {
@@ -66,7 +68,7 @@ std::string svg_of(const VtermScreen& screen, const std::string& title) {
         if (c.bold != first.bold || c.blink != first.blink || c.foreground != first.foreground) {
           break;
         }
-        text += escaped(c.ch);
+        text += escaped(c.text);
         ++end;
       }
       if (text.find_first_not_of(' ') != std::string::npos) {
@@ -111,11 +113,30 @@ vozodor::record::ConfigRecord example_record() {
   return r;
 }
 
+// The names of a board whose users sign on in code page 437, as its user file stores them.
+vozodor::record::ConfigRecord record_in_cp437() {
+  using namespace vozodor::record;
+  ConfigRecord r = example_record();
+  r.set_text(excluded_name(2), "J\x94rg M\x81ller");       // Jörg Müller
+  r.set_text(excluded_name(3), "Fran\x87ois Lef\x8avre");  // François Lefèvre
+  r.set_text(excluded_name(4),
+             "\x8f"
+             "sa Str\x94m");  // Åsa Ström
+  return r;
+}
+
+// The program on a terminal in a UTF-8 locale, with `args` before the file.
 bool shoot(const std::string& folder, const std::string& name, const std::string& keys,
-           const std::string& prompt, const std::string& title) {
+           const std::string& prompt, const std::string& title,
+           const vozodor::record::ConfigRecord& record = example_record(),
+           const std::vector<std::string>& args = {}) {
   const vozodor::testing::TempDir dir;
-  vozodor::testing::write_file(dir.file("zuno.cfg"), vozodor::testing::to_bytes(example_record()));
-  vozodor::testing::PtySession session({"zuno.cfg"}, dir.path());
+  vozodor::testing::write_file(dir.file("zuno.cfg"), vozodor::testing::to_bytes(record));
+  vozodor::testing::PtyOptions options;
+  options.environment = {"LC_ALL=C.UTF-8"};
+  std::vector<std::string> command_line = args;
+  command_line.push_back("zuno.cfg");
+  vozodor::testing::PtySession session(command_line, dir.path(), options);
   if (!session.wait_for("to display next page.\r\n")) {
     return false;
   }
@@ -123,7 +144,7 @@ bool shoot(const std::string& folder, const std::string& name, const std::string
   if (!keys.empty() && !session.wait_for(prompt)) {
     return false;
   }
-  VtermScreen screen(kRows, kColumns);
+  VtermScreen screen(kRows, kColumns, true);
   screen.feed(session.output());
   std::ofstream(folder + "/" + name) << svg_of(screen, title);
   return true;
@@ -141,6 +162,9 @@ int main(int argc, char** argv) {
       shoot(folder, "page-1.svg", "", "", "vozodor: page 1, the general settings") &&
       shoot(folder, "colour-page.svg", "z", "display previous page.", "vozodor: the colour page") &&
       shoot(folder, "sample-chart.svg", "zn", "[1-31] :", "vozodor: the sample chart") &&
-      shoot(folder, "exclusion-page.svg", "\r", "quit&save\r\n", "vozodor: the exclusion page");
+      shoot(folder, "exclusion-page.svg", "\r", "quit&save\r\n", "vozodor: the exclusion page") &&
+      shoot(folder, "exclusion-page-cp437.svg", "\r", "quit&save\r\n",
+            "vozodor --charset=cp437: the exclusion page, names in code page 437",
+            record_in_cp437(), {"--charset=cp437"});
   return ok ? 0 : 1;
 }

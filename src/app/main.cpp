@@ -1,4 +1,4 @@
-// Entry point: the real terminal and file system, then the run.
+// Entry point: the real terminal, file system and surroundings, then the run.
 #include <string>
 #include <vector>
 
@@ -7,6 +7,7 @@
 #include "console/native_terminal.hpp"
 #include "io/native.hpp"
 #include "io/streams.hpp"
+#include "text/locale.hpp"
 
 int main(int argc, char** argv) {
   // Before anything is opened: a closed standard descriptor must not become the record's file.
@@ -18,5 +19,7 @@ int main(int argc, char** argv) {
   vozodor::io::native::FileSystem files;
   vozodor::io::native::PathProbe probe;
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  return vozodor::app::run(args, console, files, probe);
+  const vozodor::app::Surroundings surroundings{vozodor::text::charset_variable(),
+                                                &vozodor::text::locale_is_utf8};
+  return vozodor::app::run(args, console, files, probe, surroundings);
 }

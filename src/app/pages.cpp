@@ -23,21 +23,48 @@ enum class Screen { kPage1, kColourPage, kExclusionPage };
 // Where a page's key leads: another screen, or the end of the pages.
 using Next = std::variant<Screen, Ending>;
 
+// What page 1 does with each kind of general setting: its editor and its value's text. In the
+// order of settings::Kind; the colours and the names have pages of their own.
+struct GeneralKind {
+  void (*edit)(Session& s, const settings::GeneralSetting& setting);
+  std::string (*value)(const console::Console& c, const record::ConfigRecord& r,
+                       const settings::GeneralSetting& setting);
+};
+
+constexpr GeneralKind kGeneralKinds[] = {
+    {[](Session& s, const settings::GeneralSetting& g) {
+       editors::edit_list_size(s.console, s.record, g);
+     },
+     [](const console::Console&, const record::ConfigRecord& r, const settings::GeneralSetting&) {
+       return std::to_string(r.users_listed());
+     }},
+    {[](Session& s, const settings::GeneralSetting& g) {
+       editors::edit_weight(s.console, s.record, g);
+     },
+     [](const console::Console&, const record::ConfigRecord& r, const settings::GeneralSetting& g) {
+       return settings::format_real(r.real(g.real));
+     }},
+    {[](Session& s, const settings::GeneralSetting& g) {
+       editors::edit_user_file_path(s.console, s.record, s.probe, g);
+     },
+     [](const console::Console& c, const record::ConfigRecord& r,
+        const settings::GeneralSetting& g) { return c.shown(r.text(g.text)); }},
+    {[](Session& s, const settings::GeneralSetting& g) {
+       editors::edit_bulletin_path(s.console, s.record, s.probe, g);
+     },
+     [](const console::Console& c, const record::ConfigRecord& r,
+        const settings::GeneralSetting& g) { return c.shown(r.text(g.text)); }},
+    {nullptr, nullptr},  // the colour page
+    {nullptr, nullptr},  // the exclusion page
+};
+static_assert(std::size(kGeneralKinds) == settings::kKindCount);
+
+const GeneralKind& general_kind(const settings::GeneralSetting& setting) {
+  return kGeneralKinds[static_cast<std::size_t>(setting.kind)];
+}
+
 void edit_general_setting(Session& s, const settings::GeneralSetting& setting) {
-  switch (setting.kind) {
-    case settings::Kind::kListSize:
-      editors::edit_list_size(s.console, s.record, setting);
-      return;
-    case settings::Kind::kWeight:
-      editors::edit_weight(s.console, s.record, setting);
-      return;
-    case settings::Kind::kUserFile:
-      editors::edit_user_file_path(s.console, s.record, s.probe, setting);
-      return;
-    case settings::Kind::kBulletin:
-      editors::edit_bulletin_path(s.console, s.record, s.probe, setting);
-      return;
-  }
+  general_kind(setting).edit(s, setting);
 }
 
 void run_first_run_walk(Session& s) {
@@ -56,18 +83,7 @@ unsigned char take_key(console::Console& console) {
 
 void print_general_setting(console::Console& c, const record::ConfigRecord& r,
                            const settings::GeneralSetting& setting) {
-  switch (setting.kind) {
-    case settings::Kind::kListSize:
-      c.print("%s%d\n", setting.label, r.users_listed());
-      return;
-    case settings::Kind::kWeight:
-      c.print("%s%s\n", setting.label, settings::format_real(r.real(setting.real)).c_str());
-      return;
-    case settings::Kind::kUserFile:
-    case settings::Kind::kBulletin:
-      c.print("%s%s\n", setting.label, c.shown(r.text(setting.text)).c_str());
-      return;
-  }
+  c.print("%s%s\n", setting.label, general_kind(setting).value(c, r, setting).c_str());
 }
 
 Next show_page1(Session& s) {
@@ -121,13 +137,16 @@ Next show_exclusion_page(Session& s) {
   c.print("\n\n\nThese persons will NOT be listed in KORVALD bulletin:\n\n");
   for (int entry = 1; entry <= record::kExcludedNameEntries; ++entry) {
     const settings::NameEntry& name = settings::kNameEntries[static_cast<std::size_t>(entry - 1)];
-    c.print("%c) %s\n", name.letter, c.shown(s.record.text(record::excluded_name(entry))).c_str());
+    c.print(
+        "%c) %s\n", name.letter,
+        text::shown(s.charset, s.record.text(record::excluded_name(entry)), c.output_is_terminal())
+            .c_str());
   }
   c.print("\n");
   c.print("\nPress letters A-E to change or enter to quit&save\n");
   const unsigned char key = take_key(c);
   if (const std::optional<int> entry = settings::name_entry_of_key(key)) {
-    editors::edit_excluded_name(c, s.record, *entry);
+    editors::edit_excluded_name(c, s.record, *entry, s.charset);
     return Screen::kExclusionPage;
   }
   return key == kEnter ? Next{Ending::kSaved} : Next{Screen::kExclusionPage};

@@ -5,6 +5,7 @@
 #include "console/console.hpp"
 #include "io/path_probe.hpp"
 #include "record/config_record.hpp"
+#include "text/charset.hpp"
 
 namespace vozodor::app {
 
@@ -13,6 +14,8 @@ struct Session {
   console::Console& console;
   io::PathProbe& probe;
   record::ConfigRecord record;
+  // The code page of the excluded names, raw unless one is named and the locale is UTF-8.
+  text::Charset charset = text::Charset::kRaw;
 };
 
 // Runs the first-run walk when `first_run` is set, then the pages, until Enter on the exclusion

@@ -55,8 +55,8 @@ bool operator_gives_up(console::Console& console, const std::string& path) {
 }
 
 Ending run_file(const std::string& path, console::Console& console, io::FileSystem& files,
-                io::PathProbe& probe) {
-  Session session{console, probe, {}};
+                io::PathProbe& probe, text::Charset charset) {
+  Session session{console, probe, {}, charset};
   bool first_run = false;
   std::optional<ConfigFile> file;
   if (const std::optional<int> fd = files.open_for_update(path)) {
@@ -97,6 +97,10 @@ void print_usage(console::Console& console) {
       "USAGE: VOZODOR <cfgfile>\n\n"
       "Edits the configuration file of the ZUNO bulletin generator, a record of 1206 bytes;\n"
       "a missing file is created and every setting asked in turn (the first-run walk).\n\n"
+      "VOZODOR --charset=NAME <cfgfile> shows and takes the excluded names in the board's code\n"
+      "page NAME: %s. They are converted to and from UTF-8 when the locale\n"
+      "is UTF-8; raw, the default, keeps their bytes as they are. %s names the\n"
+      "code page when the option is absent. Paths and colours are never converted.\n\n"
       "Page 1: A-I edit a setting, 0 aborts, Enter shows the exclusion page, any other key\n"
       "        shows the colour page.\n"
       "Colour page: N-X choose a row's colour, 0 aborts, Enter shows the exclusion page, any\n"
@@ -104,26 +108,74 @@ void print_usage(console::Console& console) {
       "Exclusion page: A-E edit an excluded name, Enter saves and ends; there is no way back.\n"
       "Ctrl-C ends at once without saving; a file created by this run then stays empty.\n\n"
       "Statuses: 0 saved, 1 bad command line, 3 aborted or input ended, 99 file error.\n"
-      "The manual: man vozodor.\n");
+      "The manual: man vozodor.\n",
+      text::charset_choices().c_str(), text::kCharsetVariable);
+}
+
+// Takes "--charset=NAME" or "--charset NAME" from the front of the arguments.
+std::optional<std::string> take_charset_option(std::vector<std::string>& rest) {
+  constexpr std::string_view kOption = "--charset";
+  if (rest.empty() || rest.front().compare(0, kOption.size(), kOption) != 0) {
+    return std::nullopt;
+  }
+  const std::string first = rest.front();
+  if (first.size() > kOption.size() && first[kOption.size()] == '=') {
+    rest.erase(rest.begin());
+    return first.substr(kOption.size() + 1);
+  }
+  if (first.size() == kOption.size() && rest.size() > 1) {
+    std::string name = rest[1];
+    rest.erase(rest.begin(), rest.begin() + 2);
+    return name;
+  }
+  return std::nullopt;  // "--charsetx", or "--charset" with nothing behind: an unknown option
+}
+
+// The code page of the names: the one asked for when the locale is UTF-8, else raw. Nothing
+// when the name asked for is unknown; the message is then on the console.
+std::optional<text::Charset> names_charset(const std::optional<std::string>& option,
+                                           console::Console& console,
+                                           const Surroundings& surroundings) {
+  const text::CharsetRequest request = text::charset_request(option, surroundings.charset_variable);
+  if (!request.charset) {
+    console.print("Error: Unknown charset %s%s%s! It is one of %s.\n",
+                  console.shown(request.name).c_str(), request.from_option ? "" : " in ",
+                  request.from_option ? "" : text::kCharsetVariable,
+                  text::charset_choices().c_str());
+    console.print("USAGE: VOZODOR [--charset=NAME] <cfgfile>\n");
+    return std::nullopt;
+  }
+  // The locale is asked only now, so that a run without a code page spends nothing on it.
+  if (*request.charset == text::Charset::kRaw || surroundings.locale_is_utf8 == nullptr ||
+      !surroundings.locale_is_utf8()) {
+    return text::Charset::kRaw;
+  }
+  return request.charset;
 }
 
 }  // namespace
 
 int run(const std::vector<std::string>& args, console::Console& console, io::FileSystem& files,
-        io::PathProbe& probe) {
-  // Options in the first argument only; "--" ends them, and a lone "-" is a file's name.
+        io::PathProbe& probe, const Surroundings& surroundings) {
   std::vector<std::string> rest = args;
+  const std::optional<std::string> charset_option = take_charset_option(rest);
+  const std::optional<text::Charset> charset = names_charset(charset_option, console, surroundings);
+  if (!charset) {
+    console.finish();
+    return kStatusNoArgument;
+  }
+  // Further options in the first argument only; "--" ends them, and a lone "-" is a file's name.
   if (!rest.empty()) {
     const std::string& first = rest.front();
     if (first == "--help" || first == "-h") {
       print_usage(console);
       console.finish();
-      return kStatusSaved;
+      return kStatusAnswered;
     }
     if (first == "--version" || first == "-V") {
       console.print("vozodor %s\n", VOZODOR_VERSION);
       console.finish();
-      return kStatusSaved;
+      return kStatusAnswered;
     }
     if (first == "--") {
       rest.erase(rest.begin());
@@ -135,7 +187,8 @@ int run(const std::vector<std::string>& args, console::Console& console, io::Fil
     }
   }
   const std::string path = rest.empty() ? std::string() : rest.front();
-  const Ending ending = rest.empty() ? Ending::kNoArgument : run_file(path, console, files, probe);
+  const Ending ending =
+      rest.empty() ? Ending::kNoArgument : run_file(path, console, files, probe, *charset);
   const int status = finish_run(console, ending, path);
   console.finish();
   return status;

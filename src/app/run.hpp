@@ -1,6 +1,7 @@
 // The program run: argument, open or create, load or recover, the pages, and the ending.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,14 +11,23 @@
 
 namespace vozodor::app {
 
-inline constexpr int kStatusSaved = 0;       // also: the usage or the version was asked for
-inline constexpr int kStatusNoArgument = 1;  // no file named, or an unknown option
+inline constexpr int kStatusSaved = 0;
+inline constexpr int kStatusAnswered = 0;    // the usage or the version was asked for
+inline constexpr int kStatusNoArgument = 1;  // no file named, an unknown option or charset
 inline constexpr int kStatusAborted = 3;
 inline constexpr int kStatusFileError = 99;
+
+// What the editor takes from its surroundings besides the command line.
+struct Surroundings {
+  std::optional<std::string> charset_variable;  // the charset variable's value, when set
+  // Tells whether the locale's character set is UTF-8; asked only when a code page is named.
+  // Without it the locale counts as another, so the names pass as their bytes.
+  bool (*locale_is_utf8)() = nullptr;
+};
 
 // Runs the editor on the command line's arguments (without the program name) and gives the
 // exit status. Every message goes to the console; nothing is written to the file but the save.
 int run(const std::vector<std::string>& args, console::Console& console, io::FileSystem& files,
-        io::PathProbe& probe);
+        io::PathProbe& probe, const Surroundings& surroundings = {});
 
 }  // namespace vozodor::app

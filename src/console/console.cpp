@@ -9,6 +9,8 @@
 namespace vozodor::console {
 
 namespace {
+constexpr std::string_view kClear = "\x1b[2J";
+constexpr std::string_view kClearHome = "\x1b[2J\x1b[H";
 constexpr unsigned char kCarriageReturn = 13;
 constexpr unsigned char kLineFeed = 10;
 constexpr unsigned char kEndOfFileMark = 26;
@@ -27,9 +29,16 @@ bool is_colour_sequence(std::string_view text) {
 }
 
 Console::Console(Terminal& terminal)
-    : terminal_(terminal), output_is_terminal_(terminal.output_is_terminal()) {}
+    : terminal_(terminal), output_is_terminal_(terminal.output_is_terminal()) {
+  // A screen drawn before the first clear, the question about an unreadable file, is drawn
+  // again on a cleared screen.
+  if (output_is_terminal_) {
+    screen_.assign(kClearHome);
+  }
+}
 
 void Console::print(const char* format, ...) {
+  const std::size_t start = pending_.size();
   va_list args;
   va_start(args, format);
   va_list again;
@@ -48,9 +57,19 @@ void Console::print(const char* format, ...) {
   }
   va_end(again);
   va_end(args);
+  add_to_screen(std::string_view(pending_).substr(start));
 }
 
-void Console::write(std::string_view bytes) { pending_.append(bytes); }
+void Console::write(std::string_view bytes) {
+  pending_.append(bytes);
+  add_to_screen(bytes);
+}
+
+void Console::add_to_screen(std::string_view bytes) {
+  if (output_is_terminal_) {
+    screen_.append(bytes);
+  }
+}
 
 std::string Console::shown(std::string_view text) const {
   return output_is_terminal_ ? io::visible(text) : std::string(text);
@@ -62,9 +81,11 @@ std::string Console::shown_colour(std::string_view sequence) const {
 }
 
 void Console::clear_screen() {
-  pending_.append("\x1b[2J");
   if (output_is_terminal_) {
-    pending_.append("\x1b[H");
+    pending_.append(kClearHome);
+    screen_.assign(kClearHome);
+  } else {
+    pending_.append(kClear);
   }
 }
 
@@ -83,7 +104,7 @@ void Console::finish() {
 }
 
 unsigned char Console::read_key() {
-  const std::optional<unsigned char> key = terminal_.read_byte(ReadMode::kKey, pending_);
+  const std::optional<unsigned char> key = terminal_.read_byte(ReadMode::kKey, pending_, screen_);
   pending_.clear();
   if (!key) {
     throw EndOfInput{};
@@ -96,7 +117,8 @@ std::string Console::read_line() {
   bool after_dropped_return = false;
   bool ended_by_line_feed = false;
   bool ended_by_zero = false;  // the text ends at a zero byte; the rest of the line is dropped
-  while (const std::optional<unsigned char> byte = terminal_.read_byte(ReadMode::kLine, pending_)) {
+  while (const std::optional<unsigned char> byte =
+             terminal_.read_byte(ReadMode::kLine, pending_, screen_)) {
     pending_.clear();
     const unsigned char c = *byte;
     if (c == kCarriageReturn && !after_dropped_return) {

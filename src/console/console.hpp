@@ -32,25 +32,35 @@ class Console {
   // A row colour as the colour page sends it: on a terminal a well-formed colour sequence goes
   // out as it is and anything else is shown like any text.
   std::string shown_colour(std::string_view sequence) const;
+  // Tells whether the output goes to a terminal.
+  bool output_is_terminal() const { return output_is_terminal_; }
   // Appends bytes unchanged.
   void write(std::string_view bytes);
   // Appends the screen clear: "\e[2J", and "\e[H" on a terminal so the page starts top left.
+  // On a terminal it also begins the screen that a resize or a resume draws again.
   void clear_screen();
   // Sends everything appended so far in one write.
   void flush();
   // Ends the output of the run: normal attributes on a terminal, then the last write.
   void finish();
 
-  // Flushes, then gives the next key's code; throws EndOfInput when there is none.
+  // Flushes, then gives the next key's code; throws EndOfInput when there is none. On a
+  // terminal the screen since the last clear is drawn again after a resize or a resume.
   unsigned char read_key();
   // Flushes, then reads one whole line without its line end; throws EndOfInput when input ends
   // before any character. A carriage return is dropped and the byte behind it taken as it is;
-  // byte 26 ends the line where it stands. The text ends at its first zero byte.
+  // byte 26 ends the line where it stands. The text ends at its first zero byte. On a terminal
+  // the screen since the last clear is drawn again after a resume, not after a resize.
   std::string read_line();
 
  private:
+  void add_to_screen(std::string_view bytes);
+
   Terminal& terminal_;
   std::string pending_;
+  // On a terminal: everything written since the last screen clear, the clear included; what a
+  // resize or a resume draws again. Empty on other output, which is never drawn again.
+  std::string screen_;
   bool output_is_terminal_;
 };
 

@@ -1,5 +1,6 @@
-// Terminal modes, reads and writes on the standard descriptors, and the signal handlers that
-// give the terminal back before the program ends.
+// Terminal modes, reads and writes on the standard descriptors, the signal handlers that give
+// the terminal back before the program ends, and the screen drawn again after a resize or a
+// resume.
 #include "console/terminal_posix.hpp"
 
 #include <fcntl.h>
@@ -7,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 
@@ -21,6 +23,16 @@ volatile sig_atomic_t g_have_saved_mode = 0;
 volatile sig_atomic_t g_in_key_read = 0;     // a key is awaited: key mode belongs in force
 volatile sig_atomic_t g_key_mode_taken = 0;  // key mode is in force: the saved mode must come back
 volatile sig_atomic_t g_output_is_terminal = 0;
+
+// Why the screen is wanted again: the handlers add to it, the reads take it. Signals that come
+// before the screen is written again are one.
+constexpr int kResized = 1;
+constexpr int kResumed = 2;
+std::atomic<int> g_screen_wanted{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the handlers may touch only a lock-free one");
+// Whether a resume ends the read, so that the screen is drawn again: only when output is a
+// terminal.
+volatile sig_atomic_t g_redraws = 0;
 
 // Every signal whose default action ends the process and that a handler may catch. SIGPIPE and
 // SIGXFSZ are ignored instead: a reader gone or a file size limit fails a write, not the run.
@@ -70,11 +82,13 @@ void unblock(int signal_number) {
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
-void install(int signal_number, void (*handler)(int)) {
+// With `restart`, an interrupted read resumes by itself; without it the read returns, so that
+// the program can draw the screen again before it reads on.
+void install(int signal_number, void (*handler)(int), bool restart = true) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;  // an interrupted read resumes by itself
+  action.sa_flags = restart ? SA_RESTART : 0;
   sigaction(signal_number, &action, nullptr);
 }
 
@@ -105,24 +119,28 @@ void on_suspend(int signal_number) {
   signal(signal_number, SIG_DFL);
   unblock(signal_number);
   raise(signal_number);
-  install(signal_number, on_suspend);
+  install(signal_number, on_suspend, g_redraws == 0);
   take_key_mode_again();
   errno = saved_errno;
 }
 
+// Key mode first, so that the screen drawn again waits for its key in the mode it asks for.
 void on_continue(int) {
   const int saved_errno = errno;
   take_key_mode_again();
+  g_screen_wanted.fetch_or(kResumed);
   errno = saved_errno;
 }
 
+void on_resize(int) { g_screen_wanted.fetch_or(kResized); }
+
 // A signal that was ignored when the program started stays ignored.
-void install_unless_ignored(int signal_number, void (*handler)(int)) {
+void install_unless_ignored(int signal_number, void (*handler)(int), bool restart = true) {
   struct sigaction old {};
   if (sigaction(signal_number, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) {
     return;
   }
-  install(signal_number, handler);
+  install(signal_number, handler, restart);
 }
 
 // Key mode for exactly one read; the saved mode comes back when the guard ends.
@@ -141,28 +159,18 @@ class KeyModeGuard {
   KeyModeGuard& operator=(const KeyModeGuard&) = delete;
 };
 
-// Waits until the descriptor is ready for `events`; used when another program has made a
-// standard descriptor non-blocking.
+// Waits until the descriptor is ready for `events`, or a signal came; used when another
+// program has made a standard descriptor non-blocking. The callers try again either way.
 void wait_until_ready(int fd, short events) {
   pollfd p{fd, events, 0};
-  while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
-  }
+  ::poll(&p, 1, -1);
 }
 
-// One read that waits as a blocking one would: interrupted reads and non-blocking descriptors
-// are read again.
-ssize_t read_waiting(void* buffer, std::size_t size) {
-  for (;;) {
-    const ssize_t got = ::read(STDIN_FILENO, buffer, size);
-    if (got >= 0) {
-      return got;
-    }
-    if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      wait_until_ready(STDIN_FILENO, POLLIN);
-    } else if (errno != EINTR) {
-      return got;
-    }
-  }
+// Tells whether the program runs in the foreground of its terminal, where it may draw; one that
+// is not the controlling terminal counts as its own.
+bool drawing_is_ours() {
+  const pid_t group = tcgetpgrp(STDOUT_FILENO);
+  return group < 0 || group == getpgrp();
 }
 
 }  // namespace
@@ -188,8 +196,14 @@ PosixTerminal::PosixTerminal()
   for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
     install_unless_ignored(signal_number, on_ending_signal);
   }
-  install_unless_ignored(SIGTSTP, on_suspend);
-  install(SIGCONT, on_continue);
+  // On a terminal a resize or a resume ends the read, so that the screen is drawn again; on
+  // other output the read resumes by itself, as it always did.
+  g_redraws = output_is_terminal_ ? 1 : 0;
+  install_unless_ignored(SIGTSTP, on_suspend, !output_is_terminal_);
+  install(SIGCONT, on_continue, !output_is_terminal_);
+  if (output_is_terminal_) {
+    install_unless_ignored(SIGWINCH, on_resize, false);
+  }
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);
 }
@@ -216,18 +230,43 @@ void PosixTerminal::write(std::string_view bytes) {
   }
 }
 
-bool PosixTerminal::fill(ReadMode mode, std::string_view output) {
+bool PosixTerminal::screen_wanted(ReadMode mode) const {
+  const int why = g_screen_wanted.exchange(0);
+  // A line prompt is left as it stands after a resize: the terminal holds what was typed.
+  const bool wanted = (why & kResumed) != 0 || ((why & kResized) != 0 && mode == ReadMode::kKey);
+  return wanted && output_is_terminal_ && drawing_is_ours();
+}
+
+ssize_t PosixTerminal::write_and_read(ReadMode mode, std::string_view output,
+                                      std::string_view screen, std::size_t size) {
+  write(screen_wanted(mode) ? screen : output);
+  for (;;) {
+    // Signals that came while the screen went out draw it once more, before the read.
+    while (screen_wanted(mode)) {
+      write(screen);
+    }
+    const ssize_t got = ::read(STDIN_FILENO, buffer_.data(), size);
+    if (got >= 0) {
+      return got;
+    }
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      wait_until_ready(STDIN_FILENO, POLLIN);
+    } else if (errno != EINTR) {
+      return got;
+    }
+  }
+}
+
+bool PosixTerminal::fill(ReadMode mode, std::string_view output, std::string_view screen) {
   start_ = 0;
   end_ = 0;
   ssize_t got = 0;
   if (mode == ReadMode::kKey && input_is_terminal_ && g_have_saved_mode != 0) {
     const KeyModeGuard guard;
-    write(output);
     // One byte a read: a key that sends several codes is given one code per call.
-    got = read_waiting(buffer_.data(), 1);
+    got = write_and_read(mode, output, screen, 1);
   } else {
-    write(output);
-    got = read_waiting(buffer_.data(), buffer_.size());
+    got = write_and_read(mode, output, screen, buffer_.size());
   }
   if (got <= 0) {
     return false;
@@ -236,9 +275,10 @@ bool PosixTerminal::fill(ReadMode mode, std::string_view output) {
   return true;
 }
 
-std::optional<unsigned char> PosixTerminal::read_byte(ReadMode mode, std::string_view output) {
+std::optional<unsigned char> PosixTerminal::read_byte(ReadMode mode, std::string_view output,
+                                                      std::string_view screen) {
   if (start_ == end_) {
-    if (!fill(mode, output)) {
+    if (!fill(mode, output, screen)) {
       return std::nullopt;
     }
   } else {

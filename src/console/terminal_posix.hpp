@@ -1,6 +1,8 @@
 // The real terminal: standard input and output, their modes, and the ending signals.
 #pragma once
 
+#include <sys/types.h>
+
 #include <array>
 #include <cstddef>
 
@@ -18,11 +20,20 @@ class PosixTerminal final : public Terminal {
   PosixTerminal& operator=(const PosixTerminal&) = delete;
 
   void write(std::string_view bytes) override;
-  std::optional<unsigned char> read_byte(ReadMode mode, std::string_view output) override;
+  std::optional<unsigned char> read_byte(ReadMode mode, std::string_view output,
+                                         std::string_view screen) override;
   bool output_is_terminal() const override { return output_is_terminal_; }
 
  private:
-  bool fill(ReadMode mode, std::string_view output);
+  bool fill(ReadMode mode, std::string_view output, std::string_view screen);
+  // Writes the output, or the whole screen when it is wanted again, then reads as a blocking
+  // read would: an interrupted read and a non-blocking descriptor are read again, and a resize
+  // or a resume meanwhile writes the screen again first.
+  ssize_t write_and_read(ReadMode mode, std::string_view output, std::string_view screen,
+                         std::size_t size);
+  // Takes what the signals asked for and tells whether the screen is to be written again: after
+  // a resume, or a resize during a key read, on a terminal whose foreground is ours.
+  bool screen_wanted(ReadMode mode) const;
 
   bool input_is_terminal_;
   bool output_is_terminal_;

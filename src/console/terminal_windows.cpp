@@ -176,7 +176,8 @@ bool WindowsTerminal::fill(ReadMode mode, std::string_view output) {
   return true;
 }
 
-std::optional<unsigned char> WindowsTerminal::read_byte(ReadMode mode, std::string_view output) {
+std::optional<unsigned char> WindowsTerminal::read_byte(ReadMode mode, std::string_view output,
+                                                        std::string_view) {
   if (start_ == end_) {
     if (!fill(mode, output)) {
       return std::nullopt;

@@ -20,7 +20,10 @@ class WindowsTerminal final : public Terminal {
   WindowsTerminal& operator=(const WindowsTerminal&) = delete;
 
   void write(std::string_view bytes) override;
-  std::optional<unsigned char> read_byte(ReadMode mode, std::string_view output) override;
+  // The console keeps what it shows through a resize, and Windows has no suspend: `screen` is
+  // never needed.
+  std::optional<unsigned char> read_byte(ReadMode mode, std::string_view output,
+                                         std::string_view screen) override;
   bool output_is_terminal() const override { return output_is_terminal_; }
 
  private:

@@ -21,6 +21,8 @@
 #include "ctl/record_file.hpp"
 #include "io/output.hpp"
 #include "io/text.hpp"
+#include "text/charset.hpp"
+#include "text/locale.hpp"
 
 namespace vozodor::ctl {
 namespace {
@@ -47,6 +49,7 @@ enum class Opt {
   kColor,
   kPrint,
   kBackup,
+  kCharset,
 };
 
 struct OptionSpec {
@@ -88,6 +91,9 @@ constexpr OptionSpec kOptions[] = {
      "the resulting document on standard output (with -n: the one that would result)"},
     {Opt::kBackup, "backup", 0, required_argument, "PATH", false, true,
      "before a change, the old bytes to the new file PATH"},
+    // Every command takes it, as every command sees the variable.
+    {Opt::kCharset, "charset", 0, required_argument, "NAME", true, true,
+     "the excluded names in the board's code page NAME"},
 };
 
 const OptionSpec& option_spec(Opt id) {
@@ -129,6 +135,11 @@ struct Options {
   std::string color = "auto";
   bool print = false;
   std::string backup;
+  std::optional<std::string> charset_option;
+  // The code page of the excluded names: in documents always, in arguments and printed values
+  // only when the locale is UTF-8.
+  text::Charset charset = text::Charset::kRaw;
+  text::Charset shown_charset = text::Charset::kRaw;
   std::vector<Opt> given;  // the options given that not every command takes, for the check
 };
 
@@ -149,7 +160,7 @@ struct Context {
   }
 };
 
-void say(const Context& c, const std::string& file, const Problem& p) {
+void tell_problem(const Context& c, const std::string& file, const Problem& p) {
   const std::string& about = p.where.empty() ? file : p.where;
   c.tell(std::string(kProgram) + ": " + about + (about.empty() ? "" : ": ") + p.message);
 }
@@ -159,7 +170,7 @@ std::string source_name(const std::string& source) {
 }
 
 // Marks the problems of a document as its own.
-std::vector<Problem> about(std::vector<Problem> problems, const std::string& source) {
+std::vector<Problem> attributed_to(std::vector<Problem> problems, const std::string& source) {
   for (Problem& p : problems) {
     p.where = source_name(source);
   }
@@ -168,7 +179,7 @@ std::vector<Problem> about(std::vector<Problem> problems, const std::string& sou
 
 int report(const Context& c, const std::string& file, const std::vector<Problem>& problems) {
   for (const Problem& p : problems) {
-    say(c, file, p);
+    tell_problem(c, file, p);
   }
   return worst_status(problems);
 }
@@ -177,6 +188,11 @@ int usage_error(const Context& c, const std::string& message) {
   c.tell(std::string(kProgram) + ": " + message);
   c.tell(std::string("Try '") + kProgram + " --help'.");
   return kUsage;
+}
+
+// A name as show and get print it: in the code page's characters when one is in effect.
+std::string name_for_output(const Context& c, const std::string& bytes) {
+  return text::shown(c.options.shown_charset, bytes, c.platform.streams.output_is_terminal());
 }
 
 void note_held(const Context& c, const std::string& file, const Loaded& loaded) {
@@ -219,41 +235,16 @@ int show(const Context& c, const std::string& file) {
   note_held(c, file, loaded);
   const record::ConfigRecord& r = *loaded.record;
   if (c.options.json) {
-    c.out.write(export_document(r, false));
+    c.out.write(export_document(r, false, c.options.charset));
     return kDone;
   }
-  const bool colour = use_colour(c);
+  ShowSettings how;
+  how.terminal = c.platform.streams.output_is_terminal();
+  how.colour = use_colour(c);
+  how.names = c.options.shown_charset;
   for (const Field& f : fields()) {
-    std::string value;
-    switch (f.type) {
-      case Type::kInteger:
-        value = std::to_string(r.users_listed());
-        break;
-      case Type::kReal: {
-        const float v = r.real(f.real);
-        value = shown_real(v);
-        if (real_argument(v) != value) {
-          value += " (stored " + real_argument(v) + ")";
-        }
-        break;
-      }
-      case Type::kColour: {
-        const StoredText t = read_text(r, f.text);
-        const std::optional<std::string_view> name = colour_name(t.text);
-        if (name && t.terminated) {
-          value = colour && !t.text.empty() ? t.text + std::string(*name) + "\x1b[0m"
-                                            : std::string(*name);
-        } else {
-          value = c.for_output(t.text);
-        }
-        break;
-      }
-      case Type::kPath:
-      case Type::kName:
-        value = c.for_output(read_text(r, f.text).text);
-        break;
-    }
-    if (const std::optional<std::string> why = refusal(f, r)) {
+    std::string value = f.rules().shown(f, r, how);
+    if (const std::optional<std::string> why = why_refused(f, r)) {
       value += "  (the editors would refuse this: " + c.for_output(*why) + ")";
     }
     c.out.print("%-24s %s\n", f.key.c_str(), value.c_str());
@@ -281,12 +272,14 @@ int get(const Context& c, const std::vector<std::string>& args) {
   }
   note_held(c, args[0], loaded);
   if (c.options.json) {
-    c.out.write(values_object(*loaded.record, keys));
+    c.out.write(values_object(*loaded.record, keys, c.options.charset));
     return kDone;
   }
   for (const Field* f : keys) {
     // The stored bytes exactly, for scripts; a terminal is shown its control bytes, not sent them.
-    const std::string value = c.for_output(get_text(*f, *loaded.record));
+    const std::string stored = get_text(*f, *loaded.record);
+    const std::string value =
+        f->rules().in_code_page ? name_for_output(c, stored) : c.for_output(stored);
     c.out.write(value);
     c.out.write(c.options.nul ? std::string_view("\0", 1) : std::string_view("\n"));
   }
@@ -300,7 +293,7 @@ int export_command(const Context& c, const std::string& file) {
   }
   note_held(c, file, loaded);
   note_tail(c, file, loaded);
-  c.out.write(export_document(*loaded.record, c.options.compact));
+  c.out.write(export_document(*loaded.record, c.options.compact, c.options.charset));
   return kDone;
 }
 
@@ -316,10 +309,10 @@ int check(const Context& c, const std::vector<std::string>& files) {
     note_held(c, file, loaded);
     note_tail(c, file, loaded);
     for (const Field& f : fields()) {
-      if (const std::optional<std::string> why = refusal(f, *loaded.record)) {
+      if (const std::optional<std::string> why = why_refused(f, *loaded.record)) {
         c.out.print("%s: %s: %s\n", c.for_output(file).c_str(), f.key.c_str(),
                     c.for_output(*why).c_str());
-        all.push_back({kNo, ""});
+        all.push_back({kAnswerNo, ""});
       }
     }
   }
@@ -327,7 +320,7 @@ int check(const Context& c, const std::vector<std::string>& files) {
 }
 
 // Every item of a record that a comparison shows: each key's value and each hidden part.
-std::vector<std::pair<std::string, std::string>> items(const record::ConfigRecord& r) {
+std::vector<std::pair<std::string, std::string>> compared_items(const record::ConfigRecord& r) {
   std::vector<std::pair<std::string, std::string>> all;
   for (const Field& f : fields()) {
     all.emplace_back(f.key, document_value(f, r));
@@ -341,7 +334,7 @@ std::vector<std::pair<std::string, std::string>> items(const record::ConfigRecor
   all.emplace_back("raw.reserved", quoted(to_hex(trim_zeros(std::string(
                                        bytes + record::kReservedOffset, record::kReservedSize)))));
   for (const Field& f : fields()) {
-    if (f.type != Type::kInteger && f.type != Type::kReal) {
+    if (f.rules().text_field) {
       all.emplace_back("raw.tails." + f.key, quoted(to_hex(read_text(r, f.text).tail)));
     }
   }
@@ -373,8 +366,8 @@ int diff(const Context& c, const std::vector<std::string>& files) {
   }
   note_held(c, files[0], a);
   note_held(c, files[1], b);
-  const auto left = items(*a.record);
-  const auto right = items(*b.record);
+  const auto left = compared_items(*a.record);
+  const auto right = compared_items(*b.record);
   bool differ = false;
   for (std::size_t i = 0; i < left.size(); ++i) {
     if (left[i].second != right[i].second) {
@@ -395,22 +388,25 @@ int diff(const Context& c, const std::vector<std::string>& files) {
     }
     differ = true;
   }
-  return differ ? kNo : kDone;
+  return differ ? kAnswerNo : kDone;
 }
 
 int keys(const Context& c) {
   for (const Field& f : fields()) {
-    const char* type = f.type == Type::kInteger  ? "integer"
-                       : f.type == Type::kReal   ? "real"
-                       : f.type == Type::kColour ? "colour"
-                                                 : "text";
-    c.out.print("%-24s %-8s %s\n", f.key.c_str(), type, range_text(f).c_str());
+    c.out.print("%-24s %-8s %s\n", f.key.c_str(), f.rules().type_name, range_text(f).c_str());
   }
   c.out.print("\ncolours:\n");
   for (std::size_t i = 0; i < colour::colour_palette.size(); ++i) {
     c.out.print("%2zu %s\n", i + 1, std::string(colour::colour_palette[i].name).c_str());
   }
   c.out.print("%2d %s\n", settings::kLastColour, std::string(colour::kNoColourName).c_str());
+  c.out.print(
+      "\ncharsets of the excluded names (--charset=NAME or %s; paths and colours are\n"
+      "never converted):\n",
+      text::kCharsetVariable);
+  for (const text::CharsetName& charset : text::kCharsets) {
+    c.out.print("%-8s %s\n", std::string(charset.name).c_str(), charset.about);
+  }
   return kDone;
 }
 
@@ -423,17 +419,13 @@ void warn_about_paths(const Context& c, const std::string& file, const record::C
     return;
   }
   for (const Field& f : fields()) {
-    if (f.type != Type::kPath || before.text(f.text) == after.text(f.text)) {
+    if (!f.rules().text_field || before.text(f.text) == after.text(f.text)) {
       continue;
     }
     const std::string path(after.text(f.text));
-    const std::string about = std::string(kProgram) + ": " + file + ": warning: " + f.key + ": ";
-    if (f.general->kind == settings::Kind::kUserFile) {
-      if (!c.platform.probe.can_open_for_reading(path)) {
-        c.tell(about + path + " cannot be opened");
-      }
-    } else if (!c.platform.probe.exists(path)) {
-      c.tell(about + path + " does not exist");
+    if (const std::optional<std::string> warning = f.rules().path_warning(c.platform.probe, path)) {
+      c.tell(std::string(kProgram) + ": " + file + ": warning: " + f.key + ": " + path + " " +
+             *warning);
     }
   }
 }
@@ -479,8 +471,27 @@ std::vector<Problem> malformed(const std::vector<Assignment>& assignments,
   return problems;
 }
 
+// A name as given on the command line, in the code page's bytes; a problem (3) when it cannot
+// be, as the editor refuses such a line.
+std::optional<Problem> name_to_code_page(Assignment& a, text::Charset charset) {
+  if (!a.field->rules().in_code_page) {
+    return std::nullopt;
+  }
+  const std::optional<std::string> bytes = text::encode(charset, a.value);
+  if (!bytes) {
+    return Problem{
+        kRefused,
+        a.field->key + ": \"" + io::cut(io::visible(a.value)) + "\" " +
+            (text::is_utf8(a.value) ? "has a character that " +
+                                          std::string(text::charset_entry(charset).name) + " lacks"
+                                    : std::string("is not UTF-8"))};
+  }
+  a.value = *bytes;
+  return std::nullopt;
+}
+
 std::optional<std::vector<Assignment>> parse_assignments(const std::vector<std::string>& args,
-                                                         bool allow_out_of_range,
+                                                         const Options& o,
                                                          std::vector<Problem>& problems) {
   std::vector<Assignment> all;
   for (const std::string& a : args) {
@@ -493,12 +504,17 @@ std::optional<std::vector<Assignment>> parse_assignments(const std::vector<std::
           {kUsage, "no key '" + io::cut(a.substr(0, equals)) + "' (see '" + kProgram + " keys')",
            ""});
     } else {
-      all.push_back({f, a.substr(equals + 1)});
+      Assignment assignment{f, a.substr(equals + 1)};
+      if (std::optional<Problem> p = name_to_code_page(assignment, o.shown_charset)) {
+        problems.push_back(*p);
+      } else {
+        all.push_back(assignment);
+      }
     }
   }
   // The values of the keys that exist are looked at too, so that every problem is listed.
   if (!problems.empty()) {
-    const std::vector<Problem> values = malformed(all, allow_out_of_range);
+    const std::vector<Problem> values = malformed(all, o.allow_out_of_range);
     problems.insert(problems.end(), values.begin(), values.end());
     return std::nullopt;
   }
@@ -525,9 +541,9 @@ int finish_update(const Context& c, const std::string& file, const UpdateResult&
     return status;
   }
   if (c.options.print) {
-    c.out.write(export_document(resulting, false));
+    c.out.write(export_document(resulting, false, c.options.charset));
   }
-  return c.options.exit_code && result.changed ? kNo : kDone;
+  return c.options.exit_code && result.changed ? kAnswerNo : kDone;
 }
 
 UpdateOptions update_options(const Options& o) {
@@ -542,8 +558,8 @@ UpdateOptions update_options(const Options& o) {
 int set(const Context& c, const std::vector<std::string>& args) {
   const Options& o = c.options;
   std::vector<Problem> problems;
-  const auto assignments = parse_assignments(std::vector<std::string>(args.begin() + 1, args.end()),
-                                             o.allow_out_of_range, problems);
+  const auto assignments =
+      parse_assignments(std::vector<std::string>(args.begin() + 1, args.end()), o, problems);
   if (!assignments) {
     return report(c, "", problems);
   }
@@ -583,6 +599,8 @@ int import(const Context& c, const std::vector<std::string>& args) {
     return report(c, source_name(source), problems);
   }
   ImportOptions io;
+  io.charset = o.charset;
+  io.charset_given = o.charset_option.has_value();
   io.partial = o.partial;
   io.allow_out_of_range = o.allow_out_of_range;
   record::ConfigRecord resulting;
@@ -595,7 +613,7 @@ int import(const Context& c, const std::vector<std::string>& args) {
           r = imported.record;
           resulting = r;
         }
-        return about(imported.problems, source);
+        return attributed_to(imported.problems, source);
       });
   return finish_update(c, file, result, resulting);
 }
@@ -615,15 +633,17 @@ int create(const Context& c, const std::vector<std::string>& args) {
       return report(c, source_name(*o.from), problems);
     }
     ImportOptions io;
+    io.charset = o.charset;
+    io.charset_given = o.charset_option.has_value();
     io.walk_settings_only = true;
     io.allow_out_of_range = o.allow_out_of_range;
     io.judge_always = true;
     ImportResult imported = import_document(*text, zero, io);
-    problems = about(imported.problems, *o.from);
+    problems = attributed_to(imported.problems, *o.from);
     r = imported.record;
   } else {
-    const auto assignments = parse_assignments(
-        std::vector<std::string>(args.begin() + 1, args.end()), o.allow_out_of_range, problems);
+    const auto assignments =
+        parse_assignments(std::vector<std::string>(args.begin() + 1, args.end()), o, problems);
     if (!assignments) {
       return report(c, "", problems);
     }
@@ -651,7 +671,7 @@ int create(const Context& c, const std::vector<std::string>& args) {
       return report(c, file, made);
     }
   }
-  return o.exit_code ? kNo : kDone;
+  return o.exit_code ? kAnswerNo : kDone;
 }
 
 // ----- the command line -----
@@ -816,6 +836,11 @@ void print_help(const Context& c) {
     print_option(c, o);
   }
   c.out.print(
+      "\n--charset=NAME (or %s) names the code page of the excluded names, one of\n"
+      "%s; raw, the default, keeps their bytes. '%s keys' says which texts\n"
+      "it touches.\n",
+      text::kCharsetVariable, text::charset_choices().c_str(), kProgram);
+  c.out.print(
       "\nStatuses: 0 done, 1 a \"no\" (diff differs, check found something, --exit-code and a\n"
       "change), 2 usage or syntax, 3 a value the editors refuse, 4 the file missing or short\n"
       "(for create: there already), 5 locked by another program, 99 an I/O error.\n\n"
@@ -831,21 +856,32 @@ int print_command_help(const Context& c, const std::string& name) {
   std::string what = command->what;
   what[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(what[0])));
   c.out.print("Usage: %s %s\n%s.\n", kProgram, synopsis(*command).c_str(), what.c_str());
+  if (command->writes) {
+    c.out.print("A writing command: with -n it judges everything and writes nothing.\n");
+  }
   for (const Opt id : command->options) {
     print_option(c, option_spec(id));
   }
-  // The writing commands tell what they change.
-  if (command->writes) {
-    print_option(c, option_spec(Opt::kVerbose));
+  for (const OptionSpec& o : kOptions) {
+    if (o.everywhere && o.shown && o.id != Opt::kVersion) {
+      print_option(c, o);
+    }
   }
   return kDone;
 }
 
-// What the bash completion reads: each command on a line with the options it takes.
+// What the bash completion reads: each command on a line with the options it takes, its own
+// and those of every command.
 int print_completion_table(const Context& c) {
   for (const CommandSpec& command : commands()) {
     c.out.print("%s", command.name);
-    for (const Opt id : command.options) {
+    std::vector<Opt> taken = command.options;
+    for (const OptionSpec& o : kOptions) {
+      if (o.everywhere && o.shown && o.id != Opt::kVersion) {
+        taken.push_back(o.id);
+      }
+    }
+    for (const Opt id : taken) {
       const OptionSpec& o = option_spec(id);
       if (o.name != nullptr) {
         c.out.print(" --%s%s", o.name, o.argument == no_argument ? "" : "=");
@@ -922,6 +958,9 @@ std::optional<int> take_option(Context& c, const OptionSpec& spec, const char* a
         return usage_error(c, "--backup takes the path of a new file");
       }
       o.backup = argument;
+      break;
+    case Opt::kCharset:
+      o.charset_option = argument;
       break;
     case Opt::kColor:
       o.color = argument != nullptr ? argument : "always";
@@ -1028,6 +1067,18 @@ int run_command(Context& c, const Arguments& command_line) {
           c, std::string(command->name) + " takes no " +
                  (o.name != nullptr ? std::string("--") + o.name : std::string("-") + o.letter));
     }
+  }
+  const text::CharsetRequest request =
+      text::charset_request(c.options.charset_option, text::charset_variable());
+  if (!request.charset) {
+    return usage_error(c, std::string(request.from_option ? "--charset" : text::kCharsetVariable) +
+                              ": no charset '" + io::cut(request.name) + "' (" +
+                              text::charset_choices() + ")");
+  }
+  c.options.charset = *request.charset;
+  // The locale is asked only for a code page, so that a run without one spends nothing on it.
+  if (c.options.charset != text::Charset::kRaw && text::locale_is_utf8()) {
+    c.options.shown_charset = c.options.charset;
   }
   args.erase(args.begin());
   if (args.size() < command->fewest || args.size() > command->most) {

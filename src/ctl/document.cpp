@@ -42,7 +42,7 @@ std::string text_value(const StoredText& t, bool as_colour, Spacing sp) {
       return json_string(*name);
     }
   }
-  const bool utf8 = is_utf8(t.text);
+  const bool utf8 = text::is_utf8(t.text);
   if (!as_colour && utf8 && t.terminated) {
     return json_string(t.text);
   }
@@ -61,25 +61,53 @@ std::string real_value(float f, Spacing sp) {
   return "{\"bits\"" + std::string(sp.colon) + "\"" + bits_text(f) + "\"}";
 }
 
-std::string value_of(const Field& field, const record::ConfigRecord& record, Spacing sp) {
-  switch (field.type) {
-    case Type::kInteger:
-      return std::to_string(record.users_listed());
-    case Type::kReal:
-      return real_value(record.real(field.real), sp);
-    case Type::kColour:
-      return text_value(read_text(record, field.text), true, sp);
-    case Type::kPath:
-    case Type::kName:
-      return text_value(read_text(record, field.text), false, sp);
-  }
-  return "null";
+// A name in a code page: its characters, which every byte has, so always a string unless it is
+// unterminated.
+std::string name_value(const StoredText& t, text::Charset charset, Spacing sp) {
+  StoredText decoded = t;
+  decoded.text = text::decode(charset, t.text);
+  return text_value(decoded, false, sp);
+}
+
+// How each kind is written, in the order of settings::Kind.
+using WriteValue = std::string (*)(const Field& field, const record::ConfigRecord& record,
+                                   Spacing sp, text::Charset charset);
+
+std::string write_integer(const Field&, const record::ConfigRecord& record, Spacing,
+                          text::Charset) {
+  return std::to_string(record.users_listed());
+}
+std::string write_real(const Field& field, const record::ConfigRecord& record, Spacing sp,
+                       text::Charset) {
+  return real_value(record.real(field.real), sp);
+}
+std::string write_path(const Field& field, const record::ConfigRecord& record, Spacing sp,
+                       text::Charset) {
+  return text_value(read_text(record, field.text), false, sp);
+}
+std::string write_colour(const Field& field, const record::ConfigRecord& record, Spacing sp,
+                         text::Charset) {
+  return text_value(read_text(record, field.text), true, sp);
+}
+std::string write_name(const Field& field, const record::ConfigRecord& record, Spacing sp,
+                       text::Charset charset) {
+  return charset != text::Charset::kRaw ? name_value(read_text(record, field.text), charset, sp)
+                                        : write_path(field, record, sp, charset);
+}
+
+constexpr WriteValue kWrites[] = {write_integer, write_real,   write_path,
+                                  write_path,    write_colour, write_name};
+static_assert(std::size(kWrites) == settings::kKindCount);
+
+std::string value_of(const Field& field, const record::ConfigRecord& record, Spacing sp,
+                     text::Charset charset = text::Charset::kRaw) {
+  return kWrites[static_cast<std::size_t>(field.kind)](field, record, sp, charset);
 }
 
 // Writes objects and arrays either pretty, one value a line, or on one line without blanks.
 class Writer {
  public:
-  explicit Writer(bool compact) : compact_(compact) {}
+  Writer(bool compact, text::Charset charset) : compact_(compact), charset_(charset) {}
   void open(char bracket) {
     out_.push_back(bracket);
     ++depth_;
@@ -111,7 +139,7 @@ class Writer {
   }
   // A field's value, spaced as the document is.
   void value(const Field& field, const record::ConfigRecord& record) {
-    value(value_of(field, record, compact_ ? kTight : kSpaced));
+    value(value_of(field, record, compact_ ? kTight : kSpaced, charset_));
   }
   std::string text() const { return out_ + "\n"; }
 
@@ -123,6 +151,7 @@ class Writer {
     }
   }
   bool compact_;
+  text::Charset charset_;
   int depth_ = 0;
   bool first_ = true;
   std::string out_;
@@ -140,7 +169,7 @@ struct Prepared {
 
 // A "-0" that another tool wrote for negative zero would be read as the integer 0, which has no
 // sign: it becomes "-0.0".
-Prepared prepare(std::string_view text) {
+Prepared spell_negative_zeros(std::string_view text) {
   Prepared p;
   p.text.reserve(text.size());
   bool in_string = false;
@@ -244,11 +273,12 @@ class Reader {
       fail(kUsage, "the document is not a JSON object");
       return;
     }
-    if (!check_header(doc)) {
+    if (!check_header(doc) || !read_charset(doc)) {
       return;  // a document of another kind or version: its keys mean nothing here
     }
     static const std::set<std::string> kTop = [] {
-      std::set<std::string> keys{"format", "version", "row_colours", "excluded_names", "raw"};
+      std::set<std::string> keys{"format",      "version",        "charset",
+                                 "row_colours", "excluded_names", "raw"};
       for (const settings::GeneralSetting& s : settings::kGeneralSettings) {
         keys.insert(std::string(s.key));
       }
@@ -260,7 +290,7 @@ class Reader {
       }
     }
     for (const Field& f : fields()) {
-      if (f.general != nullptr) {
+      if (f.is_general()) {
         if (doc.contains(f.key)) {
           read_value(f, doc.at(f.key));
         } else if (!options_.partial) {
@@ -276,9 +306,9 @@ class Reader {
     apply_texts();
     for (const Field* f : result_.given) {
       const auto typed = typed_.find(f);
-      if (std::optional<Problem> p =
-              judge(*f, base_, result_.record, options_.allow_out_of_range, options_.judge_always,
-                    typed == typed_.end() ? std::nullopt : std::optional<double>(typed->second))) {
+      if (std::optional<Problem> p = judge_change(
+              *f, base_, result_.record, options_.allow_out_of_range, options_.judge_always,
+              typed == typed_.end() ? std::nullopt : std::optional<double>(typed->second))) {
         result_.problems.push_back(*p);
       }
     }
@@ -307,6 +337,45 @@ class Reader {
     return result_.problems.size() == before;
   }
 
+  // The code page of the document's names: its own "charset", else the one given.
+  bool read_charset(const json& doc) {
+    charset_ = options_.charset;
+    if (!doc.contains("charset")) {
+      return true;
+    }
+    const json& c = doc.at("charset");
+    const std::optional<text::Charset> named =
+        c.is_string() ? text::charset_named(c.get<std::string>()) : std::nullopt;
+    if (!named) {
+      fail(kUsage, "charset: " + c.dump() + " is not " + text::charset_choices());
+      return false;
+    }
+    if (options_.charset_given && *named != options_.charset) {
+      fail(kUsage, "charset: the document is in " + c.get<std::string>() + ", not in " +
+                       std::string(text::charset_entry(options_.charset).name) +
+                       " as --charset says");
+      return false;
+    }
+    charset_ = *named;
+    return true;
+  }
+
+  // A name's text from the document in the code page's bytes; false, with the problem, when it
+  // holds a character that the code page lacks.
+  bool to_code_page(const Field& f, std::string& text) {
+    if (!f.rules().in_code_page) {
+      return true;
+    }
+    const std::optional<std::string> bytes = text::encode(charset_, text);
+    if (!bytes) {
+      fail(kRefused, f.key + ": " + json_string(text) + " has a character that " +
+                         std::string(text::charset_entry(charset_).name) + " lacks");
+      return false;
+    }
+    text = *bytes;
+    return true;
+  }
+
   void read_colours(const json& doc) {
     const bool required = !options_.partial;
     if (!doc.contains("row_colours")) {
@@ -322,7 +391,7 @@ class Reader {
     }
     std::set<std::string> known;
     for (const Field& f : fields()) {
-      if (f.type == Type::kColour) {
+      if (f.kind == settings::Kind::kColour) {
         const std::string member(member_of(f));
         known.insert(member);
         if (colours.contains(member)) {
@@ -354,7 +423,7 @@ class Reader {
       return;
     }
     for (const Field& f : fields()) {
-      if (f.type == Type::kName) {
+      if (f.kind == settings::Kind::kName) {
         read_value(f, names.at(static_cast<std::size_t>(f.entry - 1)));
       }
     }
@@ -395,7 +464,7 @@ class Reader {
         const Field* f = find_field(key);
         const std::optional<std::string> bytes =
             value.is_string() ? from_hex(value.get<std::string>()) : std::nullopt;
-        if (f == nullptr || f->type == Type::kInteger || f->type == Type::kReal) {
+        if (f == nullptr || !f->rules().text_field) {
           fail(kUsage, "raw.tails: " + echoed(key) + " is not a text field");
         } else if (!bytes) {
           fail(kUsage, "raw.tails." + key + ": not hex");
@@ -411,7 +480,7 @@ class Reader {
     StoredText t;
     if (v.is_string()) {
       const std::string s = v.get<std::string>();
-      if (f.type == Type::kColour) {
+      if (f.kind == settings::Kind::kColour) {
         const ColourChoice choice = parse_colour(s);
         if (!choice.sequence || choice.number_outside || s.empty() ||
             (s[0] >= '0' && s[0] <= '9')) {
@@ -421,6 +490,9 @@ class Reader {
         t.text = std::string(*choice.sequence);
       } else {
         t.text = s;
+        if (!to_code_page(f, t.text)) {
+          return std::nullopt;
+        }
       }
       return t;
     }
@@ -442,6 +514,9 @@ class Reader {
     }
     if (has_text && v.at("text").is_string()) {
       t.text = v.at("text").get<std::string>();
+      if (!to_code_page(f, t.text)) {
+        return std::nullopt;
+      }
     } else if (has_hex && v.at("hex").is_string()) {
       const std::optional<std::string> bytes = from_hex(v.at("hex").get<std::string>());
       if (!bytes) {
@@ -463,76 +538,84 @@ class Reader {
     return t;
   }
 
+  using ReadValue = bool (Reader::*)(const Field& f, const json& v);
+
   void read_value(const Field& f, const json& v) {
-    switch (f.type) {
-      case Type::kInteger: {
-        // "-0" arrives as the real -0.0 (see prepare), and is the integer 0 all the same.
-        if (v.is_number_float() && v.get<double>() == 0.0) {
-          result_.record.set_users_listed(0);
-          break;
-        }
-        if (!v.is_number_integer()) {
-          fail(kUsage, f.key + ": " + echoed_value(v) + " is not an integer");
-          return;
-        }
-        const bool fits = v.is_number_unsigned() ? v.get<std::uint64_t>() <= INT16_MAX
-                                                 : v.get<std::int64_t>() >= INT16_MIN &&
-                                                       v.get<std::int64_t>() <= INT16_MAX;
-        if (!fits) {
-          fail(kUsage, f.key + ": " + echoed_value(v) + " does not fit a 16-bit integer");
-          return;
-        }
-        result_.record.set_users_listed(static_cast<std::int16_t>(v.get<std::int64_t>()));
-        break;
-      }
-      case Type::kReal: {
-        if (v.is_number()) {
-          const double d = v.get<double>();
-          typed_[&f] = d;
-          result_.record.set_real(f.real, static_cast<float>(d));
-        } else if (v.is_object() && v.size() == 1 && v.contains("bits") &&
-                   v.at("bits").is_string()) {
-          const std::optional<float> bits = float_from_bits(v.at("bits").get<std::string>());
-          if (!bits) {
-            fail(kUsage, f.key + ": \"bits\" takes 8 hex digits");
-            return;
-          }
-          result_.record.set_real(f.real, *bits);
-        } else {
-          fail(kUsage, f.key + ": " + type_name(v) + " where a real belongs");
-          return;
-        }
-        break;
-      }
-      case Type::kPath:
-      case Type::kName:
-      case Type::kColour: {
-        std::optional<StoredText> t = read_text_value(f, v);
-        if (!t) {
-          return;
-        }
-        if (t->text.find('\0') != std::string::npos) {
-          fail(kUsage, f.key + ": a text holds no zero byte");
-          return;
-        }
-        const std::size_t used = t->text.size() + (t->terminated ? 1 : 0);
-        if (used > f.text.width || (!t->terminated && t->text.size() != f.text.width)) {
-          fail(kUsage, f.key + ": " + std::to_string(t->text.size()) +
-                           (t->terminated ? " bytes do not fit its " : " bytes do not fill its ") +
-                           std::to_string(f.text.width) + "-byte field");
-          return;
-        }
-        texts_[&f] = *t;
-        break;
-      }
+    // How each kind is read, in the order of settings::Kind; false, with the problem, when the
+    // value is refused.
+    static constexpr ReadValue kReads[] = {&Reader::read_integer,    &Reader::read_real,
+                                           &Reader::read_text_field, &Reader::read_text_field,
+                                           &Reader::read_text_field, &Reader::read_text_field};
+    static_assert(std::size(kReads) == settings::kKindCount);
+    if ((this->*kReads[static_cast<std::size_t>(f.kind)])(f, v)) {
+      result_.given.push_back(&f);
     }
-    result_.given.push_back(&f);
+  }
+
+  bool read_integer(const Field& f, const json& v) {
+    // "-0" arrives as the real -0.0 (see spell_negative_zeros), and is the integer 0 all the same.
+    if (v.is_number_float() && v.get<double>() == 0.0) {
+      result_.record.set_users_listed(0);
+      return true;
+    }
+    if (!v.is_number_integer()) {
+      fail(kUsage, f.key + ": " + echoed_value(v) + " is not an integer");
+      return false;
+    }
+    const bool fits = v.is_number_unsigned() ? v.get<std::uint64_t>() <= INT16_MAX
+                                             : v.get<std::int64_t>() >= INT16_MIN &&
+                                                   v.get<std::int64_t>() <= INT16_MAX;
+    if (!fits) {
+      fail(kUsage, f.key + ": " + echoed_value(v) + " does not fit a 16-bit integer");
+      return false;
+    }
+    result_.record.set_users_listed(static_cast<std::int16_t>(v.get<std::int64_t>()));
+    return true;
+  }
+
+  bool read_real(const Field& f, const json& v) {
+    if (v.is_number()) {
+      const double d = v.get<double>();
+      typed_[&f] = d;
+      result_.record.set_real(f.real, static_cast<float>(d));
+    } else if (v.is_object() && v.size() == 1 && v.contains("bits") && v.at("bits").is_string()) {
+      const std::optional<float> bits = float_from_bits(v.at("bits").get<std::string>());
+      if (!bits) {
+        fail(kUsage, f.key + ": \"bits\" takes 8 hex digits");
+        return false;
+      }
+      result_.record.set_real(f.real, *bits);
+    } else {
+      fail(kUsage, f.key + ": " + type_name(v) + " where a real belongs");
+      return false;
+    }
+    return true;
+  }
+
+  bool read_text_field(const Field& f, const json& v) {
+    std::optional<StoredText> t = read_text_value(f, v);
+    if (!t) {
+      return false;
+    }
+    if (t->text.find('\0') != std::string::npos) {
+      fail(kUsage, f.key + ": a text holds no zero byte");
+      return false;
+    }
+    const std::size_t used = t->text.size() + (t->terminated ? 1 : 0);
+    if (used > f.text.width || (!t->terminated && t->text.size() != f.text.width)) {
+      fail(kUsage, f.key + ": " + std::to_string(t->text.size()) +
+                       (t->terminated ? " bytes do not fit its " : " bytes do not fill its ") +
+                       std::to_string(f.text.width) + "-byte field");
+      return false;
+    }
+    texts_[&f] = *t;
+    return true;
   }
 
   // The texts go in last, with the tails when the document gave them.
   void apply_texts() {
     for (const Field& f : fields()) {
-      if (f.type == Type::kInteger || f.type == Type::kReal) {
+      if (!f.rules().text_field) {
         continue;
       }
       const auto given = texts_.find(&f);
@@ -557,6 +640,7 @@ class Reader {
   std::map<const Field*, StoredText> texts_;
   std::map<const Field*, std::string> tails_;
   bool tails_given_ = false;
+  text::Charset charset_ = text::Charset::kRaw;
 };
 
 }  // namespace
@@ -565,15 +649,20 @@ std::string document_value(const Field& field, const record::ConfigRecord& recor
   return value_of(field, record, kSpaced);
 }
 
-std::string export_document(const record::ConfigRecord& record, bool compact) {
-  Writer w(compact);
+std::string export_document(const record::ConfigRecord& record, bool compact,
+                            text::Charset charset) {
+  Writer w(compact, charset);
   w.open('{');
   w.key("format");
   w.value(json_string(kFormat));
   w.key("version");
   w.value(std::to_string(kVersion));
+  if (charset != text::Charset::kRaw) {
+    w.key("charset");
+    w.value(json_string(text::charset_entry(charset).name));
+  }
   for (const Field& f : fields()) {
-    if (f.general != nullptr) {
+    if (f.is_general()) {
       w.key(f.key);
       w.value(f, record);
     }
@@ -581,7 +670,7 @@ std::string export_document(const record::ConfigRecord& record, bool compact) {
   w.key("row_colours");
   w.open('{');
   for (const Field& f : fields()) {
-    if (f.type == Type::kColour) {
+    if (f.kind == settings::Kind::kColour) {
       w.key(member_of(f));
       w.value(f, record);
     }
@@ -590,7 +679,7 @@ std::string export_document(const record::ConfigRecord& record, bool compact) {
   w.key("excluded_names");
   w.open('[');
   for (const Field& f : fields()) {
-    if (f.type == Type::kName) {
+    if (f.kind == settings::Kind::kName) {
       w.item();
       w.value(f, record);
     }
@@ -605,7 +694,7 @@ std::string export_document(const record::ConfigRecord& record, bool compact) {
   w.key("tails");
   w.open('{');
   for (const Field& f : fields()) {
-    if (f.type != Type::kInteger && f.type != Type::kReal) {
+    if (f.rules().text_field) {
       const StoredText t = read_text(record, f.text);
       if (!t.tail.empty()) {
         w.key(f.key);
@@ -619,9 +708,9 @@ std::string export_document(const record::ConfigRecord& record, bool compact) {
   return w.text();
 }
 
-std::string values_object(const record::ConfigRecord& record,
-                          const std::vector<const Field*>& keys) {
-  Writer w(false);
+std::string values_object(const record::ConfigRecord& record, const std::vector<const Field*>& keys,
+                          text::Charset charset) {
+  Writer w(false, charset);
   w.open('{');
   for (const Field* f : keys) {
     w.key(f->key);
@@ -639,7 +728,7 @@ ImportResult import_document(std::string_view text, const record::ConfigRecord& 
     result.problems.push_back({kUsage, *unfit, ""});
     return result;
   }
-  const Prepared prepared = prepare(text);
+  const Prepared prepared = spell_negative_zeros(text);
   // Duplicate keys are refused at every depth; the library would keep the last.
   std::vector<std::set<std::string>> open_objects;
   const json::parser_callback_t watch = [&](int, json::parse_event_t event, json& parsed) {

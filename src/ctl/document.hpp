@@ -8,21 +8,28 @@
 
 #include "ctl/fields.hpp"
 #include "record/config_record.hpp"
+#include "text/charset.hpp"
 
 namespace vozodor::ctl {
 
 // The whole record as a document: pretty, one value a line, keys in record order; or compact,
-// on one line.
-std::string export_document(const record::ConfigRecord& record, bool compact);
+// on one line. With a code page, the excluded names are strings of its characters and the
+// document says which code page it is in its "charset" member.
+std::string export_document(const record::ConfigRecord& record, bool compact,
+                            text::Charset charset = text::Charset::kRaw);
 
 // The given keys and their values, as `get --json` prints them.
-std::string values_object(const record::ConfigRecord& record,
-                          const std::vector<const Field*>& keys);
+std::string values_object(const record::ConfigRecord& record, const std::vector<const Field*>& keys,
+                          text::Charset charset = text::Charset::kRaw);
 
 // One key's value in the document's form, on one line.
 std::string document_value(const Field& field, const record::ConfigRecord& record);
 
 struct ImportOptions {
+  // The code page of the names of a document without a "charset" member; one with it is read in
+  // its own, and refused when `charset_given` (the command line named one) and they differ.
+  text::Charset charset = text::Charset::kRaw;
+  bool charset_given = false;
   bool partial = false;             // any subset of the setting keys
   bool walk_settings_only = false;  // create --from: the walk's settings, names and raw optional
   bool allow_out_of_range = false;

@@ -38,29 +38,18 @@ std::vector<Field> make_fields() {
   for (const settings::GeneralSetting& s : settings::kGeneralSettings) {
     Field f;
     f.key = std::string(s.key);
+    f.kind = s.kind;
     f.general = &s;
-    switch (s.kind) {
-      case settings::Kind::kListSize:
-        f.type = Type::kInteger;
-        break;
-      case settings::Kind::kWeight:
-        f.type = Type::kReal;
-        f.real = s.real;
-        f.sign = s.sign;
-        break;
-      case settings::Kind::kUserFile:
-      case settings::Kind::kBulletin:
-        f.type = Type::kPath;
-        f.text = s.text;
-        break;
-    }
+    f.real = s.real;
+    f.sign = s.sign;
+    f.text = s.text;
     all.push_back(f);
   }
   for (int slot = 1; slot <= record::kRowColourSlots; ++slot) {
     Field f;
     f.key =
         "row_colours." + std::string(settings::kColourRows[static_cast<std::size_t>(slot - 1)].key);
-    f.type = Type::kColour;
+    f.kind = settings::Kind::kColour;
     f.text = record::row_colour(slot);
     f.slot = slot;
     all.push_back(f);
@@ -69,7 +58,7 @@ std::vector<Field> make_fields() {
     Field f;
     f.key = "excluded_names." +
             std::string(settings::kNameEntries[static_cast<std::size_t>(entry - 1)].key);
-    f.type = Type::kName;
+    f.kind = settings::Kind::kName;
     f.text = record::excluded_name(entry);
     f.entry = entry;
     all.push_back(f);
@@ -79,41 +68,11 @@ std::vector<Field> make_fields() {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// A whole argument that is a decimal real as the editors read it: sign, digits with at most one
-// point, an exponent after e, E, d or D.
+// A whole argument that is a decimal real as the editors read it, with nothing before or after
+// it: the editors' own scanner, which must take every byte.
 bool is_decimal_real(std::string_view text) {
-  std::size_t i = 0;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    ++i;
-  }
-  std::size_t digits = 0;
-  bool point = false;
-  for (; i < text.size(); ++i) {
-    if (is_digit(text[i])) {
-      ++digits;
-    } else if (text[i] == '.' && !point) {
-      point = true;
-    } else {
-      break;
-    }
-  }
-  if (digits == 0) {
-    return false;
-  }
-  if (i < text.size() && std::strchr("eEdD", text[i]) != nullptr) {
-    ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-      ++i;
-    }
-    const std::size_t start = i;
-    while (i < text.size() && is_digit(text[i])) {
-      ++i;
-    }
-    if (i == start) {
-      return false;
-    }
-  }
-  return i == text.size();
+  const settings::RealScan scan = settings::scan_real(text);
+  return scan.begin == 0 && scan.any_digit && scan.end == text.size();
 }
 
 // A whole argument that is a decimal integer; its value when it is one.
@@ -149,77 +108,21 @@ std::string quoted(std::string_view text) {
   return q + (text.size() > io::kLongestEcho ? "...\"" : "\"");
 }
 
-// Whether the field holds the same value in both: the same bytes for numbers, the same text
-// (and ending) for texts, whatever lies behind the terminator.
-bool same_value(const record::ConfigRecord& a, const record::ConfigRecord& b, const Field& f) {
-  switch (f.type) {
-    case Type::kInteger:
-      return a.users_listed() == b.users_listed();
-    case Type::kReal:
-      return std::bit_cast<std::uint32_t>(a.real(f.real)) ==
-             std::bit_cast<std::uint32_t>(b.real(f.real));
-    default: {
-      const StoredText x = read_text(a, f.text);
-      const StoredText y = read_text(b, f.text);
-      return x.text == y.text && x.terminated == y.terminated;
-    }
-  }
-}
-
-// Why the editors would refuse the value; `typed` is a real as parsed before rounding.
-std::optional<std::string> refused(const Field& f, const record::ConfigRecord& r,
-                                   std::optional<double> typed, const std::string& shown) {
-  switch (f.type) {
-    case Type::kInteger:
-      if (!settings::list_size_accepted(r.users_listed())) {
-        return shown + " is outside " + range_text(f);
-      }
-      return std::nullopt;
-    case Type::kReal: {
-      const double d = typed.value_or(static_cast<double>(r.real(f.real)));
-      if (!settings::weight_accepted(f.sign, d)) {
-        return shown + " is outside " + range_text(f);
-      }
-      return std::nullopt;
-    }
-    case Type::kPath:
-    case Type::kName:
-    case Type::kColour:
-      break;
-  }
-  const StoredText t = read_text(r, f.text);
-  if (!t.terminated) {
-    return std::string("has no terminator");
-  }
-  if (f.type == Type::kName && !settings::name_accepted(t.text)) {
-    return quoted(t.text) + " is longer than " + std::to_string(settings::kLongestName) +
-           " characters";
-  }
-  if (f.type == Type::kPath && !settings::path_fits(t.text)) {
-    return quoted(t.text) + " is longer than " + std::to_string(settings::kPathRoom) +
-           " characters";
-  }
-  if (f.type == Type::kColour && !colour_name(t.text)) {
-    return quoted(t.text) + " is not a palette colour";
-  }
-  return std::nullopt;
-}
-
-// A number as a message shows it; texts are quoted by `refused` itself.
+// A number as a message shows it; texts are quoted by their kind's refusal itself.
 std::string shown_number(const Field& f, const record::ConfigRecord& r) {
-  return f.type == Type::kInteger || f.type == Type::kReal ? get_text(f, r) : std::string();
+  return f.rules().text_field ? std::string() : f.rules().exact(f, r);
 }
 
 // The editors' judgement of a changed value; an unchanged one is not judged unless
 // `judge_always`.
-std::optional<Problem> judged(const Field& f, const record::ConfigRecord& before,
-                              const record::ConfigRecord& after, bool allow_out_of_range,
-                              bool judge_always, std::optional<double> typed,
-                              const std::string& shown) {
-  if ((!judge_always && same_value(before, after, f)) || allow_out_of_range) {
+std::optional<Problem> verdict_on_change(const Field& f, const record::ConfigRecord& before,
+                                         const record::ConfigRecord& after, bool allow_out_of_range,
+                                         bool judge_always, std::optional<double> typed,
+                                         const std::string& shown) {
+  if ((!judge_always && f.rules().same(f, before, after)) || allow_out_of_range) {
     return std::nullopt;
   }
-  if (const std::optional<std::string> why = refused(f, after, typed, shown)) {
+  if (const std::optional<std::string> why = f.rules().refused(f, after, typed, shown)) {
     return Problem{kRefused, f.key + ": " + *why};
   }
   return std::nullopt;
@@ -369,54 +272,21 @@ ColourChoice parse_colour(std::string_view value) {
   return choice;
 }
 
-std::string range_text(const Field& field) {
-  switch (field.type) {
-    case Type::kInteger:
-      return std::to_string(settings::kFewestUsers) + ".." + std::to_string(settings::kMostUsers);
-    case Type::kReal:
-      return field.sign == settings::Sign::kPositive
-                 ? "0.0.." + shown_real(static_cast<float>(settings::kWeightLimit))
-                 : shown_real(static_cast<float>(-settings::kWeightLimit)) + "..0.0";
-    case Type::kPath:
-      return "at most " + std::to_string(settings::kPathRoom) + " characters";
-    case Type::kName:
-      return "at most " + std::to_string(settings::kLongestName) + " characters";
-    case Type::kColour:
-      return std::to_string(settings::kFirstColour) + ".." + std::to_string(settings::kLastColour) +
-             " or a name";
-  }
-  return "";
-}
+std::string range_text(const Field& field) { return field.rules().range(field); }
 
 std::string get_text(const Field& field, const record::ConfigRecord& record) {
-  switch (field.type) {
-    case Type::kInteger:
-      return std::to_string(record.users_listed());
-    case Type::kReal:
-      return real_argument(record.real(field.real));
-    case Type::kColour: {
-      const StoredText t = read_text(record, field.text);
-      if (const auto name = colour_name(t.text); name && t.terminated) {
-        return std::string(*name);
-      }
-      return t.text;
-    }
-    case Type::kPath:
-    case Type::kName:
-      return read_text(record, field.text).text;
-  }
-  return "";
+  return field.rules().exact(field, record);
 }
 
-std::optional<std::string> refusal(const Field& field, const record::ConfigRecord& record) {
-  return refused(field, record, std::nullopt, shown_number(field, record));
+std::optional<std::string> why_refused(const Field& field, const record::ConfigRecord& record) {
+  return field.rules().refused(field, record, std::nullopt, shown_number(field, record));
 }
 
-std::optional<Problem> judge(const Field& field, const record::ConfigRecord& before,
-                             const record::ConfigRecord& after, bool allow_out_of_range,
-                             bool judge_always, std::optional<double> typed) {
-  return judged(field, before, after, allow_out_of_range, judge_always, typed,
-                shown_number(field, after));
+std::optional<Problem> judge_change(const Field& field, const record::ConfigRecord& before,
+                                    const record::ConfigRecord& after, bool allow_out_of_range,
+                                    bool judge_always, std::optional<double> typed) {
+  return verdict_on_change(field, before, after, allow_out_of_range, judge_always, typed,
+                           shown_number(field, after));
 }
 
 std::optional<Problem> assign(const Field& field, std::string_view value,
@@ -424,64 +294,11 @@ std::optional<Problem> assign(const Field& field, std::string_view value,
                               bool judge_always) {
   const record::ConfigRecord before = record;
   std::optional<double> typed;
-  const auto malformed = [&](const std::string& what) {
-    return Problem{kUsage, field.key + ": " + quoted(value) + " is not " + what};
-  };
-  switch (field.type) {
-    case Type::kInteger: {
-      const std::optional<long> n = whole_integer(value);
-      if (!n) {
-        return malformed("an integer");
-      }
-      if (*n < INT16_MIN || *n > INT16_MAX) {
-        return Problem{kUsage,
-                       field.key + ": " + std::string(value) + " does not fit a 16-bit integer"};
-      }
-      record.set_users_listed(static_cast<std::int16_t>(*n));
-      break;
-    }
-    case Type::kReal: {
-      if (value.substr(0, 5) == "bits:") {
-        const std::optional<float> f = float_from_bits(value.substr(5));
-        if (!f) {
-          return malformed("a real (bits: takes 8 hex digits)");
-        }
-        record.set_real(field.real, *f);
-        typed = static_cast<double>(*f);
-      } else {
-        if (!is_decimal_real(value)) {
-          return malformed("a real");
-        }
-        typed = settings::parse_real(value);
-        record.set_real(field.real, static_cast<float>(*typed));
-      }
-      break;
-    }
-    case Type::kPath:
-    case Type::kName: {
-      if (value.size() >= field.text.width) {
-        return Problem{kUsage, field.key + ": " + std::to_string(value.size()) +
-                                   " bytes do not fit its " + std::to_string(field.text.width) +
-                                   "-byte field"};
-      }
-      record.set_text(field.text, value);
-      break;
-    }
-    case Type::kColour: {
-      const ColourChoice choice = parse_colour(value);
-      if (choice.number_outside) {
-        return Problem{kRefused,
-                       field.key + ": " + std::string(value) + " is outside " + range_text(field)};
-      }
-      if (!choice.sequence) {
-        return malformed("a colour number or name");
-      }
-      record.set_text(field.text, *choice.sequence);
-      break;
-    }
+  if (std::optional<Problem> malformed = field.rules().parse(field, value, record, typed)) {
+    return malformed;
   }
-  std::optional<Problem> problem =
-      judged(field, before, record, allow_out_of_range, judge_always, typed, std::string(value));
+  std::optional<Problem> problem = verdict_on_change(field, before, record, allow_out_of_range,
+                                                     judge_always, typed, std::string(value));
   if (problem) {
     record = before;
   }
@@ -523,45 +340,259 @@ std::string trim_zeros(std::string bytes) {
   return bytes;
 }
 
-bool is_utf8(std::string_view bytes) {
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    std::size_t more = 0;
-    std::uint32_t code = 0;
-    if (b < 0x80) {
-      ++i;
-      continue;
-    } else if (b >= 0xC2 && b <= 0xDF) {
-      more = 1;
-      code = b & 0x1Fu;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      more = 2;
-      code = b & 0x0Fu;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      more = 3;
-      code = b & 0x07u;
-    } else {
+// ----- the rules of each kind -----
+
+namespace {
+
+Problem malformed(const Field& field, std::string_view value, const std::string& what) {
+  return Problem{kUsage, field.key + ": " + quoted(value) + " is not " + what};
+}
+
+// The texts' judgement, whatever their kind: a terminator first, then the kind's own test.
+std::optional<std::string> unterminated(const StoredText& t) {
+  return t.terminated ? std::nullopt : std::optional<std::string>("has no terminator");
+}
+
+bool same_text(const Field& f, const record::ConfigRecord& a, const record::ConfigRecord& b) {
+  const StoredText x = read_text(a, f.text);
+  const StoredText y = read_text(b, f.text);
+  return x.text == y.text && x.terminated == y.terminated;
+}
+
+// A path or name as given: its bytes, when the field holds them and their terminator.
+std::optional<Problem> parse_text(const Field& field, std::string_view value,
+                                  record::ConfigRecord& record, std::optional<double>&) {
+  if (value.size() >= field.text.width) {
+    return Problem{kUsage, field.key + ": " + std::to_string(value.size()) +
+                               " bytes do not fit its " + std::to_string(field.text.width) +
+                               "-byte field"};
+  }
+  record.set_text(field.text, value);
+  return std::nullopt;
+}
+
+std::optional<std::string> no_warning(io::PathProbe&, const std::string&) { return std::nullopt; }
+
+// The list size: an integer.
+
+std::string list_size_range(const Field&) {
+  return std::to_string(settings::kFewestUsers) + ".." + std::to_string(settings::kMostUsers);
+}
+std::string list_size_exact(const Field&, const record::ConfigRecord& r) {
+  return std::to_string(r.users_listed());
+}
+std::string list_size_shown(const Field& f, const record::ConfigRecord& r, const ShowSettings&) {
+  return list_size_exact(f, r);
+}
+std::optional<Problem> parse_list_size(const Field& field, std::string_view value,
+                                       record::ConfigRecord& record, std::optional<double>&) {
+  const std::optional<long> n = whole_integer(value);
+  if (!n) {
+    return malformed(field, value, "an integer");
+  }
+  if (*n < INT16_MIN || *n > INT16_MAX) {
+    return Problem{kUsage,
+                   field.key + ": " + std::string(value) + " does not fit a 16-bit integer"};
+  }
+  record.set_users_listed(static_cast<std::int16_t>(*n));
+  return std::nullopt;
+}
+std::optional<std::string> list_size_refused(const Field& f, const record::ConfigRecord& r,
+                                             std::optional<double>, const std::string& shown) {
+  if (!settings::list_size_accepted(r.users_listed())) {
+    return shown + " is outside " + range_text(f);
+  }
+  return std::nullopt;
+}
+bool same_list_size(const Field&, const record::ConfigRecord& a, const record::ConfigRecord& b) {
+  return a.users_listed() == b.users_listed();
+}
+
+// The weights: reals.
+
+std::string weight_range(const Field& field) {
+  return field.sign == settings::Sign::kPositive
+             ? "0.0.." + shown_real(static_cast<float>(settings::kWeightLimit))
+             : shown_real(static_cast<float>(-settings::kWeightLimit)) + "..0.0";
+}
+std::string weight_exact(const Field& f, const record::ConfigRecord& r) {
+  return real_argument(r.real(f.real));
+}
+// The editor's one decimal, and the exact value beside it where the two differ.
+std::string weight_shown(const Field& f, const record::ConfigRecord& r, const ShowSettings&) {
+  const float v = r.real(f.real);
+  std::string value = shown_real(v);
+  if (real_argument(v) != value) {
+    value += " (stored " + real_argument(v) + ")";
+  }
+  return value;
+}
+std::optional<Problem> parse_weight(const Field& field, std::string_view value,
+                                    record::ConfigRecord& record, std::optional<double>& typed) {
+  if (value.substr(0, 5) == "bits:") {
+    const std::optional<float> f = float_from_bits(value.substr(5));
+    if (!f) {
+      return malformed(field, value, "a real (bits: takes 8 hex digits)");
+    }
+    record.set_real(field.real, *f);
+    typed = static_cast<double>(*f);
+    return std::nullopt;
+  }
+  if (!is_decimal_real(value)) {
+    return malformed(field, value, "a real");
+  }
+  typed = settings::parse_real(value);
+  record.set_real(field.real, static_cast<float>(*typed));
+  return std::nullopt;
+}
+std::optional<std::string> weight_refused(const Field& f, const record::ConfigRecord& r,
+                                          std::optional<double> typed, const std::string& shown) {
+  const double d = typed.value_or(static_cast<double>(r.real(f.real)));
+  if (!settings::weight_accepted(f.sign, d)) {
+    return shown + " is outside " + range_text(f);
+  }
+  return std::nullopt;
+}
+bool same_weight(const Field& f, const record::ConfigRecord& a, const record::ConfigRecord& b) {
+  return std::bit_cast<std::uint32_t>(a.real(f.real)) ==
+         std::bit_cast<std::uint32_t>(b.real(f.real));
+}
+
+// The two paths.
+
+std::string path_range(const Field&) {
+  return "at most " + std::to_string(settings::kPathRoom) + " characters";
+}
+std::string text_exact(const Field& f, const record::ConfigRecord& r) {
+  return read_text(r, f.text).text;
+}
+std::string path_shown(const Field& f, const record::ConfigRecord& r, const ShowSettings& how) {
+  return io::for_stream(read_text(r, f.text).text, how.terminal);
+}
+std::optional<std::string> path_refused(const Field& f, const record::ConfigRecord& r,
+                                        std::optional<double>, const std::string&) {
+  const StoredText t = read_text(r, f.text);
+  if (std::optional<std::string> why = unterminated(t)) {
+    return why;
+  }
+  if (!settings::path_fits(t.text)) {
+    return quoted(t.text) + " is longer than " + std::to_string(settings::kPathRoom) +
+           " characters";
+  }
+  return std::nullopt;
+}
+// The user file is only opened and closed; the bulletin is not created.
+std::optional<std::string> user_file_warning(io::PathProbe& probe, const std::string& path) {
+  return probe.can_open_for_reading(path) ? std::nullopt
+                                          : std::optional<std::string>("cannot be opened");
+}
+std::optional<std::string> bulletin_warning(io::PathProbe& probe, const std::string& path) {
+  return probe.exists(path) ? std::nullopt : std::optional<std::string>("does not exist");
+}
+
+// The row colours.
+
+std::string colour_range(const Field&) {
+  return std::to_string(settings::kFirstColour) + ".." + std::to_string(settings::kLastColour) +
+         " or a name";
+}
+// By name, or the stored bytes when they are no palette entry.
+std::string colour_exact(const Field& f, const record::ConfigRecord& r) {
+  const StoredText t = read_text(r, f.text);
+  if (const auto name = colour_name(t.text); name && t.terminated) {
+    return std::string(*name);
+  }
+  return t.text;
+}
+// By name, in its own colour where the colours are shown.
+std::string colour_shown(const Field& f, const record::ConfigRecord& r, const ShowSettings& how) {
+  const StoredText t = read_text(r, f.text);
+  const std::optional<std::string_view> name = colour_name(t.text);
+  if (name && t.terminated) {
+    return how.colour && !t.text.empty() ? t.text + std::string(*name) + "\x1b[0m"
+                                         : std::string(*name);
+  }
+  return io::for_stream(t.text, how.terminal);
+}
+std::optional<Problem> parse_colour_value(const Field& field, std::string_view value,
+                                          record::ConfigRecord& record, std::optional<double>&) {
+  const ColourChoice choice = parse_colour(value);
+  if (choice.number_outside) {
+    return Problem{kRefused,
+                   field.key + ": " + std::string(value) + " is outside " + range_text(field)};
+  }
+  if (!choice.sequence) {
+    return malformed(field, value, "a colour number or name");
+  }
+  record.set_text(field.text, *choice.sequence);
+  return std::nullopt;
+}
+std::optional<std::string> colour_refused(const Field& f, const record::ConfigRecord& r,
+                                          std::optional<double>, const std::string&) {
+  const StoredText t = read_text(r, f.text);
+  if (std::optional<std::string> why = unterminated(t)) {
+    return why;
+  }
+  if (!colour_name(t.text)) {
+    return quoted(t.text) + " is not a palette colour";
+  }
+  return std::nullopt;
+}
+
+// The excluded names.
+
+std::string name_range(const Field&) {
+  return "at most " + std::to_string(settings::kLongestName) + " characters";
+}
+std::string name_shown(const Field& f, const record::ConfigRecord& r, const ShowSettings& how) {
+  return text::shown(how.names, read_text(r, f.text).text, how.terminal);
+}
+std::optional<std::string> name_refused(const Field& f, const record::ConfigRecord& r,
+                                        std::optional<double>, const std::string&) {
+  const StoredText t = read_text(r, f.text);
+  if (std::optional<std::string> why = unterminated(t)) {
+    return why;
+  }
+  if (!settings::name_accepted(t.text)) {
+    return quoted(t.text) + " is longer than " + std::to_string(settings::kLongestName) +
+           " characters";
+  }
+  return std::nullopt;
+}
+
+// In the order of settings::Kind.
+constexpr KindRules kKindRules[] = {
+    {settings::Kind::kListSize, "integer", false, false, list_size_range, list_size_exact,
+     list_size_shown, parse_list_size, list_size_refused, same_list_size, no_warning},
+    {settings::Kind::kWeight, "real", false, false, weight_range, weight_exact, weight_shown,
+     parse_weight, weight_refused, same_weight, no_warning},
+    {settings::Kind::kUserFile, "text", true, false, path_range, text_exact, path_shown, parse_text,
+     path_refused, same_text, user_file_warning},
+    {settings::Kind::kBulletin, "text", true, false, path_range, text_exact, path_shown, parse_text,
+     path_refused, same_text, bulletin_warning},
+    {settings::Kind::kColour, "colour", true, false, colour_range, colour_exact, colour_shown,
+     parse_colour_value, colour_refused, same_text, no_warning},
+    {settings::Kind::kName, "text", true, true, name_range, text_exact, name_shown, parse_text,
+     name_refused, same_text, no_warning},
+};
+static_assert(std::size(kKindRules) == settings::kKindCount);
+
+constexpr bool in_kind_order() {
+  for (std::size_t i = 0; i < std::size(kKindRules); ++i) {
+    if (static_cast<std::size_t>(kKindRules[i].kind) != i) {
       return false;
     }
-    if (i + more >= bytes.size()) {
-      return false;
-    }
-    for (std::size_t k = 1; k <= more; ++k) {
-      const auto c = static_cast<unsigned char>(bytes[i + k]);
-      if ((c & 0xC0u) != 0x80u) {
-        return false;
-      }
-      code = (code << 6) | (c & 0x3Fu);
-    }
-    // No overlong forms, no surrogates, nothing beyond U+10FFFF.
-    if ((more == 2 && code < 0x800) || (more == 3 && (code < 0x10000 || code > 0x10FFFF)) ||
-        (code >= 0xD800 && code <= 0xDFFF)) {
-      return false;
-    }
-    i += more + 1;
   }
   return true;
 }
+static_assert(in_kind_order(), "kKindRules lists the kinds in the order of settings::Kind");
+
+}  // namespace
+
+const KindRules& rules_of(settings::Kind kind) {
+  return kKindRules[static_cast<std::size_t>(kind)];
+}
+
+const KindRules& Field::rules() const { return rules_of(kind); }
 
 }  // namespace vozodor::ctl

@@ -10,14 +10,16 @@
 #include <utility>
 #include <vector>
 
+#include "io/path_probe.hpp"
 #include "record/config_record.hpp"
 #include "settings/settings.hpp"
+#include "text/charset.hpp"
 
 namespace vozodor::ctl {
 
 // The statuses of the companion command.
 inline constexpr int kDone = 0;      // done, or already as asked; check clean; diff equal
-inline constexpr int kNo = 1;        // a "no": diff differs, check found something, changed
+inline constexpr int kAnswerNo = 1;  // a "no": diff differs, check found something, changed
 inline constexpr int kUsage = 2;     // usage or syntax: option, key, value or document
 inline constexpr int kRefused = 3;   // a value the editors would refuse
 inline constexpr int kMissing = 4;   // the file is missing, short, or (for create) already there
@@ -36,20 +38,61 @@ struct Problem {
 // The status of a run with these problems: the first that applies in the order 2, 4, 5, 3, 99.
 int worst_status(const std::vector<Problem>& problems);
 
-enum class Type { kInteger, kReal, kPath, kName, kColour };
+struct KindRules;
 
 struct Field {
   std::string key;  // "users_listed", "row_colours.fup", "excluded_names.1"
-  Type type;
+  settings::Kind kind;
   record::RealField real{};                           // reals
   settings::Sign sign = settings::Sign::kPositive;    // reals
   record::TextField text{};                           // paths, names and colours
   const settings::GeneralSetting* general = nullptr;  // the nine general settings
   int slot = 0;                                       // colours: 1 to 11
   int entry = 0;                                      // names: 1 to 5
+  // One of the nine settings of page 1.
+  bool is_general() const { return general != nullptr; }
   // The first-run walk gives it a value, so a new file needs it.
-  bool in_walk() const { return type != Type::kName; }
+  bool in_walk() const { return kind != settings::Kind::kName; }
+  // What its kind is asked.
+  const KindRules& rules() const;
 };
+
+// How `show` draws a value: for a terminal or not, colour names in their colour or not, names
+// in a code page's characters.
+struct ShowSettings {
+  bool terminal = false;
+  bool colour = false;
+  text::Charset names = text::Charset::kRaw;
+};
+
+// What the companion asks of each kind of setting; one entry for each of settings::Kind.
+struct KindRules {
+  settings::Kind kind;
+  const char* type_name;  // as `keys` says it: "integer", "real", "text", "colour"
+  bool text_field;        // held in a text field, with a terminator and bytes behind it
+  bool in_code_page;      // converted by --charset: the excluded names
+  // The range the editors accept, as the messages and `keys` say it.
+  std::string (*range)(const Field& field);
+  // The exact value: what `get` prints and `set` takes back.
+  std::string (*exact)(const Field& field, const record::ConfigRecord& record);
+  // The value as `show` gives it to people.
+  std::string (*shown)(const Field& field, const record::ConfigRecord& record,
+                       const ShowSettings& how);
+  // Stores a value as given on the command line; its problem when it is malformed (2), or a
+  // colour number outside the palette (3). `typed` is a real as read before rounding.
+  std::optional<Problem> (*parse)(const Field& field, std::string_view value,
+                                  record::ConfigRecord& record, std::optional<double>& typed);
+  // Why the editors would refuse the field's value; `shown` is how a message names a number.
+  std::optional<std::string> (*refused)(const Field& field, const record::ConfigRecord& record,
+                                        std::optional<double> typed, const std::string& shown);
+  // Whether both hold the same value: the same bytes for numbers, the same text and ending for
+  // texts, whatever lies behind the terminator.
+  bool (*same)(const Field& field, const record::ConfigRecord& a, const record::ConfigRecord& b);
+  // What a warning says of a new path that the editors would question, or nothing.
+  std::optional<std::string> (*path_warning)(io::PathProbe& probe, const std::string& path);
+};
+
+const KindRules& rules_of(settings::Kind kind);
 
 // Every key, in record order.
 const std::vector<Field>& fields();
@@ -99,7 +142,7 @@ std::string range_text(const Field& field);
 std::string get_text(const Field& field, const record::ConfigRecord& record);
 
 // Why the editors would refuse the field's current value, if they would.
-std::optional<std::string> refusal(const Field& field, const record::ConfigRecord& record);
+std::optional<std::string> why_refused(const Field& field, const record::ConfigRecord& record);
 
 // Stores `value`, as given on the command line, in the field. Gives the problems: a malformed
 // value (2), or a refused one (3) unless `allow_out_of_range` and the field can hold it; a value
@@ -110,16 +153,13 @@ std::optional<Problem> assign(const Field& field, std::string_view value,
 
 // Judges the field's value after a change (3 unless allowed); nothing when acceptable. `typed`
 // is a real as read before it was rounded to single precision.
-std::optional<Problem> judge(const Field& field, const record::ConfigRecord& before,
-                             const record::ConfigRecord& after, bool allow_out_of_range,
-                             bool judge_always, std::optional<double> typed = std::nullopt);
+std::optional<Problem> judge_change(const Field& field, const record::ConfigRecord& before,
+                                    const record::ConfigRecord& after, bool allow_out_of_range,
+                                    bool judge_always, std::optional<double> typed = std::nullopt);
 
 // The bytes as hex, and back; nothing on odd length or a non-hex digit.
 std::string to_hex(std::string_view bytes);
 std::optional<std::string> from_hex(std::string_view hex);
 std::string trim_zeros(std::string bytes);
-
-// Whether the bytes are valid UTF-8.
-bool is_utf8(std::string_view bytes);
 
 }  // namespace vozodor::ctl

@@ -1,23 +1,32 @@
 // Entering, replacing and clearing an excluded name.
 #include "editors/name_editor.hpp"
 
+#include <optional>
 #include <string>
 
 #include "settings/settings.hpp"
 
 namespace vozodor::editors {
 
-void edit_excluded_name(console::Console& console, record::ConfigRecord& record, int entry) {
+void edit_excluded_name(console::Console& console, record::ConfigRecord& record, int entry,
+                        text::Charset charset) {
   for (;;) {
     console.print("Enter name of person to exclude, enter to clear, max. 30 characters.\n");
-    const std::string name = console.read_line();
-    if (settings::name_accepted(name)) {
-      record.set_text(record::excluded_name(entry), name);
+    const std::string typed = console.read_line();
+    const std::optional<std::string> name = text::encode(charset, typed);
+    // No screen clear after a refusal: the prompt comes again below it.
+    if (!name && !text::is_utf8(typed)) {
+      console.print("Name %s is not UTF-8 text! Please re-enter.\n", console.shown(typed).c_str());
+    } else if (!name) {
+      console.print("Name %s has a character that %s lacks! Please re-enter.\n",
+                    console.shown(typed).c_str(), text::charset_entry(charset).title);
+    } else if (settings::name_accepted(*name)) {
+      record.set_text(record::excluded_name(entry), *name);
       return;
+    } else {
+      console.print("Name %s is longer than 30 characters! Please re-enter.\n",
+                    console.shown(typed).c_str());
     }
-    // No screen clear: the prompt comes again below the refusal.
-    console.print("Name %s is longer than 30 characters! Please re-enter.\n",
-                  console.shown(name).c_str());
   }
 }
 

@@ -24,6 +24,8 @@
 #include <span>
 #include <string>
 
+#include "io/reason.hpp"
+
 namespace vozodor::io {
 
 // Reasons beyond the system's error numbers.
@@ -32,7 +34,7 @@ inline constexpr int kNotRegularFile = -1;  // a device, FIFO, folder or socket 
 // The reason as a message ends: "No such file or directory", "is not a regular file".
 std::string describe(int error);
 
-class FileSystem {
+class FileSystem : public Reasons {
  public:
   virtual ~FileSystem() = default;
 
@@ -90,19 +92,6 @@ class FileSystem {
   virtual bool held_by_another(int fd) = 0;
 
   virtual bool close(int fd) = 0;
-
-  // The reason of the last call that failed.
-  int error() const { return error_; }
-
- protected:
-  // Notes the reason of a failure; gives false so that a call can end `return fail(e);`.
-  bool fail(int error) {
-    error_ = error;
-    return false;
-  }
-
- private:
-  int error_ = 0;
 };
 
 }  // namespace vozodor::io

@@ -8,6 +8,8 @@
 #include <span>
 #include <string_view>
 
+#include "io/reason.hpp"
+
 namespace vozodor::io {
 
 // Which standard streams were closed when the program started.
@@ -22,7 +24,7 @@ struct ClosedStreams {
 // cannot be done: the program then ends before it touches anything.
 std::optional<ClosedStreams> open_missing_standard_streams();
 
-class Streams {
+class Streams : public Reasons {
  public:
   virtual ~Streams() = default;
   // Reads standard input until the span is full or the input ends; gives how many bytes came,
@@ -34,17 +36,6 @@ class Streams {
   virtual void write_errors(std::string_view bytes) = 0;
   virtual bool output_is_terminal() = 0;
   virtual bool errors_are_terminal() = 0;
-
-  int error() const { return error_; }
-
- protected:
-  bool fail(int error) {
-    error_ = error;
-    return false;
-  }
-
- private:
-  int error_ = 0;
 };
 
 }  // namespace vozodor::io

@@ -14,13 +14,17 @@
 
 namespace vozodor::settings {
 
-// Which editor a general setting has.
+// Every kind of setting, the one list of them: each has its editor, its page text, its range
+// and its forms in the companion's arguments and documents.
 enum class Kind {
   kListSize,  // an integer that int16 holds
   kWeight,    // a real, stored in single precision
   kUserFile,  // a path that should name a file that exists
   kBulletin,  // a path where the bulletin is written
+  kColour,    // a row colour: a palette entry's sequence, or nothing
+  kName,      // an excluded user name
 };
+inline constexpr std::size_t kKindCount = 6;
 
 // A weight gives points (0.0 to 100.0) or takes them (-100.0 to 0.0).
 enum class Sign { kPositive, kNegative };

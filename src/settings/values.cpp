@@ -41,34 +41,32 @@ std::int16_t parse_int(std::string_view text) {
   return static_cast<std::int16_t>(value);
 }
 
-double parse_real(std::string_view text) {
+RealScan scan_real(std::string_view text) {
+  RealScan scan;
   std::size_t i = skip_blanks(text);
+  scan.begin = i;
   // The number is rebuilt in the form strtod reads in every locale's "C" default:
   // sign, digits, one point, "e" and the exponent.
-  std::string number;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    number.push_back(text[i]);
+    scan.number.push_back(text[i]);
     ++i;
   }
   bool seen_point = false;
-  bool any_digit = false;
-  bool any_non_zero = false;
   for (; i < text.size(); ++i) {
     const char c = text[i];
     if (is_digit(c)) {
-      any_digit = true;
-      any_non_zero = any_non_zero || c != '0';
+      scan.any_digit = true;
+      scan.any_non_zero = scan.any_non_zero || c != '0';
     } else if (c == '.' && !seen_point) {
       seen_point = true;
     } else {
       break;
     }
-    number.push_back(c);
+    scan.number.push_back(c);
   }
-  if (!any_digit || !any_non_zero) {
-    return 0.0;
-  }
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
+  scan.end = i;
+  if (scan.any_digit && i < text.size() &&
+      (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
     std::size_t j = i + 1;
     std::string exponent = "e";
     if (j < text.size() && (text[j] == '+' || text[j] == '-')) {
@@ -80,11 +78,21 @@ double parse_real(std::string_view text) {
       exponent.push_back(text[j]);
       ++j;
     }
+    // An exponent marker without digits is not part of the number.
     if (j > digits_start) {
-      number += exponent;
+      scan.number += exponent;
+      scan.end = j;
     }
   }
-  return std::strtod(number.c_str(), nullptr);
+  return scan;
+}
+
+double parse_real(std::string_view text) {
+  const RealScan scan = scan_real(text);
+  if (!scan.any_digit || !scan.any_non_zero) {
+    return 0.0;
+  }
+  return std::strtod(scan.number.c_str(), nullptr);
 }
 
 std::string format_real(float value) {

@@ -2,6 +2,7 @@
 // a value and never report an error.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -10,6 +11,17 @@ namespace vozodor::settings {
 
 // Gives the decimal integer at the start of the text, wrapped to 16 bits; 0 when there is none.
 std::int16_t parse_int(std::string_view text);
+
+// The decimal real at the start of a text, as the editors read it: blanks, a sign, digits with at
+// most one point, and an exponent after "e", "E", "d" or "D" when digits follow it.
+struct RealScan {
+  std::size_t begin = 0;      // where the number begins, after the blanks
+  std::size_t end = 0;        // just past its last byte
+  std::string number;         // rebuilt as strtod reads it in the "C" locale
+  bool any_digit = false;     // a mantissa digit was read
+  bool any_non_zero = false;  // one of them was not 0
+};
+RealScan scan_real(std::string_view text);
 
 // Gives the decimal real at the start of the text ("d" and "D" also mark the exponent);
 // 0.0 when there is none, and +0.0 for a mantissa without a non-zero digit.

@@ -17,6 +17,7 @@
 #include "ctl/document.hpp"
 #include "support/files.hpp"
 #include "support/forwarding_files.hpp"
+#include "support/in_process.hpp"
 #include "support/memory_files.hpp"
 #include "support/memory_streams.hpp"
 
@@ -66,19 +67,6 @@ class FolderFiles final : public testing::ForwardingFileSystem {
   }
 };
 
-record::ConfigRecord walked() {
-  record::ConfigRecord r;
-  r.set_users_listed(10);
-  r.set_real(record::kPointsPerKbUp, 2.5f);
-  r.set_text(record::kUserFilePath, "users.dat");
-  r.set_text(record::kBulletinPath, "bull.txt");
-  for (int slot = 1; slot <= 11; ++slot) {
-    r.set_text(record::row_colour(slot), "\x1b[1;34m");
-  }
-  r.set_text(record::excluded_name(1), "Sysop");
-  return r;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -96,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& entry : std::filesystem::directory_iterator(g_folder)) {
     std::filesystem::remove_all(entry.path());
   }
-  const record::ConfigRecord before = walked();
+  const record::ConfigRecord before = testing::walked_record("users.dat", "bull.txt");
   const testing::Bytes record_bytes(before.bytes().begin(), before.bytes().end());
   testing::write_file(g_folder + "/zuno.cfg", record_bytes);
   testing::Bytes longer = record_bytes;

@@ -1,13 +1,20 @@
 // Any bytes as a document: the import never crashes, and either refuses them with the target
-// left as it was, or gives a record whose export reads back to the same record.
+// left as it was, or gives a record whose export, in no code page or in one, reads back to the
+// same record.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
 #include "ctl/document.hpp"
 #include "record/config_record.hpp"
+#include "text/charset.hpp"
 
 using namespace vozodor;
+
+namespace {
+const text::Charset kCodePages[] = {text::Charset::kCp437, text::Charset::kCp850,
+                                    text::Charset::kLatin1};
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -29,8 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ctl::ImportOptions restore;
     restore.allow_out_of_range = true;
     const ctl::ImportResult restored = ctl::import_document(exported, base, restore);
+    // And so does its export in a code page, which carries the code page with it.
+    const text::Charset charset = kCodePages[size % 3];
+    const std::string in_code_page = ctl::export_document(result.record, size % 2 == 1, charset);
+    const ctl::ImportResult converted = ctl::import_document(in_code_page, base, restore);
     if (!same.problems.empty() || same.record.bytes() != result.record.bytes() ||
-        !restored.problems.empty() || restored.record.bytes() != result.record.bytes()) {
+        !restored.problems.empty() || restored.record.bytes() != result.record.bytes() ||
+        !converted.problems.empty() || converted.record.bytes() != result.record.bytes()) {
       std::abort();
     }
   }

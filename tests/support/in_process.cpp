@@ -1,6 +1,7 @@
 #include "support/in_process.hpp"
 
 #include "app/run.hpp"
+#include "colour/palette.hpp"
 #include "console/console.hpp"
 #include "io/files_posix.hpp"
 #include "io/path_probe.hpp"
@@ -42,6 +43,24 @@ std::string walk_input(const std::string& user_file, const std::string& bulletin
     input += std::to_string(colour) + "\n";
   }
   return input;
+}
+
+record::ConfigRecord walked_record(const std::string& user_file, const std::string& bulletin) {
+  record::ConfigRecord r;
+  r.set_users_listed(12);
+  r.set_real(record::kPointsPerKbUp, 2.5f);
+  r.set_real(record::kPointsPerKbDown, -0.5f);
+  r.set_real(record::kPointsPerCall, 1.0f);
+  r.set_real(record::kPointsPerMessage, 4.0f);
+  r.set_real(record::kPointsPerFileUp, 3.0f);
+  r.set_real(record::kPointsPerFileDown, -2.0f);
+  r.set_text(record::kUserFilePath, user_file);
+  r.set_text(record::kBulletinPath, bulletin);
+  for (int slot = 1; slot <= record::kRowColourSlots; ++slot) {
+    r.set_text(record::row_colour(slot),
+               colour::palette_lookup(static_cast<std::int16_t>(slot)));  // colour n for slot n
+  }
+  return r;
 }
 
 }  // namespace vozodor::testing

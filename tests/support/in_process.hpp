@@ -31,5 +31,8 @@ Bytes to_bytes(const record::ConfigRecord& record);
 // The first-run walk's answers: list size, six weights, the two paths, then the eleven colours.
 std::string general_walk_input(const std::string& user_file, const std::string& bulletin);
 std::string walk_input(const std::string& user_file, const std::string& bulletin);
+// The record that walk_input() leaves in a new file: the one place where a test's whole record is
+// written out by hand.
+record::ConfigRecord walked_record(const std::string& user_file, const std::string& bulletin);
 
 }  // namespace vozodor::testing

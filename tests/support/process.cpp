@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -68,18 +69,16 @@ void exec_program(const std::vector<std::string>& args, const std::string& named
   _exit(127);
 }
 
-ProcessResult run_binary(const std::vector<std::string>& args, const std::string& input,
-                         const std::string& folder, const Launch& launch) {
-  const TempDir io;
-  const std::string in_path = io.file("stdin");
-  const std::string out_path = io.file("stdout");
-  const std::string err_path = io.file("stderr");
-  write_file(in_path, Bytes(input.begin(), input.end()));
+pid_t start_program(const std::vector<std::string>& args, const std::string& folder,
+                    const Launch& launch, const Redirection& streams) {
   const pid_t pid = fork();
   if (pid == 0) {
-    const int in = launch.input_fd >= 0 ? launch.input_fd : open(in_path.c_str(), O_RDONLY);
-    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const auto opened = [](const std::string& path, int flags) {
+      return open(path.empty() ? "/dev/null" : path.c_str(), flags, 0600);
+    };
+    const int in = launch.input_fd >= 0 ? launch.input_fd : opened(streams.input, O_RDONLY);
+    const int out = opened(streams.output, O_WRONLY | O_CREAT | O_TRUNC);
+    const int err = opened(streams.errors, O_WRONLY | O_CREAT | O_TRUNC);
     if (in < 0 || out < 0 || err < 0 || chdir(folder.c_str()) != 0) {
       _exit(127);
     }
@@ -91,28 +90,50 @@ ProcessResult run_binary(const std::vector<std::string>& args, const std::string
     }
     exec_program(args, launch.program);
   }
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(launch.time_limit_ms);
+  return pid;
+}
+
+Ending wait_for(pid_t pid, int time_limit_ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(time_limit_ms);
   int status = 0;
   rusage usage{};
-  ProcessResult result;
-  while (wait4(pid, &status, WNOHANG, &usage) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      result.hung = true;
-      kill(pid, SIGKILL);
-      wait4(pid, &status, 0, &usage);
-      break;
+  Ending ending;
+  if (time_limit_ms < 0) {
+    wait4(pid, &status, 0, &usage);
+  } else {
+    while (wait4(pid, &status, WNOHANG, &usage) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        ending.hung = true;
+        kill(pid, SIGKILL);
+        wait4(pid, &status, 0, &usage);
+        break;
+      }
+      usleep(2000);
     }
-    usleep(2000);
   }
-  if (!result.hung && WIFEXITED(status)) {
-    result.exit_status = WEXITSTATUS(status);
-  } else if (!result.hung && WIFSIGNALED(status)) {
-    result.signal = WTERMSIG(status);
+  if (!ending.hung && WIFEXITED(status)) {
+    ending.exit_status = WEXITSTATUS(status);
+  } else if (!ending.hung && WIFSIGNALED(status)) {
+    ending.signal = WTERMSIG(status);
   }
-  result.peak_memory_kb = usage.ru_maxrss;
-  const Bytes out = read_file(out_path).value_or(Bytes{});
-  const Bytes err = read_file(err_path).value_or(Bytes{});
+  ending.peak_memory_kb = usage.ru_maxrss;
+  return ending;
+}
+
+ProcessResult run_binary(const std::vector<std::string>& args, const std::string& input,
+                         const std::string& folder, const Launch& launch) {
+  const TempDir io;
+  const Redirection streams{io.file("stdin"), io.file("stdout"), io.file("stderr")};
+  write_file(streams.input, Bytes(input.begin(), input.end()));
+  const Ending ending =
+      wait_for(start_program(args, folder, launch, streams), launch.time_limit_ms);
+  ProcessResult result;
+  result.exit_status = ending.exit_status;
+  result.signal = ending.signal;
+  result.hung = ending.hung;
+  result.peak_memory_kb = ending.peak_memory_kb;
+  const Bytes out = read_file(streams.output).value_or(Bytes{});
+  const Bytes err = read_file(streams.errors).value_or(Bytes{});
   result.output.assign(out.begin(), out.end());
   result.errors.assign(err.begin(), err.end());
   return result;

@@ -1,6 +1,8 @@
 // Runs the built binary with given input bytes and captures its output and status.
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -42,6 +44,30 @@ struct Launch {
   // The program to run: the editor unless another is named.
   std::string program = VOZODOR_BINARY;
 };
+
+// Where a started program's standard streams go: files by their paths, /dev/null for an empty
+// one; `launch.input_fd`, when set, stands for the input.
+struct Redirection {
+  std::string input;
+  std::string output;
+  std::string errors;
+};
+
+// Starts the program with `args` in `folder` and does not wait for it: the one way the tests and
+// the benchmarks start a program.
+pid_t start_program(const std::vector<std::string>& args, const std::string& folder,
+                    const Launch& launch, const Redirection& streams);
+
+// How a started program ended.
+struct Ending {
+  int exit_status = -1;  // -1 when it ended by a signal or hung
+  int signal = 0;
+  bool hung = false;
+  long peak_memory_kb = 0;
+};
+
+// Waits for a started program; past `time_limit_ms` (unless negative) it is killed and hung.
+Ending wait_for(pid_t pid, int time_limit_ms = -1);
 
 // In a child process: replaces it with the program, given `args`; never returns. The built
 // editor and companion are replaced by the programs the environment names for them.

@@ -1,5 +1,6 @@
 #include "support/pty_session.hpp"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <stdexcept>
@@ -28,11 +30,21 @@ void output_to_closed_pipe() {
   }
 }
 
+// In the child: standard output to a file, emptied first.
+void output_to_file(const std::string& path) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (fd >= 0) {
+    dup2(fd, 1);
+    close(fd);
+  }
+}
+
 // In the job-control parent, as a shell runs a job: the program in a process group of its own,
 // in the foreground or not; the parent waits for it and ends with its status, 128 + the signal
 // when a signal ended it. The program's id goes out through `report`.
 [[noreturn]] void run_as_job(const std::vector<std::string>& args, const std::string& program_path,
-                             bool foreground, bool closed_output, int report) {
+                             bool foreground, bool closed_output, const std::string& output_file,
+                             int report) {
   const pid_t program = fork();
   if (program == 0) {
     setpgid(0, 0);
@@ -49,6 +61,9 @@ void output_to_closed_pipe() {
     }
     if (closed_output) {
       output_to_closed_pipe();
+    }
+    if (!output_file.empty()) {
+      output_to_file(output_file);
     }
     close(report);
     exec_program(args, program_path);
@@ -90,13 +105,19 @@ PtySession::PtySession(const std::vector<std::string>& args, const std::string& 
     if (chdir(folder.c_str()) != 0) {
       _exit(127);
     }
+    for (const std::string& variable : options.environment) {
+      putenv(const_cast<char*>(variable.c_str()));  // the copy in this child lives until exec
+    }
     if (job_control_) {
       close(report[0]);
       run_as_job(args, options.program, options.job == Job::kForeground,
-                 options.output_to_closed_pipe, report[1]);
+                 options.output_to_closed_pipe, options.output_file, report[1]);
     }
     if (options.output_to_closed_pipe) {
       output_to_closed_pipe();
+    }
+    if (!options.output_file.empty()) {
+      output_to_file(options.output_file);
     }
     exec_program(args, options.program);
   }
@@ -120,19 +141,61 @@ bool PtySession::wait_for_key_mode(int timeout_ms) const {
   return false;
 }
 
-bool PtySession::wait_stopped(int timeout_ms) const {
-  const std::string stat_path = "/proc/" + std::to_string(program_) + "/stat";
+bool PtySession::wait_for_line_mode(int timeout_ms) const {
   for (int waited = 0; waited < timeout_ms; waited += 5) {
-    // The state follows the name, which stands in brackets and may hold anything.
-    const std::optional<Bytes> stat = read_file(stat_path);
-    const std::string text = stat ? std::string(stat->begin(), stat->end()) : std::string();
-    const std::size_t name_end = text.rfind(')');
-    if (name_end != std::string::npos && name_end + 2 < text.size() && text[name_end + 2] == 'T') {
+    if ((mode().c_lflag & ICANON) != 0) {
       return true;
     }
     usleep(5000);
   }
   return false;
+}
+
+bool PtySession::wait_for_state(char state, int timeout_ms) const {
+  const std::string stat_path = "/proc/" + std::to_string(program_) + "/stat";
+  for (int waited = 0;; waited += 5) {
+    // The state follows the name, which stands in brackets and may hold anything.
+    const std::optional<Bytes> stat = read_file(stat_path);
+    const std::string text = stat ? std::string(stat->begin(), stat->end()) : std::string();
+    const std::size_t name_end = text.rfind(')');
+    if (name_end != std::string::npos && name_end + 2 < text.size() &&
+        text[name_end + 2] == state) {
+      return true;
+    }
+    if (waited >= timeout_ms) {
+      return false;
+    }
+    usleep(5000);
+  }
+}
+
+long PtySession::sleeps() const {
+  const std::optional<Bytes> status = read_file("/proc/" + std::to_string(program_) + "/status");
+  const std::string text = status ? std::string(status->begin(), status->end()) : std::string();
+  const std::string field = "\nvoluntary_ctxt_switches:";
+  const std::size_t at = text.find(field);
+  return at == std::string::npos ? -1 : std::atol(text.c_str() + at + field.size());
+}
+
+bool PtySession::wait_slept_again(long before, int timeout_ms) const {
+  for (int waited = 0; waited < timeout_ms; waited += 5) {
+    if (sleeps() > before && wait_for_state('S', 0)) {
+      return true;
+    }
+    usleep(5000);
+  }
+  return false;
+}
+
+bool PtySession::wait_stopped(int timeout_ms) const { return wait_for_state('T', timeout_ms); }
+
+bool PtySession::wait_sleeping(int timeout_ms) const { return wait_for_state('S', timeout_ms); }
+
+void PtySession::resize(int rows, int columns) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  ioctl(master_, TIOCSWINSZ, &size);
 }
 
 PtySession::~PtySession() {

@@ -11,14 +11,15 @@ void ScriptedTerminal::write(std::string_view bytes) {
 }
 
 std::optional<unsigned char> ScriptedTerminal::read_byte(console::ReadMode mode,
-                                                         std::string_view output) {
+                                                         std::string_view output,
+                                                         std::string_view screen) {
   if (!output.empty()) {
     write(output);
   }
   // Record each read that follows new output or a change of mode, with what was on screen.
   if (keep_output_ && (reads_.empty() || reads_.back().mode != mode ||
                        reads_.back().output_size != output_.size())) {
-    reads_.push_back({mode, output_.size()});
+    reads_.push_back({mode, output_.size(), std::string(screen)});
   }
   if (position_ >= input_.size()) {
     return std::nullopt;

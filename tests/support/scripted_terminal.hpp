@@ -15,7 +15,8 @@ class ScriptedTerminal final : public console::Terminal {
       : input_(std::move(input)), is_terminal_(is_terminal) {}
 
   void write(std::string_view bytes) override;
-  std::optional<unsigned char> read_byte(console::ReadMode mode, std::string_view output) override;
+  std::optional<unsigned char> read_byte(console::ReadMode mode, std::string_view output,
+                                         std::string_view screen) override;
   bool output_is_terminal() const override { return is_terminal_; }
 
   // With keep_output off only the counts are kept, for very long sessions.
@@ -24,10 +25,12 @@ class ScriptedTerminal final : public console::Terminal {
   const std::string& output() const { return output_; }
   std::size_t write_count() const { return write_count_; }
   std::size_t input_left() const { return input_.size() - position_; }
-  // How much output had been written when each read began, and in which mode.
+  // How much output had been written when each read began, in which mode, and the screen that
+  // a resize or a resume would have drawn again.
   struct Read {
     console::ReadMode mode;
     std::size_t output_size;
+    std::string screen;
   };
   const std::vector<Read>& reads() const { return reads_; }
 

@@ -2,11 +2,15 @@
 
 #include <vterm.h>
 
+#include <cstdint>
+
+#include "text/charset.hpp"
+
 namespace vozodor::testing {
 
-VtermScreen::VtermScreen(int rows, int columns)
-    : rows_(rows), columns_(columns), vt_(vterm_new(rows, columns)) {
-  vterm_set_utf8(vt_, 0);
+VtermScreen::VtermScreen(int rows, int columns, bool utf8)
+    : rows_(rows), columns_(columns), utf8_(utf8), vt_(vterm_new(rows, columns)) {
+  vterm_set_utf8(vt_, utf8 ? 1 : 0);
   screen_ = vterm_obtain_screen(vt_);
   state_ = vterm_obtain_state(vt_);
   vterm_screen_reset(screen_, 1);
@@ -23,6 +27,13 @@ Cell VtermScreen::cell(int row, int column) const {
   vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &raw);
   Cell cell;
   cell.ch = raw.chars[0] == 0 ? ' ' : static_cast<char>(raw.chars[0]);
+  if (!utf8_ || raw.chars[0] == 0) {
+    cell.text = std::string(1, cell.ch);
+  } else {
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && raw.chars[i] != 0; ++i) {
+      text::append_utf8(cell.text, raw.chars[i]);
+    }
+  }
   cell.bold = raw.attrs.bold != 0;
   cell.blink = raw.attrs.blink != 0;
   if (VTERM_COLOR_IS_DEFAULT_FG(&raw.fg)) {
@@ -38,7 +49,7 @@ Cell VtermScreen::cell(int row, int column) const {
 std::string VtermScreen::row_text(int row) const {
   std::string text;
   for (int column = 1; column <= columns_; ++column) {
-    text.push_back(cell(row, column).ch);
+    text += cell(row, column).text;
   }
   text.erase(text.find_last_not_of(' ') + 1);
   return text;

@@ -1,4 +1,5 @@
-// An 80x25 terminal emulator screen (libvterm) that tests feed the program's output into.
+// A terminal emulator screen (libvterm), 80x25 unless told, that tests feed the program's
+// output into.
 #pragma once
 
 #include <string>
@@ -11,7 +12,8 @@ struct VTermState;
 namespace vozodor::testing {
 
 struct Cell {
-  char ch = ' ';
+  char ch = ' ';     // the character's low byte, enough for ASCII screens
+  std::string text;  // the character in UTF-8 on a UTF-8 screen, else `ch`; " " when empty
   bool bold = false;
   bool blink = false;
   int foreground = -1;  // the palette index, -1 for the default colour
@@ -19,7 +21,9 @@ struct Cell {
 
 class VtermScreen {
  public:
-  VtermScreen(int rows = 25, int columns = 80);
+  // With `utf8` the bytes are read as UTF-8, as a terminal in a UTF-8 locale reads them; else
+  // each byte is one character.
+  explicit VtermScreen(int rows = 25, int columns = 80, bool utf8 = false);
   ~VtermScreen();
   VtermScreen(const VtermScreen&) = delete;
   VtermScreen& operator=(const VtermScreen&) = delete;
@@ -29,7 +33,7 @@ class VtermScreen {
 
   // Row and column count from 1, as on the screen.
   Cell cell(int row, int column) const;
-  // The characters of one row, blanks at its end cut.
+  // The characters of one row in UTF-8, blanks at its end cut.
   std::string row_text(int row) const;
   int cursor_row() const;
   int cursor_column() const;
@@ -38,6 +42,7 @@ class VtermScreen {
  private:
   int rows_;
   int columns_;
+  bool utf8_;
   VTerm* vt_;
   VTermScreen* screen_;
   VTermState* state_;

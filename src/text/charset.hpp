@@ -1,0 +1,81 @@
+// The code pages of the excluded names: their names, their tables, and the conversions between
+// a code page's bytes and UTF-8. Paths and colours are never converted. Both front ends read
+// this one module; it needs nothing but the standard library.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vozodor::text {
+
+enum class Charset {
+  kRaw,     // no conversion: the bytes as they are
+  kCp437,   // DOS code page 437
+  kCp850,   // DOS code page 850
+  kLatin1,  // ISO 8859-1, whose characters are the bytes' own values
+};
+
+struct CharsetName {
+  std::string_view name;  // as the option, the variable and the document spell it
+  Charset charset;
+  const char* title;  // how the editor's messages call it
+  const char* about;  // one line for the list of charsets
+};
+
+inline constexpr std::array<CharsetName, 4> kCharsets{{
+    {"raw", Charset::kRaw, "raw", "the bytes as they are, the default"},
+    {"cp437", Charset::kCp437, "code page 437", "DOS code page 437, most boards"},
+    {"cp850", Charset::kCp850, "code page 850", "DOS code page 850, Western Europe"},
+    {"latin1", Charset::kLatin1, "Latin-1", "ISO 8859-1"},
+}};
+
+// The environment variable that names the charset when the option does not.
+inline constexpr const char* kCharsetVariable = "VOZODOR_CHARSET";
+
+// The charset asked for, and where its name came from.
+struct CharsetRequest {
+  std::string name;                // "raw" when neither the option nor the variable names one
+  bool from_option = false;        // the command line named it
+  std::optional<Charset> charset;  // nothing when the name is no charset's
+};
+
+// Gives the charset of a name, nothing for an unknown one.
+std::optional<Charset> charset_named(std::string_view name);
+const CharsetName& charset_entry(Charset charset);
+// "raw, cp437, cp850 or latin1", for the messages.
+std::string charset_choices();
+
+// Gives the request of the option when it is given, else of the variable when it is set and not
+// empty, else of raw.
+CharsetRequest charset_request(const std::optional<std::string>& option,
+                               const std::optional<std::string>& variable);
+
+// Gives the Unicode character of a byte in a code page; raw counts as Latin-1 here.
+char32_t character_of(Charset charset, unsigned char byte);
+
+// Gives the bytes as the code page's characters in UTF-8; raw gives them unchanged.
+std::string decode(Charset charset, std::string_view bytes);
+
+// Gives the text as a terminal is to show it: decoded, with each control character in caret
+// notation ("^[" for the escape, "^?" for 127, and "M-^[" for Latin-1's 155), so that a name
+// never reaches the terminal as a control sequence. For raw, only the control bytes 0 to 31
+// and 127 change.
+std::string decode_visible(Charset charset, std::string_view bytes);
+
+// Gives the text as a name goes out: for a terminal decode_visible, else decode.
+std::string shown(Charset charset, std::string_view bytes, bool on_terminal);
+
+// Gives the code page's bytes of a UTF-8 text; nothing when the text is not UTF-8 or holds a
+// character that the code page lacks. Raw gives the text unchanged, whatever it holds.
+std::optional<std::string> encode(Charset charset, std::string_view utf8);
+
+// Tells whether the bytes are valid UTF-8: no overlong forms, no surrogates, nothing beyond
+// U+10FFFF.
+bool is_utf8(std::string_view bytes);
+
+// Appends the character in UTF-8.
+void append_utf8(std::string& out, char32_t c);
+
+}  // namespace vozodor::text

@@ -1,0 +1,27 @@
+// The environment and the locale, asked for the charset of the excluded names.
+#include <langinfo.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+
+#include "text/charset.hpp"
+#include "text/locale.hpp"
+
+namespace vozodor::text {
+
+std::optional<std::string> charset_variable() {
+  const char* value = std::getenv(kCharsetVariable);
+  return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+}
+
+bool locale_is_utf8() {
+  // Only the character type: numbers are read and shown by the program's own rules.
+  if (std::setlocale(LC_CTYPE, "") == nullptr) {
+    return false;
+  }
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+}
+
+}  // namespace vozodor::text

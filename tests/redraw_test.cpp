@@ -1,0 +1,330 @@
+// The screen after a resize and after a stop and resume: the built binary on a pseudo-terminal,
+// under a real shell's job control where it matters, rendered by libvterm.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/run.hpp"
+#include "console/console.hpp"
+#include "io/files_posix.hpp"
+#include "io/path_probe_posix.hpp"
+#include "record/config_record.hpp"
+#include "support/files.hpp"
+#include "support/in_process.hpp"
+#include "support/pty_session.hpp"
+#include "support/scripted_terminal.hpp"
+#include "support/vterm_screen.hpp"
+
+namespace vozodor {
+namespace {
+
+using testing::PtySession;
+using testing::TempDir;
+using testing::VtermScreen;
+
+const std::string kPage1Prompt = "to display next page.\r\n";
+const std::string kListSizePrompt = "How many users will be listed? [1-99]\r\n";
+const std::string kClearHome = "\x1b[2J\x1b[H";
+
+int count_of(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++n;
+  }
+  return n;
+}
+
+// The rows of a screen that the bytes draw.
+std::vector<std::string> rendered(const std::string& bytes, int rows = 25, int columns = 80) {
+  VtermScreen screen(rows, columns);
+  screen.feed(bytes);
+  std::vector<std::string> text;
+  for (int row = 1; row <= rows; ++row) {
+    text.push_back(screen.row_text(row));
+  }
+  return text;
+}
+
+class Redrawn : public ::testing::Test {
+ protected:
+  Redrawn() {
+    record::ConfigRecord r;
+    r.set_users_listed(25);
+    r.set_text(record::kUserFilePath, "/var/bbbs/users.dat");
+    testing::write_file(dir_.file("zuno.cfg"), testing::to_bytes(r));
+  }
+  TempDir dir_;
+};
+
+TEST_F(Redrawn, AResizeAtAPageWritesItsScreenAgain) {
+  PtySession s({"zuno.cfg"}, dir_.path());
+  ASSERT_TRUE(s.wait_for(kPage1Prompt));
+  const std::string page = s.output();
+  ASSERT_EQ(page.rfind(kClearHome, 0), 0u);
+  ASSERT_TRUE(s.wait_sleeping());
+  s.resize(30, 100);
+  ASSERT_TRUE(s.wait_for(kPage1Prompt));
+  // The same screen, byte for byte, drawn on the larger window.
+  EXPECT_EQ(s.output().substr(page.size()), page);
+  const std::vector<std::string> rows = rendered(s.output().substr(page.size()), 30, 100);
+  EXPECT_EQ(rows[2], "Your previous ZUNO configuration is this:");
+  EXPECT_EQ(rows[4], "A) Users listed: 25");
+  EXPECT_EQ(rows[16], "to display next page.");
+  // The key read goes on.
+  s.send("z");
+  ASSERT_TRUE(s.wait_for("display previous page."));
+  s.send("0");
+  EXPECT_EQ(s.wait_exit().exit_status, 3);
+}
+
+// The other questions that wait for one key: the unreadable file's, and the path editors'.
+TEST(RedrawnQuestions, AResizeWritesTheirScreenAgain) {
+  const struct {
+    std::string name;
+    testing::Bytes file;
+    std::string key;                // sent once page 1 is there
+    std::string line;               // sent once the key's prompt is there
+    std::string prompt;             // the question's last line
+    std::vector<std::string> rows;  // on the screen drawn again, from row 1
+    std::string answer;
+    std::string then;
+  } cases[] = {
+      {"the unreadable file",
+       {1, 2, 3},
+       "",
+       "",
+       "any other key to DELETE it and continue\r\n",
+       {"An error occured when reading ZUNO configuration file zuno.cfg: Press A to",
+        "abort, any other key to DELETE it and continue"},
+       "a",
+       ""},
+      {"a user file that cannot be opened",
+       testing::Bytes(1206, 0),
+       "h",
+       "nothere.dat\r",
+       "any other key to re-enter.\r\n",
+       {"", "Name and location of BBBS user file, max. 200 characters", "",
+        "File nothere.dat doesn't exist!", " Press c to continue or any other key to re-enter."},
+       "c",
+       "H) BBBS user file: nothere.dat\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir dir;
+    testing::write_file(dir.file("zuno.cfg"), c.file);
+    PtySession s({"zuno.cfg"}, dir.path());
+    if (!c.key.empty()) {
+      ASSERT_TRUE(s.wait_for(kPage1Prompt));
+      s.send(c.key);
+      ASSERT_TRUE(s.wait_for("max. 200 characters\r\n"));
+      s.send(c.line);
+    }
+    ASSERT_TRUE(s.wait_for(c.prompt));
+    ASSERT_TRUE(s.wait_sleeping());
+    const std::size_t mark = s.output().size();
+    s.resize(30, 100);
+    ASSERT_TRUE(s.wait_for(c.prompt));
+    const std::string again = s.output().substr(mark);
+    EXPECT_EQ(again.rfind(kClearHome, 0), 0u);
+    const std::vector<std::string> rows = rendered(again, 30, 100);
+    for (std::size_t i = 0; i < c.rows.size(); ++i) {
+      EXPECT_EQ(rows[i], c.rows[i]) << i;
+    }
+    s.send(c.answer);
+    if (!c.then.empty()) {
+      ASSERT_TRUE(s.wait_for(c.then));
+      s.send("0");
+    }
+    EXPECT_EQ(s.wait_exit().exit_status, c.then.empty() ? 99 : 3);
+  }
+}
+
+TEST_F(Redrawn, ABurstOfSignalsWritesTheScreenOnce) {
+  PtySession s({"zuno.cfg"}, dir_.path());
+  ASSERT_TRUE(s.wait_for(kPage1Prompt));
+  const std::string page = s.output();
+  ASSERT_TRUE(s.wait_sleeping());
+  // Held still while the window changes five times; the resizes and the resume are one.
+  kill(s.pid(), SIGSTOP);
+  ASSERT_TRUE(s.wait_stopped());
+  for (int columns = 81; columns <= 85; ++columns) {
+    s.resize(25, columns);
+  }
+  kill(s.pid(), SIGCONT);
+  ASSERT_TRUE(s.wait_for(kPage1Prompt));
+  s.send("z");
+  ASSERT_TRUE(s.wait_for("display previous page."));
+  const std::string after = s.output().substr(page.size());
+  EXPECT_EQ(count_of(after, kPage1Prompt), 1) << after;
+  EXPECT_EQ(after.rfind(page, 0), 0u);
+  s.send("0");
+  EXPECT_EQ(s.wait_exit().exit_status, 3);
+}
+
+TEST_F(Redrawn, AResizeAtALinePromptWritesNothing) {
+  PtySession s({"zuno.cfg"}, dir_.path());
+  ASSERT_TRUE(s.wait_for(kPage1Prompt));
+  s.send("a");
+  ASSERT_TRUE(s.wait_for(kListSizePrompt));
+  ASSERT_TRUE(s.wait_sleeping());
+  const std::size_t mark = s.output().size();
+  const long sleeps = s.sleeps();
+  s.resize(30, 100);
+  // Woken by the signal and back in its read before the line comes.
+  ASSERT_TRUE(s.wait_slept_again(sleeps));
+  s.send("42\r");
+  ASSERT_TRUE(s.wait_for("A) Users listed: 42\r\n"));
+  ASSERT_TRUE(s.wait_for(kPage1Prompt));
+  // The echo of the line, then page 1: the prompt was not written again.
+  const std::string after = s.output().substr(mark);
+  EXPECT_EQ(after.rfind("42\r\n" + kClearHome + "\r\n\r\nYour previous", 0), 0u) << after;
+  s.send("0");
+  EXPECT_EQ(s.wait_exit().exit_status, 3);
+}
+
+// Stopped and continued by signals from elsewhere, as `kill -STOP` and `kill -CONT` do: the
+// terminal keeps the half-typed line, and Ctrl-R shows it again.
+TEST_F(Redrawn, AResumeAtALinePromptWritesItsScreenAndKeepsWhatWasTyped) {
+  testing::PtyOptions options;
+  options.job = testing::Job::kForeground;
+  PtySession s({"zuno.cfg"}, dir_.path(), options);
+  ASSERT_TRUE(s.wait_for(kPage1Prompt));
+  s.send("a");
+  ASSERT_TRUE(s.wait_for(kListSizePrompt));
+  s.send("4");
+  ASSERT_TRUE(s.wait_for("4"));
+  ASSERT_TRUE(s.wait_sleeping());
+  kill(s.pid(), SIGTSTP);
+  ASSERT_TRUE(s.wait_stopped());
+  kill(s.pid(), SIGCONT);
+  ASSERT_TRUE(s.wait_for(kClearHome + kListSizePrompt));
+  s.send("\x12");  // Ctrl-R: the terminal reprints the line typed so far
+  ASSERT_TRUE(s.wait_for("4"));
+  s.send("2\r");
+  ASSERT_TRUE(s.wait_for("A) Users listed: 42\r\n"));
+  ASSERT_TRUE(s.wait_for(kPage1Prompt));
+  s.send("0");
+  EXPECT_EQ(s.wait_exit().exit_status, 3);
+}
+
+// The operator's own road: the editor as a job of an interactive bash, resized at page 1,
+// stopped with Ctrl-Z and brought back with fg, resized again.
+TEST_F(Redrawn, AfterCtrlZAndFgThePageIsBackAndTheKeysWork) {
+  if (!testing::file_exists("/bin/bash")) {
+    GTEST_SKIP() << "no bash to run the editor as a job";
+  }
+  testing::PtyOptions options;
+  options.program = "/bin/bash";
+  options.environment = {"PS1=$ ", "HISTFILE=/dev/null", "TERM=xterm"};
+  PtySession shell({"--norc", "--noprofile", "-i"}, dir_.path(), options);
+  ASSERT_TRUE(shell.wait_for("$ "));
+  const std::string editor = std::filesystem::absolute(VOZODOR_BINARY).string();
+  shell.send(editor + " zuno.cfg\r");
+  ASSERT_TRUE(shell.wait_for(kPage1Prompt));
+  const std::string first = shell.output();
+  const std::string page = first.substr(first.rfind(kClearHome));
+  const std::vector<std::string> page_rows = rendered(page);
+  // A resize at page 1.
+  std::size_t mark = shell.output().size();
+  shell.resize(25, 100);
+  ASSERT_TRUE(shell.wait_for(kPage1Prompt));
+  EXPECT_EQ(shell.output().substr(mark), page);
+  // Ctrl-Z: the shell takes the terminal and writes its lines over the page.
+  shell.send("\x1a");
+  ASSERT_TRUE(shell.wait_for("Stopped"));
+  ASSERT_TRUE(shell.wait_for("$ "));
+  mark = shell.output().size();
+  shell.send("fg\r");
+  ASSERT_TRUE(shell.wait_for(kPage1Prompt));
+  // Everything after fg, the shell's echo included, leaves the page on the screen.
+  EXPECT_EQ(rendered(shell.output().substr(mark)), page_rows);
+  // A resize after the resume, and then keys in key mode again: no Enter needed.
+  mark = shell.output().size();
+  shell.resize(30, 90);
+  ASSERT_TRUE(shell.wait_for(kPage1Prompt));
+  EXPECT_EQ(shell.output().substr(mark), page);
+  shell.send("z");
+  ASSERT_TRUE(shell.wait_for("display previous page."));
+  shell.send("0");
+  ASSERT_TRUE(shell.wait_for("$ "));
+  shell.send("echo status=$?\r");
+  ASSERT_TRUE(shell.wait_for("status=3"));
+  shell.send("exit\r");
+  EXPECT_EQ(shell.wait_exit().exit_status, 0);
+}
+
+// Output that is no terminal gets exactly the bytes it always got, signals or not.
+TEST_F(Redrawn, RedirectedOutputIsNeverDrawnAgain) {
+  std::string outputs[2];
+  for (const bool signalled : {false, true}) {
+    SCOPED_TRACE(signalled ? "with signals" : "without");
+    testing::write_file(dir_.file("zuno.cfg"), testing::Bytes(1206, 0));
+    testing::PtyOptions options;
+    options.job = testing::Job::kForeground;
+    options.output_file = dir_.file("out");
+    PtySession s({"zuno.cfg"}, dir_.path(), options);
+    ASSERT_TRUE(s.wait_for_key_mode());
+    ASSERT_TRUE(s.wait_sleeping());
+    if (signalled) {
+      s.resize(30, 100);
+      kill(s.pid(), SIGWINCH);
+      kill(s.pid(), SIGTSTP);
+      ASSERT_TRUE(s.wait_stopped());
+      kill(s.pid(), SIGCONT);
+      ASSERT_TRUE(s.wait_for_key_mode());
+    }
+    s.send("a");
+    ASSERT_TRUE(s.wait_for_line_mode());
+    ASSERT_TRUE(s.wait_sleeping());
+    if (signalled) {
+      kill(s.pid(), SIGTSTP);
+      ASSERT_TRUE(s.wait_stopped());
+      kill(s.pid(), SIGCONT);
+    }
+    s.send("42\r0");
+    EXPECT_EQ(s.wait_exit().exit_status, 3);
+    const testing::Bytes out = testing::read_file(dir_.file("out")).value();
+    outputs[signalled ? 1 : 0].assign(out.begin(), out.end());
+  }
+  EXPECT_NE(outputs[0].find("A) Users listed: 42\n"), std::string::npos);
+  EXPECT_EQ(outputs[1], outputs[0]);
+}
+
+// What the terminal is handed to draw again: on a terminal every byte since the last clear,
+// which the output of each read ends; the question about an unreadable file, written before any
+// clear, comes back on a cleared screen. Other output has no screen to draw.
+TEST(RedrawnScreen, IsEverythingSinceTheLastClear) {
+  for (const bool terminal : {true, false}) {
+    SCOPED_TRACE(terminal ? "on a terminal" : "redirected");
+    const TempDir dir;
+    // The question, the walk, an editor on page 1, the colour page, a name and the save.
+    testing::ScriptedTerminal t(
+        "x" + testing::walk_input(dir.file("users.dat"), dir.file("bull.txt")) +
+            "b1.5\nz\raBob\n\r",
+        terminal);
+    console::Console console(t);
+    io::PosixFileSystem files;
+    io::PosixPathProbe probe;
+    testing::write_file(dir.file("zuno.cfg"), {1, 2, 3});
+    testing::write_file(dir.file("users.dat"), {1});
+    app::run({dir.file("zuno.cfg")}, console, files, probe);
+    ASSERT_GT(t.reads().size(), 20u);
+    for (const auto& read : t.reads()) {
+      if (!terminal) {
+        EXPECT_EQ(read.screen, "");
+        continue;
+      }
+      const std::string before = t.output().substr(0, read.output_size);
+      const std::size_t clear = before.rfind(kClearHome);
+      const std::string expected =
+          clear == std::string::npos ? kClearHome + before : before.substr(clear);
+      EXPECT_EQ(read.screen, expected) << read.output_size;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vozodor
