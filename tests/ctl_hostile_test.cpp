@@ -187,10 +187,17 @@ TEST(CtlHostile, ReadersNeverSeeAHalfWriteNorMakeAWriterOrTheEditorFail) {
     });
   }
   // Writers in turn: the companion's imports and the editor's saves, none of them refused.
+  std::string first_refusal;  // how the first refused write ended, for the failure message
   for (int i = 0; i < 300; ++i) {
     const auto r = i % 3 == 2 ? testing::run_binary({"zuno.cfg"}, "\r\r", dir.path())
                               : ctl({"import", "zuno.cfg", "doc" + std::to_string(i % 2)}, dir);
     refused += r.exit_status != 0 ? 1 : 0;
+    if (r.exit_status != 0 && first_refusal.empty()) {
+      first_refusal =
+          "write " + std::to_string(i) + ": status " + std::to_string(r.exit_status) +
+          (r.hung ? ", hung" : "") + ", errors \"" + r.errors + "\", output ending \"" +
+          r.output.substr(r.output.size() - std::min<std::size_t>(r.output.size(), 80)) + "\"";
+    }
   }
   writing = false;
   for (std::thread& t : readers) {
@@ -198,7 +205,7 @@ TEST(CtlHostile, ReadersNeverSeeAHalfWriteNorMakeAWriterOrTheEditorFail) {
   }
   EXPECT_GT(exports.load(), 0);
   EXPECT_EQ(torn.load(), 0);
-  EXPECT_EQ(refused.load(), 0);
+  EXPECT_EQ(refused.load(), 0) << first_refusal;
 }
 
 TEST(CtlHostile, KillsDuringACreateLeaveTheFileWholeOrAbsentAndNothingBeside) {

@@ -22,6 +22,15 @@ if grep -q "$(printf '\b')" "$folder/vozodor.txt" "$folder/vozodorctl.txt"; then
 fi
 grep -q '^WINDOWS' "$folder/vozodor.txt"
 grep -q '^WINDOWS' "$folder/vozodorctl.txt"
+# Static, and hardened as a PE is: address randomisation (high entropy) and no execution of data.
+for program in vozodor.exe vozodorctl.exe; do
+  headers=$(x86_64-w64-mingw32-objdump -p "$folder/$program")
+  for flag in HIGH_ENTROPY_VA DYNAMIC_BASE NX_COMPAT; do
+    echo "$headers" | grep -q "^[[:space:]]*$flag\$" || { echo "$program lacks $flag" >&2; exit 1; }
+  done
+  dlls=$(echo "$headers" | sed -n 's/^[[:space:]]*DLL Name: //p' | sort | tr '\n' ' ')
+  [ "$dlls" = "ADVAPI32.dll KERNEL32.dll msvcrt.dll " ] || { echo "$program needs $dlls" >&2; exit 1; }
+done
 "$wine" "$folder/vozodor.exe" --version | grep -q '^vozodor [0-9]'
 "$wine" "$folder/vozodorctl.exe" keys | grep -q '^users_listed '
 echo "the zip holds both programs, the documents and the manuals, and its programs run"
