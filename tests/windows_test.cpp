@@ -324,15 +324,18 @@ TEST(WindowsFiles, ACreateEndedAtAnyMomentLeavesAWholeFileOrNothing) {
     usleep(static_cast<useconds_t>(delay(random)));
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
-    // The server of wine closes what the killed program held; then the folder is looked at.
+    // The server of wine closes what the killed program held, a moment later; until then the
+    // name of its own may still be there, and go while it is looked at.
     std::vector<std::string> names;
     for (int tries = 0; tries < 500; ++tries) {
       names.clear();
-      for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+      std::error_code gone;
+      for (const auto& e : std::filesystem::directory_iterator(dir.path(), gone)) {
         names.push_back(e.path().filename().string());
       }
-      if (names.empty() || (names.size() == 1 && std::filesystem::file_size(dir.file(names[0])) ==
-                                                     record::kRecordSize)) {
+      if (names.empty() ||
+          (names == std::vector<std::string>{"zuno.cfg"} &&
+           std::filesystem::file_size(dir.file("zuno.cfg"), gone) == record::kRecordSize)) {
         break;
       }
       usleep(10000);
@@ -342,7 +345,13 @@ TEST(WindowsFiles, ACreateEndedAtAnyMomentLeavesAWholeFileOrNothing) {
       ++none;
       continue;
     }
-    ASSERT_EQ(names, std::vector<std::string>{"zuno.cfg"});
+    std::string listing;
+    for (const std::string& name : names) {
+      std::error_code gone;
+      listing += " " + name + " (" +
+                 std::to_string(std::filesystem::file_size(dir.file(name), gone)) + " bytes)";
+    }
+    ASSERT_EQ(names, std::vector<std::string>{"zuno.cfg"}) << "left:" << listing;
     EXPECT_EQ(testing::read_file(dir.file("zuno.cfg"))->size(), record::kRecordSize);
     ++made;
   }
