@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "io/errors_windows.hpp"
@@ -118,6 +119,30 @@ std::optional<FileId> id_of(HANDLE h) {
   return FileId{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
 }
 
+// The folder part of a path, with its separator; empty for a bare name.
+std::string folder_of(const std::string& path) {
+  const std::size_t separator = path.find_last_of("\\/:");
+  return separator == std::string::npos ? "" : path.substr(0, separator + 1);
+}
+
+// Writes every byte at the handle's position; false with the reason in GetLastError.
+bool write_whole(HANDLE h, std::span<const std::uint8_t> bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD put = 0;
+    if (WriteFile(h, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &put, nullptr) ==
+        0) {
+      return false;
+    }
+    if (put == 0) {
+      SetLastError(ERROR_WRITE_FAULT);
+      return false;
+    }
+    done += put;
+  }
+  return true;
+}
+
 bool set_delete_on_close(HANDLE h, bool doomed) {
   FILE_DISPOSITION_INFO disposition{};
   disposition.DeleteFile = doomed ? TRUE : FALSE;
@@ -180,9 +205,44 @@ std::optional<int> WindowsFileSystem::create(const std::string& path) {
 
 bool WindowsFileSystem::create_complete(const std::string& path,
                                         std::span<const std::uint8_t> bytes) {
+  // Written whole under a name of its own beside the file, which the system deletes as the handle
+  // closes, however the program ends; then the file's name is linked to it, which fails when the
+  // name is taken. The file appears whole or not at all, and nothing is left beside it.
+  static unsigned long made = 0;
+  const std::string temporary = folder_of(path) + ".vozodorctl-" +
+                                std::to_string(GetCurrentProcessId()) + "-" +
+                                std::to_string(++made);
+  const HANDLE h =
+      CreateFileA(temporary.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, kShareEverything,
+                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const int error = open_failure(temporary, GetLastError());
+    return fail(error == EEXIST ? EIO : error);  // the name beside it, not the file's, was taken
+  }
+  if (!write_whole(h, bytes) || FlushFileBuffers(h) == 0) {
+    const int error = windows_reason(GetLastError());
+    CloseHandle(h);
+    return fail(error);
+  }
+  if (CreateHardLinkA(path.c_str(), temporary.c_str(), nullptr) == 0) {
+    const DWORD error = GetLastError();
+    CloseHandle(h);
+    // A file system without links (FAT, some shares): the file is made in place instead.
+    if (error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED) {
+      return create_in_place(path, bytes);
+    }
+    return fail(open_failure(path, error));
+  }
+  CloseHandle(h);
+  return true;
+}
+
+bool WindowsFileSystem::create_in_place(const std::string& path,
+                                        std::span<const std::uint8_t> bytes) {
   // The name is taken at once or not at all (CREATE_NEW), shared with nobody until the file is
-  // whole, and marked for deletion until then: a program ended meanwhile leaves nothing, since
-  // the system deletes the file as it closes the handle.
+  // whole, and marked for deletion until then: a program ended meanwhile leaves nothing but in
+  // the moment between the create and the mark, since the system deletes the file as it closes
+  // the handle.
   const HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
@@ -194,16 +254,8 @@ bool WindowsFileSystem::create_complete(const std::string& path,
     DeleteFileA(path.c_str());
     return fail(error);
   }
-  std::size_t done = 0;
-  bool whole = true;
-  while (whole && done < bytes.size()) {
-    DWORD put = 0;
-    whole = WriteFile(h, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &put,
-                      nullptr) != 0 &&
-            put > 0;
-    done += put;
-  }
-  whole = whole && FlushFileBuffers(h) != 0 && set_delete_on_close(h, false);
+  const bool whole =
+      write_whole(h, bytes) && FlushFileBuffers(h) != 0 && set_delete_on_close(h, false);
   const int error = whole ? 0 : windows_reason(GetLastError());
   // A handle whose file is still marked takes the file with it.
   const bool closed = CloseHandle(h) != 0;
