@@ -12,7 +12,10 @@
 //   a write in progress, which takes microseconds. They never touch the editor's lock, so a
 //   reader can never make an editor or a companion write fail, and a read never sees a write
 //   half done.
-// - Whether somebody holds the editor's lock is found by looking, never by trying to take it.
+// - Whoever holds the editor's lock also holds a shared lock of the same kind on one byte far
+//   beyond any record (the holder's mark), so that whether somebody holds it is found by asking
+//   about that byte, never by trying the editor's lock. The reads' and writes' locks stop short
+//   of the mark.
 //
 // Every call that fails leaves the reason in `error()`: the system's error number, or one of the
 // reasons below.

@@ -7,7 +7,6 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -59,13 +58,17 @@ bool lock_unsupported(int error) {
   return error == EINVAL || error == ENOLCK || error == EOPNOTSUPP || error == EBADF;
 }
 
-// Waits for an open-file-description lock on the whole file (the record and whatever follows).
+// The byte far beyond any record that whoever holds the editor's lock also holds a shared
+// open-file-description lock on, so that others can tell it is held without trying the flock.
+constexpr off_t kHolderMark = off_t{1} << 62;
+
+// Waits for an open-file-description lock on the record and whatever follows it, up to the mark.
 bool lock_bytes(int fd, short type) {
   struct flock range {};
   range.l_type = type;
   range.l_whence = SEEK_SET;
   range.l_start = 0;
-  range.l_len = 0;
+  range.l_len = kHolderMark;
   while (::fcntl(fd, F_OFD_SETLKW, &range) != 0) {
     if (errno != EINTR) {
       return lock_unsupported(errno);
@@ -78,6 +81,7 @@ void unlock_bytes(int fd) {
   struct flock range {};
   range.l_type = F_UNLCK;
   range.l_whence = SEEK_SET;
+  range.l_len = kHolderMark;
   const int saved = errno;
   ::fcntl(fd, F_OFD_SETLK, &range);
   errno = saved;
@@ -208,6 +212,14 @@ std::optional<int> PosixFileSystem::keep_if_regular(int fd, bool must_be_empty) 
     fail(errno);
     return std::nullopt;
   }
+  // The holder's mark; where the file system has no such locks, nobody can tell, which costs
+  // only the readers' note.
+  struct flock mark {};
+  mark.l_type = F_RDLCK;
+  mark.l_whence = SEEK_SET;
+  mark.l_start = kHolderMark;
+  mark.l_len = 1;
+  ::fcntl(fd, F_OFD_SETLK, &mark);
   return held.release();
 }
 
@@ -397,11 +409,8 @@ std::optional<int> PosixFileSystem::open_for_reading(const std::string& path) {
 }
 
 bool PosixFileSystem::begin_read(int fd) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    return fail(errno);
-  }
-  return !S_ISREG(st.st_mode) || lock_bytes(fd, F_RDLCK) || fail(errno);
+  // A pipe has no such locks: lock_bytes takes that as nothing to wait for.
+  return lock_bytes(fd, F_RDLCK) || fail(errno);
 }
 
 void PosixFileSystem::end_read(int fd) { unlock_bytes(fd); }
@@ -452,44 +461,13 @@ std::optional<std::size_t> PosixFileSystem::read_some(int fd, std::span<std::uin
 }
 
 bool PosixFileSystem::held_by_another(int fd) {
-  // The kernel's table of locks names each by device and inode: "1: FLOCK ADVISORY WRITE 1234
-  // 08:01:5678 0 EOF". A reader holds no flock of its own, so one on this file is another's.
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    return false;
-  }
-  char name[64];
-  std::snprintf(name, sizeof name, " %02x:%02x:%llu ", ::major(st.st_dev), ::minor(st.st_dev),
-                static_cast<unsigned long long>(st.st_ino));
-  Descriptor table(::open("/proc/locks", O_RDONLY | O_CLOEXEC));
-  if (table.get() < 0) {
-    return false;  // cannot be known here, so nothing is said
-  }
-  std::string text;
-  char buffer[16384];
-  for (;;) {
-    const ssize_t got = ::read(table.get(), buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) {
-      continue;
-    }
-    if (got <= 0 || text.size() > (std::size_t{16} << 20)) {
-      break;
-    }
-    text.append(buffer, static_cast<std::size_t>(got));
-  }
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    end = end == std::string::npos ? text.size() : end;
-    const std::string_view line(text.data() + start, end - start);
-    // Lines with "->" are waiters, not holders.
-    if (line.find(" FLOCK ") != std::string_view::npos &&
-        line.find("->") == std::string_view::npos && line.find(name) != std::string_view::npos) {
-      return true;
-    }
-    start = end + 1;
-  }
-  return false;
+  // Asked without taking anything: would an exclusive lock on the holder's mark meet another's?
+  struct flock mark {};
+  mark.l_type = F_WRLCK;
+  mark.l_whence = SEEK_SET;
+  mark.l_start = kHolderMark;
+  mark.l_len = 1;
+  return ::fcntl(fd, F_OFD_GETLK, &mark) == 0 && mark.l_type != F_UNLCK;
 }
 
 bool PosixFileSystem::close(int fd) { return ::close(fd) == 0 || fail(errno); }
