@@ -896,13 +896,13 @@ int print_completion_table(const Context& c) {
 }
 
 // Stores an option's value; gives a status when the run ends here.
-std::optional<int> take_option(Context& c, const OptionSpec& spec, const char* argument,
+std::optional<int> take_option(Context& c, const OptionSpec& chosen, const char* argument,
                                bool& help) {
   Options& o = c.options;
-  if (!spec.everywhere) {
-    o.given.push_back(spec.id);
+  if (!chosen.everywhere) {
+    o.given.push_back(chosen.id);
   }
-  switch (spec.id) {
+  switch (chosen.id) {
     case Opt::kHelp:
       help = true;
       break;
@@ -1008,20 +1008,20 @@ std::optional<int> parse_options(Context& c, Arguments args, Arguments& argument
   int code = 0;
   // The leading "-" hands each argument over in its place (as code 1); "--" ends the options.
   while ((code = getopt_long(argc, argv.data(), shorts.c_str(), longs.data(), nullptr)) != -1) {
-    const OptionSpec* spec = nullptr;
+    const OptionSpec* chosen = nullptr;
     if (code >= kFirstLongCode && code < kFirstLongCode + static_cast<int>(std::size(kOptions))) {
-      spec = &kOptions[code - kFirstLongCode];
+      chosen = &kOptions[code - kFirstLongCode];
     } else {
       for (const OptionSpec& o : kOptions) {
-        spec = o.letter != 0 && o.letter == code ? &o : spec;
+        chosen = o.letter != 0 && o.letter == code ? &o : chosen;
       }
     }
     if (code == 1) {
       arguments.emplace_back(optarg);
     } else if (code == kCompletionCode) {
       return print_completion_table(c);
-    } else if (spec != nullptr) {
-      if (const std::optional<int> ended = take_option(c, *spec, optarg, help)) {
+    } else if (chosen != nullptr) {
+      if (const std::optional<int> ended = take_option(c, *chosen, optarg, help)) {
         return ended;
       }
     } else {
