@@ -75,4 +75,25 @@ std::string describe_windows_reason(int reason) {
   return message.empty() ? "Windows error " + std::to_string(kKeptCodes - reason) : message;
 }
 
+std::optional<std::size_t> read_until_full(void* handle, std::span<std::uint8_t> bytes,
+                                           unsigned long& code) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD got = 0;
+    if (ReadFile(handle, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &got,
+                 nullptr) == 0) {
+      if (GetLastError() == ERROR_BROKEN_PIPE || GetLastError() == ERROR_HANDLE_EOF) {
+        break;  // the writer of a pipe has gone: its end
+      }
+      code = GetLastError();
+      return std::nullopt;
+    }
+    if (got == 0) {
+      break;
+    }
+    done += got;
+  }
+  return done;
+}
+
 }  // namespace vozodor::io

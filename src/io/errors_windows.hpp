@@ -2,6 +2,10 @@
 // where the front ends act on one, the Windows error code itself everywhere else.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 
 namespace vozodor::io {
@@ -12,5 +16,10 @@ int windows_reason(unsigned long code);
 
 // The reason as a message ends, in the system's words for a kept code.
 std::string describe_windows_reason(int reason);
+
+// Reads from the handle until the span is full or it ends (a pipe whose writer has gone ends
+// too); gives how many bytes came, or nothing with the Windows error code in `code`.
+std::optional<std::size_t> read_until_full(void* handle, std::span<std::uint8_t> bytes,
+                                           unsigned long& code);
 
 }  // namespace vozodor::io

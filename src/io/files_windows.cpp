@@ -432,21 +432,10 @@ bool WindowsFileSystem::read_from_start(int fd, std::span<std::uint8_t> bytes) {
 
 std::optional<std::size_t> WindowsFileSystem::read_some(int fd, std::span<std::uint8_t> bytes) {
   const HANDLE h = handle_of(fd);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    DWORD got = 0;
-    if (ReadFile(h, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &got, nullptr) ==
-        0) {
-      if (GetLastError() == ERROR_BROKEN_PIPE || GetLastError() == ERROR_HANDLE_EOF) {
-        break;  // the writer of a pipe has gone: its end
-      }
-      fail(windows_reason(GetLastError()));
-      return std::nullopt;
-    }
-    if (got == 0) {
-      break;
-    }
-    done += got;
+  unsigned long code = 0;
+  const std::optional<std::size_t> done = read_until_full(h, bytes, code);
+  if (!done) {
+    fail(windows_reason(code));
   }
   return done;
 }

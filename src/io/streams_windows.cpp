@@ -131,21 +131,10 @@ WindowsStreams::~WindowsStreams() {
 
 std::optional<std::size_t> WindowsStreams::read_input(std::span<std::uint8_t> bytes) {
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    DWORD got = 0;
-    if (ReadFile(input, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &got,
-                 nullptr) == 0) {
-      if (GetLastError() == ERROR_BROKEN_PIPE || GetLastError() == ERROR_HANDLE_EOF) {
-        break;  // the writer of the pipe has gone: the end of input
-      }
-      fail(windows_reason(GetLastError()));
-      return std::nullopt;
-    }
-    if (got == 0) {
-      break;
-    }
-    done += got;
+  unsigned long code = 0;
+  const std::optional<std::size_t> done = read_until_full(input, bytes, code);
+  if (!done) {
+    fail(windows_reason(code));
   }
   return done;
 }
