@@ -490,16 +490,21 @@ TEST(CtlHostile, SourcesMayBePipesAndDanglingLinksGetTheirTarget) {
     close(launch.input_fd);
     EXPECT_EQ(r.exit_status, 0) << r.output << r.errors;
   }
-  // A named FIFO with a writer, as a source.
+  // A named FIFO with a writer, as a source. The writer has come and gone before the program
+  // starts (a reader of the test's own keeps what it wrote): a FIFO whose writer has not come yet
+  // reads as ended, never as a wait, so a writer racing the program would make the test flaky.
   ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
-  std::thread writer([&] {
-    const int fd = open(dir.file("fifo").c_str(), O_WRONLY);
-    (void)!write(fd, document.data(), document.size());
+  {
+    const int keeper = open(dir.file("fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = open(dir.file("fifo").c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(keeper, 0);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(write(fd, document.data(), document.size()), static_cast<ssize_t>(document.size()));
     close(fd);
-  });
-  r = ctl({"create", "--from=fifo", "from-fifo.cfg"}, dir);
-  writer.join();
-  EXPECT_EQ(r.exit_status, 0) << r.errors;
+    r = ctl({"create", "--from=fifo", "from-fifo.cfg"}, dir);
+    close(keeper);
+    EXPECT_EQ(r.exit_status, 0) << r.errors;
+  }
   // A dangling link: its target is made, as the editor makes it, by either command.
   if (testing::programs_are_windows()) {
     std::printf(
