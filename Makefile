@@ -58,7 +58,7 @@ package-windows: windows
 	@cmake --build $(WINDOWS_BUILD) --target package-windows
 
 test: build-tests
-	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@scripts/run-tests $(BUILD) $(JOBS)
 
 # `make run` and `make test` as the README gives them, on a new Debian 12 root that holds only
 # make and git (as root).

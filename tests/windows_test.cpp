@@ -45,6 +45,7 @@ std::string windows_name(const std::string& unix_path) {
   return name;
 }
 const std::string kEditorExe = windows_name(from_environment("VOZODOR_EXE"));
+const std::string kCompanionExe = windows_name(from_environment("VOZODORCTL_EXE"));
 
 testing::ProcessResult ctl(const std::vector<std::string>& args, const TempDir& dir) {
   testing::Launch launch;
@@ -61,6 +62,34 @@ record::ConfigRecord coloured() {
   r.set_text(record::row_colour(9), "\x1b[0;5;36m");
   r.set_text(record::row_colour(11), "\x1b[1;5;33m");
   return r;
+}
+
+// Waits for the witness's report of the console's modes and the program's ending; gives the
+// ending, and checks that the modes are as they were found.
+std::string witnessed_ending(testing::PtySession& session) {
+  const auto r = session.wait_exit(10000);
+  const std::size_t at = r.output.find("witness: input ");
+  EXPECT_NE(at, std::string::npos) << r.output;
+  if (at == std::string::npos) {
+    return "";
+  }
+  unsigned long in_before = 0;
+  unsigned long out_before = 0;
+  unsigned long in_after = 0;
+  unsigned long out_after = 0;
+  unsigned long status = 0;
+  EXPECT_EQ(std::sscanf(r.output.c_str() + at,
+                        "witness: input %lx output %lx before, input %lx output %lx after, "
+                        "ended %lx",
+                        &in_before, &out_before, &in_after, &out_after, &status),
+            5);
+  EXPECT_EQ(in_after, in_before) << "the input mode was not given back";
+  EXPECT_EQ(out_after, out_before) << "the output mode was not given back";
+  // And the terminal as wine's console found it.
+  EXPECT_TRUE(testing::same_mode(session.mode(), session.initial_mode()));
+  char text[16];
+  std::snprintf(text, sizeof text, "%lx", status);
+  return text;
 }
 
 // The editor under the witness on a pseudo-terminal, its screen rendered as it goes.
@@ -89,33 +118,8 @@ class OnTheConsole : public ::testing::Test {
     return shown && session_->wait_for_key_mode();
   }
 
-  // Waits for the witness's report of the console's modes and the program's ending; gives the
-  // ending, and checks that the modes are as they were found.
-  std::string ended() {
-    const auto r = session_->wait_exit(10000);
-    const std::size_t at = r.output.find("witness: input ");
-    EXPECT_NE(at, std::string::npos) << r.output;
-    if (at == std::string::npos) {
-      return "";
-    }
-    unsigned long in_before = 0;
-    unsigned long out_before = 0;
-    unsigned long in_after = 0;
-    unsigned long out_after = 0;
-    unsigned long status = 0;
-    EXPECT_EQ(std::sscanf(r.output.c_str() + at,
-                          "witness: input %lx output %lx before, input %lx output %lx after, "
-                          "ended %lx",
-                          &in_before, &out_before, &in_after, &out_after, &status),
-              5);
-    EXPECT_EQ(in_after, in_before) << "the input mode was not given back";
-    EXPECT_EQ(out_after, out_before) << "the output mode was not given back";
-    // And the terminal as wine's console found it.
-    EXPECT_TRUE(testing::same_mode(session_->mode(), session_->initial_mode()));
-    char text[16];
-    std::snprintf(text, sizeof text, "%lx", status);
-    return text;
-  }
+  // The witness's report once the editor has ended.
+  std::string ended() { return witnessed_ending(*session_); }
 
   TempDir dir_;
   std::optional<testing::PtySession> session_;
@@ -194,6 +198,31 @@ TEST_F(OnTheConsole, CtrlCAtALineGivesTheConsoleBackAndSavesNothing) {
   session_->send("\x03");
   EXPECT_EQ(ended(), "c000013a");
   EXPECT_EQ(testing::read_file(dir_.file("zuno.cfg")), testing::to_bytes(coloured()));
+}
+
+// The companion reading a document typed on the console: a whole line typed, then Ctrl-C. The
+// console cuts the read short with nothing read, which must not be taken for the end of the
+// document; the program ends as on Ctrl-C, with the console's modes given back and nothing
+// imported.
+TEST(WindowsConsole, CtrlCInTheCompanionGivesTheConsoleBackAndImportsNothing) {
+  if (!testing::programs_are_windows() || kWitness.empty()) {
+    GTEST_SKIP() << "runs the Windows build under wine only";
+  }
+  const TempDir dir;
+  const Bytes original = testing::to_bytes(coloured());
+  testing::write_file(dir.file("zuno.cfg"), original);
+  testing::PtyOptions options;
+  options.program = kWitness;
+  testing::PtySession session({kCompanionExe, "import", "--partial", "zuno.cfg", "-"}, dir.path(),
+                              options);
+  // Wine's console host has the terminal once it is in raw mode; the console echoes what is
+  // typed once the program reads it.
+  ASSERT_TRUE(session.wait_for_key_mode());
+  session.send("{\"users_listed\": 5}\r");
+  ASSERT_TRUE(session.wait_for("{\"users_listed\": 5}", 20000));
+  session.send("\x03");
+  EXPECT_EQ(witnessed_ending(session), "c000013a") << session.output();
+  EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), original);
 }
 
 // The editor holding its file on a terminal, while other programs try it.

@@ -76,6 +76,26 @@ bool write_whole(HANDLE handle, std::string_view bytes, int& error) {
   return true;
 }
 
+// The consoles' output modes as found, while they are taken, for the way out through Ctrl-C,
+// Ctrl-Break or the console being closed, which ends the process without running destructors.
+struct TakenMode {
+  HANDLE handle = nullptr;
+  DWORD saved = 0;
+  bool taken = false;
+};
+TakenMode g_taken[2];
+
+BOOL WINAPI on_console_event(DWORD) {
+  for (const TakenMode& mode : g_taken) {
+    if (mode.taken) {
+      SetConsoleMode(mode.handle, mode.saved);
+    }
+  }
+  // As the system's own handler ends a program on Ctrl-C, and with nothing else run meanwhile.
+  TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+  return TRUE;
+}
+
 // Turns on the console's escape sequences for output; true when the mode was changed.
 bool take_escape_mode(HANDLE handle, unsigned long& saved) {
   DWORD mode = 0;
@@ -118,9 +138,18 @@ std::optional<ClosedStreams> open_missing_standard_streams() {
 WindowsStreams::WindowsStreams(ClosedStreams closed) : closed_(closed) {
   output_mode_taken_ = take_escape_mode(GetStdHandle(STD_OUTPUT_HANDLE), saved_output_mode_);
   errors_mode_taken_ = take_escape_mode(GetStdHandle(STD_ERROR_HANDLE), saved_errors_mode_);
+  if (output_mode_taken_ || errors_mode_taken_) {
+    // The errors' first, so that the output's mode is the last put back where both are one.
+    g_taken[0] = {GetStdHandle(STD_ERROR_HANDLE), saved_errors_mode_, errors_mode_taken_};
+    g_taken[1] = {GetStdHandle(STD_OUTPUT_HANDLE), saved_output_mode_, output_mode_taken_};
+    SetConsoleCtrlHandler(on_console_event, TRUE);
+  }
 }
 
 WindowsStreams::~WindowsStreams() {
+  if (output_mode_taken_ || errors_mode_taken_) {
+    SetConsoleCtrlHandler(on_console_event, FALSE);
+  }
   if (errors_mode_taken_) {
     SetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), saved_errors_mode_);
   }
@@ -131,10 +160,38 @@ WindowsStreams::~WindowsStreams() {
 
 std::optional<std::size_t> WindowsStreams::read_input(std::span<std::uint8_t> bytes) {
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  if (is_console(input)) {
+    return read_console(input, bytes);
+  }
   unsigned long code = 0;
   const std::optional<std::size_t> done = read_until_full(input, bytes, code);
   if (!done) {
     fail(windows_reason(code));
+  }
+  return done;
+}
+
+std::optional<std::size_t> WindowsStreams::read_console(void* input,
+                                                        std::span<std::uint8_t> bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD got = 0;
+    SetLastError(ERROR_SUCCESS);
+    const BOOL read = ReadFile(input, bytes.data() + done, static_cast<DWORD>(bytes.size() - done),
+                               &got, nullptr);
+    // Ctrl-C and Ctrl-Break cut a read short with nothing read: that is no end of the input, and
+    // the read waits again while the handler ends the program.
+    if (got == 0 && GetLastError() == ERROR_OPERATION_ABORTED) {
+      continue;
+    }
+    if (read == 0) {
+      fail(windows_reason(GetLastError()));
+      return std::nullopt;
+    }
+    if (got == 0) {
+      break;  // Ctrl-Z at the start of a line
+    }
+    done += got;
   }
   return done;
 }

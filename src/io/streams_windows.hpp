@@ -22,6 +22,9 @@ class WindowsStreams final : public Streams {
   bool errors_are_terminal() override;
 
  private:
+  // Reads the console line by line until `bytes` is full or the input ends.
+  std::optional<std::size_t> read_console(void* input, std::span<std::uint8_t> bytes);
+
   ClosedStreams closed_;
   unsigned long saved_output_mode_ = 0;
   unsigned long saved_errors_mode_ = 0;
