@@ -349,8 +349,18 @@ Problem malformed(const Field& field, std::string_view value, const std::string&
 }
 
 // The texts' judgement, whatever their kind: a terminator first, then the kind's own test.
-std::optional<std::string> unterminated(const StoredText& t) {
-  return t.terminated ? std::nullopt : std::optional<std::string>("has no terminator");
+template <typename KindTest>
+std::optional<std::string> text_refused(const Field& f, const record::ConfigRecord& r,
+                                        KindTest kind_test) {
+  const StoredText t = read_text(r, f.text);
+  if (!t.terminated) {
+    return "has no terminator";
+  }
+  return kind_test(t.text);
+}
+
+std::string longer_than(const std::string& text, std::size_t limit) {
+  return quoted(text) + " is longer than " + std::to_string(limit) + " characters";
 }
 
 bool same_text(const Field& f, const record::ConfigRecord& a, const record::ConfigRecord& b) {
@@ -471,15 +481,12 @@ std::string path_shown(const Field& f, const record::ConfigRecord& r, const Show
 }
 std::optional<std::string> path_refused(const Field& f, const record::ConfigRecord& r,
                                         std::optional<double>, const std::string&) {
-  const StoredText t = read_text(r, f.text);
-  if (std::optional<std::string> why = unterminated(t)) {
-    return why;
-  }
-  if (!settings::path_fits(t.text)) {
-    return quoted(t.text) + " is longer than " + std::to_string(settings::kPathRoom) +
-           " characters";
-  }
-  return std::nullopt;
+  return text_refused(f, r, [](const std::string& path) -> std::optional<std::string> {
+    if (!settings::path_fits(path)) {
+      return longer_than(path, settings::kPathRoom);
+    }
+    return std::nullopt;
+  });
 }
 // The user file is only opened and closed; the bulletin is not created.
 std::optional<std::string> user_file_warning(io::PathProbe& probe, const std::string& path) {
@@ -529,14 +536,12 @@ std::optional<Problem> parse_colour_value(const Field& field, std::string_view v
 }
 std::optional<std::string> colour_refused(const Field& f, const record::ConfigRecord& r,
                                           std::optional<double>, const std::string&) {
-  const StoredText t = read_text(r, f.text);
-  if (std::optional<std::string> why = unterminated(t)) {
-    return why;
-  }
-  if (!colour_name(t.text)) {
-    return quoted(t.text) + " is not a palette colour";
-  }
-  return std::nullopt;
+  return text_refused(f, r, [](const std::string& sequence) -> std::optional<std::string> {
+    if (!colour_name(sequence)) {
+      return quoted(sequence) + " is not a palette colour";
+    }
+    return std::nullopt;
+  });
 }
 
 // The excluded names.
@@ -549,15 +554,12 @@ std::string name_shown(const Field& f, const record::ConfigRecord& r, const Show
 }
 std::optional<std::string> name_refused(const Field& f, const record::ConfigRecord& r,
                                         std::optional<double>, const std::string&) {
-  const StoredText t = read_text(r, f.text);
-  if (std::optional<std::string> why = unterminated(t)) {
-    return why;
-  }
-  if (!settings::name_accepted(t.text)) {
-    return quoted(t.text) + " is longer than " + std::to_string(settings::kLongestName) +
-           " characters";
-  }
-  return std::nullopt;
+  return text_refused(f, r, [](const std::string& name) -> std::optional<std::string> {
+    if (!settings::name_accepted(name)) {
+      return longer_than(name, settings::kLongestName);
+    }
+    return std::nullopt;
+  });
 }
 
 // In the order of settings::Kind.
