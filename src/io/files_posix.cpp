@@ -324,9 +324,11 @@ bool PosixFileSystem::copy_to_new(int fd, const std::string& path, bool& created
   }
   created = true;
   const timespec times[2] = {st.st_atim, st.st_mtim};
-  if (!write_all(copy.get(), bytes) || (::futimens(copy.get(), times) != 0 && fail(errno)) ||
-      !sync(copy.get()) || (::close(copy.release()) != 0 && fail(errno)) ||
-      (!sync_folder(path) && fail(errno))) {
+  const bool whole = write_all(copy.get(), bytes) &&
+                     (::futimens(copy.get(), times) == 0 || fail(errno)) && sync(copy.get()) &&
+                     (::close(copy.release()) == 0 || fail(errno)) &&
+                     (sync_folder(path) || fail(errno));
+  if (!whole) {
     const int reason = error();
     ::unlink(path.c_str());
     return fail(reason);
