@@ -17,6 +17,7 @@
 #include <random>
 #include <set>
 #include <thread>
+#include <utility>
 
 #include "ctl/commands.hpp"
 #include "ctl/document.hpp"
@@ -37,8 +38,7 @@ using testing::TempDir;
 
 testing::ProcessResult ctl(const std::vector<std::string>& args, const TempDir& dir,
                            const std::string& input = "", testing::Launch launch = {}) {
-  launch.program = VOZODORCTL_BINARY;
-  return testing::run_binary(args, input, dir.path(), launch);
+  return testing::run_companion(args, dir.path(), input, std::move(launch));
 }
 
 // A walked record with the given list size (250 is one the editors refuse).
@@ -48,9 +48,7 @@ record::ConfigRecord sample(std::int16_t users) {
   return r;
 }
 
-void write_record(const TempDir& dir, const std::string& name, const record::ConfigRecord& r) {
-  testing::write_file(dir.file(name), testing::to_bytes(r));
-}
+using testing::write_record;
 
 const std::vector<std::string> kWalk = {
     "users_listed=10",           "points_per_kb_up=2.5", "points_per_kb_down=-1",

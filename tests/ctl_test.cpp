@@ -33,9 +33,7 @@ using testing::TempDir;
 
 testing::ProcessResult ctl(const std::vector<std::string>& args, const TempDir& dir,
                            const std::string& input = "") {
-  testing::Launch launch;
-  launch.program = VOZODORCTL_BINARY;
-  return testing::run_binary(args, input, dir.path(), launch);
+  return testing::run_companion(args, dir.path(), input);
 }
 
 // A record as the first-run walk leaves it, with a few hidden bytes.
@@ -59,9 +57,7 @@ record::ConfigRecord walked() {
   return r;
 }
 
-void write_record(const TempDir& dir, const std::string& name, const record::ConfigRecord& r) {
-  testing::write_file(dir.file(name), testing::to_bytes(r));
-}
+using testing::write_record;
 
 std::string document_of(const record::ConfigRecord& r) { return ctl::export_document(r, false); }
 
@@ -1239,10 +1235,10 @@ TEST(CtlCharset, RoundTripsAreByteExactInEveryCodePage) {
       const TempDir d;
       const record::ConfigRecord r = generated(random);
       write_record(d, "zuno.cfg", r);
-      const std::string pipeline = "cd " + d.path() + " && " + VOZODORCTL_BINARY +
+      const std::string pipeline = "cd " + d.path() + " && " + testing::companion_program() +
                                    " export --charset=" + name + " zuno.cfg | jq -c . | " +
-                                   VOZODORCTL_BINARY + " import -q --exit-code --charset=" + name +
-                                   " zuno.cfg";
+                                   testing::companion_program() +
+                                   " import -q --exit-code --charset=" + name + " zuno.cfg";
       EXPECT_EQ(std::system(pipeline.c_str()), 0);
       EXPECT_EQ(testing::read_file(d.file("zuno.cfg")), testing::to_bytes(r));
     }

@@ -48,9 +48,7 @@ const std::string kEditorExe = windows_name(from_environment("VOZODOR_EXE"));
 const std::string kCompanionExe = windows_name(from_environment("VOZODORCTL_EXE"));
 
 testing::ProcessResult ctl(const std::vector<std::string>& args, const TempDir& dir) {
-  testing::Launch launch;
-  launch.program = testing::companion_program();
-  return testing::run_binary(args, "", dir.path(), launch);
+  return testing::run_companion(args, dir.path());
 }
 
 // A record whose colour page shows four kinds of attributes.
@@ -343,16 +341,12 @@ TEST(WindowsFiles, ACreateEndedAtAnyMomentLeavesAWholeFileOrNothing) {
   int none = 0;
   for (int run = 0; run < 40; ++run) {
     const TempDir dir;
-    const pid_t pid = fork();
-    if (pid == 0) {
-      if (chdir(dir.path().c_str()) != 0) {
-        _exit(127);
-      }
-      testing::exec_program(create, testing::companion_program());
-    }
+    testing::Launch launch;
+    launch.program = testing::companion_program();
+    const pid_t pid = testing::start_program(create, dir.path(), launch, {});
     usleep(static_cast<useconds_t>(delay(random)));
     kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
+    testing::wait_for(pid, -1);
     // The server of wine closes what the killed program held, a moment later; until then the
     // name of its own may still be there, and go while it is looked at.
     std::vector<std::string> names;

@@ -29,6 +29,10 @@ Outcome run_in_process(const TempDir& dir, const std::string& input,
   return outcome;
 }
 
+void write_record(const TempDir& dir, const std::string& name, const record::ConfigRecord& r) {
+  write_file(dir.file(name), to_bytes(r));
+}
+
 Bytes to_bytes(const record::ConfigRecord& record) {
   return Bytes(record.bytes().begin(), record.bytes().end());
 }

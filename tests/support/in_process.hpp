@@ -27,6 +27,8 @@ Outcome run_in_process(const TempDir& dir, const std::string& input,
                        const std::optional<Bytes>& start, RunOptions options = {});
 
 Bytes to_bytes(const record::ConfigRecord& record);
+// Writes the record's bytes as the file `name` of `dir`.
+void write_record(const TempDir& dir, const std::string& name, const record::ConfigRecord& r);
 
 // The first-run walk's answers: list size, six weights, the two paths, then the eleven colours.
 std::string general_walk_input(const std::string& user_file, const std::string& bulletin);

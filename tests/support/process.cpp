@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -72,6 +73,11 @@ void exec_program(const std::vector<std::string>& args, const std::string& named
 pid_t start_program(const std::vector<std::string>& args, const std::string& folder,
                     const Launch& launch, const Redirection& streams) {
   const pid_t pid = fork();
+  if (pid < 0) {
+    // A -1 given back would reach kill() and wait() as "every process".
+    std::perror("fork");
+    std::abort();
+  }
   if (pid == 0) {
     const auto opened = [](const std::string& path, int flags) {
       return open(path.empty() ? "/dev/null" : path.c_str(), flags, 0600);
@@ -137,6 +143,12 @@ ProcessResult run_binary(const std::vector<std::string>& args, const std::string
   result.output.assign(out.begin(), out.end());
   result.errors.assign(err.begin(), err.end());
   return result;
+}
+
+ProcessResult run_companion(const std::vector<std::string>& args, const std::string& folder,
+                            const std::string& input, Launch launch) {
+  launch.program = companion_program();
+  return run_binary(args, input, folder, launch);
 }
 
 bool can_drop_privileges() { return geteuid() != 0 || getpwnam("nobody") != nullptr; }

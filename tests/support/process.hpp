@@ -78,6 +78,9 @@ Ending wait_for(pid_t pid, int time_limit_ms = -1);
 // of input is real), and waits for it.
 ProcessResult run_binary(const std::vector<std::string>& args, const std::string& input,
                          const std::string& folder, const Launch& launch = {});
+// The same for the companion, the one the environment names.
+ProcessResult run_companion(const std::vector<std::string>& args, const std::string& folder,
+                            const std::string& input = "", Launch launch = {});
 
 // Where the tests run as root: makes the child the unprivileged user "nobody", so that file
 // permissions apply to it. False when there is no such user.
