@@ -72,7 +72,7 @@ void Console::add_to_screen(std::string_view bytes) {
 }
 
 std::string Console::shown(std::string_view text) const {
-  return output_is_terminal_ ? io::visible(text) : std::string(text);
+  return io::for_stream(text, output_is_terminal_);
 }
 
 std::string Console::shown_colour(std::string_view sequence) const {

@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <csignal>
 
+#include "io/descriptors_posix.hpp"
+
 namespace vozodor::console {
 
 namespace {
@@ -30,9 +32,6 @@ constexpr int kResized = 1;
 constexpr int kResumed = 2;
 std::atomic<int> g_screen_wanted{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the handlers may touch only a lock-free one");
-// Whether a resume ends the read, so that the screen is drawn again: only when output is a
-// terminal.
-volatile sig_atomic_t g_redraws = 0;
 
 // Every signal whose default action ends the process and that a handler may catch. SIGPIPE and
 // SIGXFSZ are ignored instead: a reader gone or a file size limit fails a write, not the run.
@@ -119,7 +118,8 @@ void on_suspend(int signal_number) {
   signal(signal_number, SIG_DFL);
   unblock(signal_number);
   raise(signal_number);
-  install(signal_number, on_suspend, g_redraws == 0);
+  // A resume ends the read, so that the screen is drawn again, only when output is a terminal.
+  install(signal_number, on_suspend, g_output_is_terminal == 0);
   take_key_mode_again();
   errno = saved_errno;
 }
@@ -198,7 +198,6 @@ PosixTerminal::PosixTerminal()
   }
   // On a terminal a resize or a resume ends the read, so that the screen is drawn again; on
   // other output the read resumes by itself, as it always did.
-  g_redraws = output_is_terminal_ ? 1 : 0;
   install_unless_ignored(SIGTSTP, on_suspend, !output_is_terminal_);
   install(SIGCONT, on_continue, !output_is_terminal_);
   if (output_is_terminal_) {
@@ -211,23 +210,8 @@ PosixTerminal::PosixTerminal()
 PosixTerminal::~PosixTerminal() { restore_saved_mode(); }
 
 void PosixTerminal::write(std::string_view bytes) {
-  const char* data = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    const ssize_t written = ::write(STDOUT_FILENO, data, left);
-    if (written < 0 && errno == EINTR) {
-      continue;
-    }
-    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      wait_until_ready(STDOUT_FILENO, POLLOUT);
-      continue;
-    }
-    if (written <= 0) {
-      return;  // nobody is left to read the screen: it is dropped and the run goes on
-    }
-    data += written;
-    left -= static_cast<std::size_t>(written);
-  }
+  // Where nobody is left to read the screen, it is dropped and the run goes on.
+  io::write_whole(STDOUT_FILENO, bytes);
 }
 
 bool PosixTerminal::screen_wanted(ReadMode mode) const {

@@ -3,7 +3,6 @@
 #include "io/files_posix.hpp"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -14,6 +13,8 @@
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include "io/descriptors_posix.hpp"
 
 namespace vozodor::io {
 
@@ -356,21 +357,8 @@ bool PosixFileSystem::write_all(int fd, std::span<const std::uint8_t> bytes) {
       static_cast<rlim_t>(at) + bytes.size() > limit.rlim_cur) {
     return fail(EFBIG);
   }
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (put < 0 && errno == EINTR) {
-      continue;
-    }
-    if (put < 0) {
-      return fail(errno);
-    }
-    if (put == 0) {
-      return fail(EIO);
-    }
-    done += static_cast<std::size_t>(put);
-  }
-  return true;
+  return write_whole(fd, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}) ||
+         fail(errno);
 }
 
 bool PosixFileSystem::seek_to_start(int fd) { return ::lseek(fd, 0, SEEK_SET) == 0 || fail(errno); }
@@ -437,27 +425,9 @@ bool PosixFileSystem::read_from_start(int fd, std::span<std::uint8_t> bytes) {
 }
 
 std::optional<std::size_t> PosixFileSystem::read_some(int fd, std::span<std::uint8_t> bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
-    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      struct pollfd ready {
-        fd, POLLIN, 0
-      };
-      ::poll(&ready, 1, -1);
-      continue;
-    }
-    if (got < 0 && errno == EINTR) {
-      continue;
-    }
-    if (got < 0) {
-      fail(errno);
-      return std::nullopt;
-    }
-    if (got == 0) {
-      break;
-    }
-    done += static_cast<std::size_t>(got);
+  const std::optional<std::size_t> done = read_until_full(fd, bytes);
+  if (!done) {
+    fail(errno);
   }
   return done;
 }

@@ -2,38 +2,15 @@
 #include "io/streams_posix.hpp"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "io/descriptors_posix.hpp"
+
 namespace vozodor::io {
 
-namespace {
-
-// Writes every byte, waiting where the descriptor is non-blocking; false with errno set.
-bool write_whole(int fd, std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (put > 0) {
-      done += static_cast<std::size_t>(put);
-    } else if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      struct pollfd ready {
-        fd, POLLOUT, 0
-      };
-      ::poll(&ready, 1, -1);
-    } else if (put < 0 && errno != EINTR) {
-      return false;
-    } else if (put == 0) {
-      errno = EIO;
-      return false;
-    }
-  }
-  return true;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::optional<ClosedStreams> open_missing_standard_streams() {
   ClosedStreams closed;
@@ -57,22 +34,9 @@ std::optional<ClosedStreams> open_missing_standard_streams() {
 }
 
 std::optional<std::size_t> PosixStreams::read_input(std::span<std::uint8_t> bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t got = ::read(STDIN_FILENO, bytes.data() + done, bytes.size() - done);
-    if (got > 0) {
-      done += static_cast<std::size_t>(got);
-    } else if (got == 0) {
-      break;
-    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      struct pollfd ready {
-        STDIN_FILENO, POLLIN, 0
-      };
-      ::poll(&ready, 1, -1);
-    } else if (errno != EINTR) {
-      fail(errno);
-      return std::nullopt;
-    }
+  const std::optional<std::size_t> done = read_until_full(STDIN_FILENO, bytes);
+  if (!done) {
+    fail(errno);
   }
   return done;
 }

@@ -3,14 +3,18 @@
 
 namespace vozodor::io {
 
+void append_caret(std::string& out, unsigned char byte) {
+  out.push_back('^');
+  out.push_back(static_cast<char>(byte ^ 0x40));  // 27 gives "[", 127 gives "?"
+}
+
 std::string visible(std::string_view text) {
   std::string shown;
   shown.reserve(text.size());
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte == 0x7F) {
-      shown.push_back('^');
-      shown.push_back(static_cast<char>(byte ^ 0x40));  // 27 gives "[", 127 gives "?"
+      append_caret(shown, byte);
     } else {
       shown.push_back(c);
     }

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "io/text.hpp"
+
 namespace vozodor::text {
 
 namespace {
@@ -118,11 +120,6 @@ std::optional<unsigned char> byte_of(Charset charset, char32_t c) {
   return std::nullopt;
 }
 
-void append_caret(std::string& out, unsigned char byte) {
-  out.push_back('^');
-  out.push_back(static_cast<char>(byte ^ 0x40));  // 27 gives "[", 127 gives "?"
-}
-
 }  // namespace
 
 void append_utf8(std::string& out, char32_t c) {
@@ -210,12 +207,12 @@ std::string decode_visible(Charset charset, std::string_view bytes) {
   for (const char b : bytes) {
     const auto byte = static_cast<unsigned char>(b);
     if (byte < 0x20 || byte == 0x7F) {
-      append_caret(out, byte);
+      io::append_caret(out, byte);
     } else if (charset == Charset::kRaw) {
       out.push_back(b);
     } else if (charset == Charset::kLatin1 && byte >= 0x80 && byte < 0xA0) {
       out += "M-";  // the C1 controls, as cat -v shows them
-      append_caret(out, static_cast<unsigned char>(byte - 0x80));
+      io::append_caret(out, static_cast<unsigned char>(byte - 0x80));
     } else {
       append_utf8(out, character_of(charset, byte));
     }
