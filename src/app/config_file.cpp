@@ -10,14 +10,8 @@ bool ConfigFile::load(record::ConfigRecord& record) {
 bool ConfigFile::save(const record::ConfigRecord& record) {
   // A file renamed over or deleted meanwhile is not the one the path names: writing it would
   // lose the save while reporting it done.
-  bool written =
-      files_->seek_to_start(fd_) && files_->still_names(fd_, path_) && files_->begin_write(fd_);
-  if (written) {
-    // Readers wait the moment it takes, so none of them sees half a record.
-    written = files_->write_all(fd_, record.bytes());
-    files_->end_write(fd_);
-    written = written && files_->sync(fd_);
-  }
+  const bool written = files_->seek_to_start(fd_) && files_->still_names(fd_, path_) &&
+                       io::write_locked(*files_, fd_, record.bytes());
   const int fd = fd_;
   fd_ = -1;
   const bool closed = files_->close(fd);

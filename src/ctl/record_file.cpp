@@ -273,13 +273,7 @@ UpdateResult update_record(Platform& platform, const std::string& path,
       result.problems.push_back(renamed_or_failed(files.error(), "while it was locked"));
       return result;
     }
-    bool written = files.seek_to_start(held.fd()) && files.begin_write(held.fd());
-    if (written) {
-      written = files.write_all(held.fd(), after.bytes());
-      files.end_write(held.fd());
-      written = written && files.sync(held.fd());
-    }
-    if (!written) {
+    if (!files.seek_to_start(held.fd()) || !io::write_locked(files, held.fd(), after.bytes())) {
       result.problems.push_back(failed("cannot be written", files.error()));
       return result;
     }
