@@ -105,18 +105,23 @@ const OptionSpec& option_spec(Opt id) {
   return kOptions[0];
 }
 
+// What follows an option's long name: "=SECONDS", "[=WHEN]", or nothing.
+std::string argument_suffix(const OptionSpec& o) {
+  if (o.argument == required_argument) {
+    return std::string("=") + o.value;
+  }
+  if (o.argument == optional_argument) {
+    return std::string("[=") + o.value + "]";
+  }
+  return "";
+}
+
 // The option as a synopsis writes it: "-n", "--json", "--wait=SECONDS", "--color[=WHEN]".
 std::string option_synopsis(const OptionSpec& o) {
   if (o.letter != 0 && (o.argument == no_argument || o.name == nullptr)) {
     return std::string("-") + o.letter;
   }
-  std::string text = std::string("--") + o.name;
-  if (o.argument == required_argument) {
-    text += std::string("=") + o.value;
-  } else if (o.argument == optional_argument) {
-    text += std::string("[=") + o.value + "]";
-  }
-  return text;
+  return std::string("--") + o.name + argument_suffix(o);
 }
 
 struct Options {
@@ -202,12 +207,16 @@ void note_held(const Context& c, const std::string& file, const Loaded& loaded) 
   }
 }
 
+// How many bytes follow the record: "12", or "more than 65536" where they were not all read.
+std::string tail_size(const Loaded& loaded) {
+  return (loaded.after_cut ? "more than " : "") + std::to_string(loaded.after.size());
+}
+
 // The bytes after the record are neither shown nor exported: the editor and the generator read
 // the record alone.
 void note_tail(const Context& c, const std::string& file, const Loaded& loaded) {
   if (!loaded.after.empty() && !c.options.quiet) {
-    c.tell(std::string(kProgram) + ": " + file + ": warning: " +
-           (loaded.after_cut ? "more than " : "") + std::to_string(loaded.after.size()) +
+    c.tell(std::string(kProgram) + ": " + file + ": warning: " + tail_size(loaded) +
            " bytes follow the record; they are not part of it");
   }
 }
@@ -339,11 +348,6 @@ std::vector<std::pair<std::string, std::string>> compared_items(const record::Co
     }
   }
   return all;
-}
-
-// How many bytes follow the record, as diff says it.
-std::string tail_size(const Loaded& loaded) {
-  return (loaded.after_cut ? "more than " : "") + std::to_string(loaded.after.size());
 }
 
 int diff(const Context& c, const std::vector<std::string>& files) {
@@ -546,6 +550,15 @@ int finish_update(const Context& c, const std::string& file, const UpdateResult&
   return c.options.exit_code && result.changed ? kAnswerNo : kDone;
 }
 
+// What a document is read with, as the options give it.
+ImportOptions import_options(const Options& o) {
+  ImportOptions io;
+  io.charset = o.charset;
+  io.charset_given = o.charset_option.has_value();
+  io.allow_out_of_range = o.allow_out_of_range;
+  return io;
+}
+
 UpdateOptions update_options(const Options& o) {
   UpdateOptions u;
   u.wait_seconds = o.wait;
@@ -598,11 +611,8 @@ int import(const Context& c, const std::vector<std::string>& args) {
   if (!text) {
     return report(c, source_name(source), problems);
   }
-  ImportOptions io;
-  io.charset = o.charset;
-  io.charset_given = o.charset_option.has_value();
+  ImportOptions io = import_options(o);
   io.partial = o.partial;
-  io.allow_out_of_range = o.allow_out_of_range;
   record::ConfigRecord resulting;
   const UpdateResult result =
       update_record(c.platform, file, update_options(o), [&](record::ConfigRecord& r) {
@@ -632,11 +642,8 @@ int create(const Context& c, const std::vector<std::string>& args) {
     if (!text) {
       return report(c, source_name(*o.from), problems);
     }
-    ImportOptions io;
-    io.charset = o.charset;
-    io.charset_given = o.charset_option.has_value();
+    ImportOptions io = import_options(o);
     io.walk_settings_only = true;
-    io.allow_out_of_range = o.allow_out_of_range;
     io.judge_always = true;
     ImportResult imported = import_document(*text, zero, io);
     problems = attributed_to(imported.problems, *o.from);
@@ -810,11 +817,7 @@ void print_option(const Context& c, const OptionSpec& o) {
   if (o.name != nullptr) {
     names += std::string(o.letter != 0 ? ", " : "") + "--" + o.name;
   }
-  if (o.argument == required_argument) {
-    names += std::string("=") + o.value;
-  } else if (o.argument == optional_argument) {
-    names += std::string("[=") + o.value + "]";
-  }
+  names += argument_suffix(o);
   c.out.print("  %-28s %s\n", names.c_str(), o.help);
 }
 
@@ -848,6 +851,11 @@ void print_help(const Context& c) {
       kProgram, kProgram);
 }
 
+// The options every command takes, as its help and the completion list them.
+bool taken_everywhere(const OptionSpec& o) {
+  return o.everywhere && o.shown && o.id != Opt::kVersion;
+}
+
 int print_command_help(const Context& c, const std::string& name) {
   const CommandSpec* command = find_command(name);
   if (command == nullptr) {
@@ -863,7 +871,7 @@ int print_command_help(const Context& c, const std::string& name) {
     print_option(c, option_spec(id));
   }
   for (const OptionSpec& o : kOptions) {
-    if (o.everywhere && o.shown && o.id != Opt::kVersion) {
+    if (taken_everywhere(o)) {
       print_option(c, o);
     }
   }
@@ -877,7 +885,7 @@ int print_completion_table(const Context& c) {
     c.out.print("%s", command.name);
     std::vector<Opt> taken = command.options;
     for (const OptionSpec& o : kOptions) {
-      if (o.everywhere && o.shown && o.id != Opt::kVersion) {
+      if (taken_everywhere(o)) {
         taken.push_back(o.id);
       }
     }

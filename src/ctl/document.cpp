@@ -202,25 +202,30 @@ Prepared spell_negative_zeros(std::string_view text) {
 // object inside "excluded_names", say, is at depth 3), with room for a mistake to be named.
 constexpr int kDeepestNesting = 8;
 
+// Line and column (from 1) of the byte at `offset` of the text.
+std::pair<std::size_t, std::size_t> line_and_column(std::string_view text, std::size_t offset) {
+  const std::string_view before = text.substr(0, offset);
+  const std::size_t line_start = before.rfind('\n');
+  const std::size_t line =
+      1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+  const std::size_t column =
+      line_start == std::string_view::npos ? offset + 1 : offset - line_start;
+  return {line, column};
+}
+
 // Finds what no document of a record holds before the parser sees it, so that nothing recurses
 // on it: a zero byte, or nesting deeper than the document's own shape.
 std::optional<std::string> unfit_shape(std::string_view text) {
   int depth = 0;
   bool in_string = false;
-  std::size_t line = 1;
-  std::size_t line_start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     const auto where = [&] {
-      return "line " + std::to_string(line) + ", column " + std::to_string(i - line_start + 1) +
-             ": ";
+      const auto [line, column] = line_and_column(text, i);
+      return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": ";
     };
     if (c == '\0') {
       return where() + "a zero byte, which no document holds";
-    }
-    if (c == '\n') {
-      ++line;
-      line_start = i + 1;
     }
     if (in_string) {
       if (c == '\\') {
@@ -251,14 +256,7 @@ std::pair<std::size_t, std::size_t> place(std::string_view given, const Prepared
       shift += std::min<std::size_t>(2, at - inserted + 1);
     }
   }
-  const std::size_t offset = std::min(at - shift, given.size());
-  const std::string_view before = given.substr(0, offset);
-  const std::size_t line_start = before.rfind('\n');
-  const std::size_t line =
-      1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
-  const std::size_t column =
-      line_start == std::string_view::npos ? offset + 1 : offset - line_start;
-  return {line, column};
+  return line_and_column(given, std::min(at - shift, given.size()));
 }
 
 std::string type_name(const json& v) { return v.type_name(); }
@@ -347,7 +345,7 @@ class Reader {
     const std::optional<text::Charset> named =
         c.is_string() ? text::charset_named(c.get<std::string>()) : std::nullopt;
     if (!named) {
-      fail(kUsage, "charset: " + c.dump() + " is not " + text::charset_choices());
+      fail(kUsage, "charset: " + echoed_value(c) + " is not " + text::charset_choices());
       return false;
     }
     if (options_.charset_given && *named != options_.charset) {
@@ -368,7 +366,7 @@ class Reader {
     }
     const std::optional<std::string> bytes = text::encode(charset_, text);
     if (!bytes) {
-      fail(kRefused, f.key + ": " + json_string(text) + " has a character that " +
+      fail(kRefused, f.key + ": " + echoed(text) + " has a character that " +
                          std::string(text::charset_entry(charset_).name) + " lacks");
       return false;
     }
