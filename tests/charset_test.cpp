@@ -456,6 +456,10 @@ TEST(CharsetOfTheBinary, TheLocaleDecides) {
   EXPECT_EQ(refused.exit_status, 1);
   EXPECT_EQ(refused.output.rfind("Error: Unknown charset nope in VOZODOR_CHARSET!", 0), 0u);
   EXPECT_FALSE(testing::file_exists(dir.file("zuno.cfg")));
+  // Help needs no code page: the variable does not stand in its way.
+  const auto help = testing::run_binary({"--help"}, "", dir.path(), launch);
+  EXPECT_EQ(help.exit_status, 0);
+  EXPECT_NE(help.output.find("--charset=NAME"), std::string::npos) << help.output;
 }
 
 // On a UTF-8 terminal, as a sysop meets it: the board's "Jörg" shows as Jörg, typing Jörg stores

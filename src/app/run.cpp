@@ -159,11 +159,6 @@ int run(const std::vector<std::string>& args, console::Console& console, io::Fil
         io::PathProbe& probe, const Surroundings& surroundings) {
   std::vector<std::string> rest = args;
   const std::optional<std::string> charset_option = take_charset_option(rest);
-  const std::optional<text::Charset> charset = names_charset(charset_option, console, surroundings);
-  if (!charset) {
-    console.finish();
-    return kStatusNoArgument;
-  }
   // Further options in the first argument only; "--" ends them, and a lone "-" is a file's name.
   if (!rest.empty()) {
     const std::string& first = rest.front();
@@ -185,6 +180,12 @@ int run(const std::vector<std::string>& args, console::Console& console, io::Fil
       console.finish();
       return kStatusNoArgument;
     }
+  }
+  // Judged once help and version have been answered, which need no code page.
+  const std::optional<text::Charset> charset = names_charset(charset_option, console, surroundings);
+  if (!charset) {
+    console.finish();
+    return kStatusNoArgument;
   }
   const std::string path = rest.empty() ? std::string() : rest.front();
   const Ending ending =
