@@ -7,6 +7,7 @@
 #include "console/native_terminal.hpp"
 #include "io/native.hpp"
 #include "io/streams.hpp"
+#include "text/charset.hpp"
 #include "text/locale.hpp"
 
 int main(int argc, char** argv) {

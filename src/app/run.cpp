@@ -145,12 +145,7 @@ std::optional<text::Charset> names_charset(const std::optional<std::string>& opt
     console.print("USAGE: VOZODOR [--charset=NAME] <cfgfile>\n");
     return std::nullopt;
   }
-  // The locale is asked only now, so that a run without a code page spends nothing on it.
-  if (*request.charset == text::Charset::kRaw || surroundings.locale_is_utf8 == nullptr ||
-      !surroundings.locale_is_utf8()) {
-    return text::Charset::kRaw;
-  }
-  return request.charset;
+  return text::shown_charset(*request.charset, surroundings.locale_is_utf8);
 }
 
 }  // namespace

@@ -1084,10 +1084,7 @@ int run_command(Context& c, const Arguments& command_line) {
                               text::charset_choices() + ")");
   }
   c.options.charset = *request.charset;
-  // The locale is asked only for a code page, so that a run without one spends nothing on it.
-  if (c.options.charset != text::Charset::kRaw && text::locale_is_utf8()) {
-    c.options.shown_charset = c.options.charset;
-  }
+  c.options.shown_charset = text::shown_charset(c.options.charset, text::locale_is_utf8);
   args.erase(args.begin());
   if (args.size() < command->fewest || args.size() > command->most) {
     return usage_error(c, std::string(command->name) + " " + command->arity);

@@ -2,6 +2,7 @@
 #include "text/charset.hpp"
 
 #include <cstdint>
+#include <cstdlib>
 
 #include "io/text.hpp"
 
@@ -169,6 +170,11 @@ std::string charset_choices() {
   return list;
 }
 
+std::optional<std::string> charset_variable() {
+  const char* value = std::getenv(kCharsetVariable);
+  return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+}
+
 CharsetRequest charset_request(const std::optional<std::string>& option,
                                const std::optional<std::string>& variable) {
   CharsetRequest request;
@@ -182,6 +188,11 @@ CharsetRequest charset_request(const std::optional<std::string>& option,
   }
   request.charset = charset_named(request.name);
   return request;
+}
+
+Charset shown_charset(Charset asked, bool (*locale_is_utf8)()) {
+  return asked != Charset::kRaw && locale_is_utf8 != nullptr && locale_is_utf8() ? asked
+                                                                                 : Charset::kRaw;
 }
 
 char32_t character_of(Charset charset, unsigned char byte) {

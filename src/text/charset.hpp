@@ -49,8 +49,16 @@ std::string charset_choices();
 
 // Gives the request of the option when it is given, else of the variable when it is set and not
 // empty, else of raw.
+// Gives the value of the charset variable, nothing when it is not set.
+std::optional<std::string> charset_variable();
+
 CharsetRequest charset_request(const std::optional<std::string>& option,
                                const std::optional<std::string>& variable);
+
+// The code page that names are shown and typed in: the one asked for where the locale is UTF-8
+// (`locale_is_utf8`, which may be missing), raw elsewhere. The locale is asked only for a code
+// page, so that a run without one spends nothing on it.
+Charset shown_charset(Charset asked, bool (*locale_is_utf8)());
 
 // Gives the Unicode character of a byte in a code page; raw counts as Latin-1 here.
 char32_t character_of(Charset charset, unsigned char byte);

@@ -1,14 +1,8 @@
-// What the surroundings say about texts: the charset variable and the character set of the
-// locale, or on Windows of the console.
+// What the surroundings say about texts: the character set of the locale, or on Windows of the
+// console.
 #pragma once
 
-#include <optional>
-#include <string>
-
 namespace vozodor::text {
-
-// Gives the value of the charset variable, nothing when it is not set.
-std::optional<std::string> charset_variable();
 
 // Takes the character type of the locale from the environment (LC_ALL, LC_CTYPE, LANG) and
 // tells whether its character set is UTF-8; on Windows, whether the console's output code page

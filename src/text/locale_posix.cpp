@@ -1,19 +1,12 @@
-// The environment and the locale, asked for the charset of the excluded names.
+// The locale, asked for the charset of the excluded names.
 #include <langinfo.h>
 
 #include <clocale>
-#include <cstdlib>
 #include <cstring>
 
-#include "text/charset.hpp"
 #include "text/locale.hpp"
 
 namespace vozodor::text {
-
-std::optional<std::string> charset_variable() {
-  const char* value = std::getenv(kCharsetVariable);
-  return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
-}
 
 bool locale_is_utf8() {
   // Only the character type: numbers are read and shown by the program's own rules.
