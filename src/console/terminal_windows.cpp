@@ -4,8 +4,9 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <atomic>
+
+#include "io/errors_windows.hpp"
 
 namespace vozodor::console {
 
@@ -24,9 +25,6 @@ bool g_key_mode_taken = false;     // key mode is in force: the saved input mode
 bool g_output_mode_taken = false;  // escape sequences are on: the saved output mode must come back
 std::atomic<bool> g_output_is_terminal{false};
 SRWLOCK g_mode_lock = SRWLOCK_INIT;
-
-// The console writes no more than this at once on older systems.
-constexpr std::size_t kLargestConsoleWrite = 32 * 1024;
 
 DWORD key_mode() {
   DWORD mode = g_saved_input_mode;
@@ -128,28 +126,17 @@ WindowsTerminal::WindowsTerminal() {
   input_is_console_ = g_have_input_mode;
   output_is_terminal_ = g_have_output_mode;
   g_output_is_terminal = output_is_terminal_;
-  if (g_have_output_mode) {
-    // Escape sequences are obeyed as by the terminals here; processed output stays on, so a line
-    // feed also goes back to column 1.
-    const DWORD mode =
-        g_saved_output_mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING;
-    g_output_mode_taken = mode != g_saved_output_mode && SetConsoleMode(g_output, mode) != 0;
-  }
+  // Escape sequences are obeyed as by the terminals here; processed output stays on, so a line
+  // feed also goes back to column 1.
+  g_output_mode_taken = io::take_escape_mode(g_output, g_saved_output_mode);
   SetConsoleCtrlHandler(on_console_event, TRUE);
 }
 
 WindowsTerminal::~WindowsTerminal() { restore_saved_modes(true); }
 
 void WindowsTerminal::write(std::string_view bytes) {
-  const std::size_t largest = output_is_terminal_ ? kLargestConsoleWrite : MAXDWORD;
-  while (!bytes.empty()) {
-    const auto size = static_cast<DWORD>(std::min(bytes.size(), largest));
-    DWORD written = 0;
-    if (WriteFile(g_output, bytes.data(), size, &written, nullptr) == 0 || written == 0) {
-      return;  // nobody is left to read the screen: it is dropped and the run goes on
-    }
-    bytes.remove_prefix(written);
-  }
+  // Where nobody is left to read the screen, it is dropped and the run goes on.
+  io::write_whole(g_output, bytes, output_is_terminal_);
 }
 
 bool WindowsTerminal::fill(ReadMode mode, std::string_view output) {

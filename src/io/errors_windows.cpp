@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -38,7 +39,11 @@ constexpr Mapped kMapped[] = {
     {ERROR_NOT_ENOUGH_MEMORY, ENOMEM},
     {ERROR_INVALID_HANDLE, EBADF},
     {ERROR_FILENAME_EXCED_RANGE, ENAMETOOLONG},
+    {ERROR_WRITE_FAULT, EIO},
 };
+
+// The console writes no more than this at once on older systems.
+constexpr std::size_t kLargestConsoleWrite = 32 * 1024;
 
 }  // namespace
 
@@ -94,6 +99,33 @@ std::optional<std::size_t> read_until_full(void* handle, std::span<std::uint8_t>
     done += got;
   }
   return done;
+}
+
+bool write_whole(void* handle, std::string_view bytes, bool console) {
+  const std::size_t largest = console ? kLargestConsoleWrite : std::size_t{MAXDWORD};
+  while (!bytes.empty()) {
+    const auto size = static_cast<DWORD>(std::min(bytes.size(), largest));
+    DWORD written = 0;
+    if (WriteFile(handle, bytes.data(), size, &written, nullptr) == 0) {
+      return false;
+    }
+    if (written == 0) {
+      SetLastError(ERROR_WRITE_FAULT);
+      return false;
+    }
+    bytes.remove_prefix(written);
+  }
+  return true;
+}
+
+bool take_escape_mode(void* handle, unsigned long& saved) {
+  DWORD mode = 0;
+  if (GetConsoleMode(handle, &mode) == 0) {
+    return false;
+  }
+  saved = mode;
+  const DWORD wanted = mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING;
+  return wanted != mode && SetConsoleMode(handle, wanted) != 0;
 }
 
 }  // namespace vozodor::io

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace vozodor::io {
 
@@ -21,5 +22,13 @@ std::string describe_windows_reason(int reason);
 // too); gives how many bytes came, or nothing with the Windows error code in `code`.
 std::optional<std::size_t> read_until_full(void* handle, std::span<std::uint8_t> bytes,
                                            unsigned long& code);
+
+// Writes every byte, in pieces a console takes where the handle is a `console`'s; false with the
+// Windows error code for GetLastError (ERROR_WRITE_FAULT where the handle takes nothing).
+bool write_whole(void* handle, std::string_view bytes, bool console = false);
+
+// Turns on a console's escape sequences for output, keeping the mode it had in `saved`; true
+// when the mode was changed.
+bool take_escape_mode(void* handle, unsigned long& saved);
 
 }  // namespace vozodor::io

@@ -24,6 +24,10 @@ std::string describe(int error) {
 
 namespace {
 
+std::string_view as_text(std::span<const std::uint8_t> bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
 constexpr DWORD kShareEverything = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 // The record and whatever follows it, as far as any file of ours reaches.
@@ -126,23 +130,6 @@ std::string folder_of(const std::string& path) {
 }
 
 // Writes every byte at the handle's position; false with the reason in GetLastError.
-bool write_whole(HANDLE h, std::span<const std::uint8_t> bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    DWORD put = 0;
-    if (WriteFile(h, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &put, nullptr) ==
-        0) {
-      return false;
-    }
-    if (put == 0) {
-      SetLastError(ERROR_WRITE_FAULT);
-      return false;
-    }
-    done += put;
-  }
-  return true;
-}
-
 bool set_delete_on_close(HANDLE h, bool doomed) {
   FILE_DISPOSITION_INFO disposition{};
   disposition.DeleteFile = doomed ? TRUE : FALSE;
@@ -219,7 +206,7 @@ bool WindowsFileSystem::create_complete(const std::string& path,
     const int error = open_failure(temporary, GetLastError());
     return fail(error == EEXIST ? EIO : error);  // the name beside it, not the file's, was taken
   }
-  if (!write_whole(h, bytes) || FlushFileBuffers(h) == 0) {
+  if (!write_whole(h, as_text(bytes)) || FlushFileBuffers(h) == 0) {
     const int error = windows_reason(GetLastError());
     CloseHandle(h);
     return fail(error);
@@ -255,7 +242,7 @@ bool WindowsFileSystem::create_in_place(const std::string& path,
     return fail(error);
   }
   const bool whole =
-      write_whole(h, bytes) && FlushFileBuffers(h) != 0 && set_delete_on_close(h, false);
+      write_whole(h, as_text(bytes)) && FlushFileBuffers(h) != 0 && set_delete_on_close(h, false);
   const int error = whole ? 0 : windows_reason(GetLastError());
   // A handle whose file is still marked takes the file with it.
   const bool closed = CloseHandle(h) != 0;
@@ -328,20 +315,7 @@ bool WindowsFileSystem::begin_write(int fd) {
 void WindowsFileSystem::end_write(int fd) { unlock_range(handle_of(fd), 0, kRecordLockLength); }
 
 bool WindowsFileSystem::write_all(int fd, std::span<const std::uint8_t> bytes) {
-  const HANDLE h = handle_of(fd);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    DWORD put = 0;
-    if (WriteFile(h, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &put, nullptr) ==
-        0) {
-      return fail(windows_reason(GetLastError()));
-    }
-    if (put == 0) {
-      return fail(EIO);
-    }
-    done += put;
-  }
-  return true;
+  return write_whole(handle_of(fd), as_text(bytes)) || fail(windows_reason(GetLastError()));
 }
 
 bool WindowsFileSystem::seek_to_start(int fd) {

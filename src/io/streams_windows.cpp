@@ -5,7 +5,6 @@
 #include <io.h>
 #include <windows.h>
 
-#include <algorithm>
 #include <cerrno>
 
 #include "io/errors_windows.hpp"
@@ -13,9 +12,6 @@
 namespace vozodor::io {
 
 namespace {
-
-// The console writes no more than this at once on older systems.
-constexpr std::size_t kLargestConsoleWrite = 32 * 1024;
 
 // Tells whether the standard handle is missing: none was given, or it is closed.
 bool is_missing(HANDLE handle) {
@@ -57,25 +53,6 @@ bool give_descriptor(int fd, HANDLE standard) {
   return moved;
 }
 
-// Writes every byte, in pieces a console takes; false with the reason in `error`.
-bool write_whole(HANDLE handle, std::string_view bytes, int& error) {
-  const std::size_t largest = is_console(handle) ? kLargestConsoleWrite : MAXDWORD;
-  while (!bytes.empty()) {
-    const auto size = static_cast<DWORD>(std::min(bytes.size(), largest));
-    DWORD written = 0;
-    if (WriteFile(handle, bytes.data(), size, &written, nullptr) == 0) {
-      error = windows_reason(GetLastError());
-      return false;
-    }
-    if (written == 0) {
-      error = EIO;
-      return false;
-    }
-    bytes.remove_prefix(written);
-  }
-  return true;
-}
-
 // The consoles' output modes as found, while they are taken, for the way out through Ctrl-C,
 // Ctrl-Break or the console being closed, which ends the process without running destructors.
 struct TakenMode {
@@ -94,17 +71,6 @@ BOOL WINAPI on_console_event(DWORD) {
   // As the system's own handler ends a program on Ctrl-C, and with nothing else run meanwhile.
   TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
   return TRUE;
-}
-
-// Turns on the console's escape sequences for output; true when the mode was changed.
-bool take_escape_mode(HANDLE handle, unsigned long& saved) {
-  DWORD mode = 0;
-  if (GetConsoleMode(handle, &mode) == 0) {
-    return false;
-  }
-  saved = mode;
-  const DWORD wanted = mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING;
-  return wanted != mode && SetConsoleMode(handle, wanted) != 0;
 }
 
 }  // namespace
@@ -201,13 +167,13 @@ bool WindowsStreams::write_output(std::string_view bytes) {
   if (closed_.output && !bytes.empty()) {
     return fail(EBADF);
   }
-  int error = 0;
-  return write_whole(GetStdHandle(STD_OUTPUT_HANDLE), bytes, error) || fail(error);
+  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  return write_whole(output, bytes, is_console(output)) || fail(windows_reason(GetLastError()));
 }
 
 void WindowsStreams::write_errors(std::string_view bytes) {
-  int error = 0;
-  write_whole(GetStdHandle(STD_ERROR_HANDLE), bytes, error);
+  const HANDLE errors = GetStdHandle(STD_ERROR_HANDLE);
+  write_whole(errors, bytes, is_console(errors));
 }
 
 bool WindowsStreams::output_is_terminal() { return is_console(GetStdHandle(STD_OUTPUT_HANDLE)); }
