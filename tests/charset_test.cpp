@@ -437,12 +437,7 @@ TEST(CharsetOfTheBinary, TheLocaleDecides) {
     const TempDir dir;
     testing::write_file(dir.file("zuno.cfg"), testing::to_bytes(with_names()));
     testing::Launch launch;
-    launch.in_child = [&] {
-      for (const std::string& v : c.variables) {
-        const std::size_t equals = v.find('=');
-        setenv(v.substr(0, equals).c_str(), v.substr(equals + 1).c_str(), 1);
-      }
-    };
+    launch.environment = c.variables;
     const auto r = testing::run_binary(c.args, "\r\r", dir.path(), launch);
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_NE(r.output.find(c.page), std::string::npos) << r.output;

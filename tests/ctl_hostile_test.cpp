@@ -102,21 +102,13 @@ TEST(CtlHostile, FailedOutputIsReportedWithItsReason) {
        "No space left on device"},
       {"a reader gone, SIGPIPE ignored",
        [] {
-         int ends[2];
-         if (pipe(ends) == 0) {
-           close(ends[0]);
-           dup2(ends[1], 1);
-         }
+         testing::output_to_closed_pipe();
          signal(SIGPIPE, SIG_IGN);
        },
        "Broken pipe"},
       {"a reader gone",
        [] {
-         int ends[2];
-         if (pipe(ends) == 0) {
-           close(ends[0]);
-           dup2(ends[1], 1);
-         }
+         testing::output_to_closed_pipe();
          signal(SIGPIPE, SIG_DFL);
        },
        "", SIGPIPE},

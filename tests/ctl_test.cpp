@@ -943,15 +943,9 @@ testing::ProcessResult ctl_with(const std::vector<std::string>& variables,
                                 const std::vector<std::string>& args, const TempDir& dir,
                                 const std::string& input = "") {
   testing::Launch launch;
-  launch.program = VOZODORCTL_BINARY;
-  launch.in_child = [&] {
-    unsetenv("VOZODOR_CHARSET");
-    for (const std::string& v : variables) {
-      const std::size_t equals = v.find('=');
-      setenv(v.substr(0, equals).c_str(), v.substr(equals + 1).c_str(), 1);
-    }
-  };
-  return testing::run_binary(args, input, dir.path(), launch);
+  launch.in_child = [] { unsetenv("VOZODOR_CHARSET"); };
+  launch.environment = variables;
+  return testing::run_companion(args, dir.path(), input, launch);
 }
 
 const std::string kUtf8 = "LC_ALL=C.UTF-8";

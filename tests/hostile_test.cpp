@@ -342,13 +342,7 @@ TEST(Hostile, AReaderThatHasGoneChangesNothing) {
     const TempDir dir;
     testing::write_file(dir.file("zuno.cfg"), Bytes(record::kRecordSize, 0));
     testing::Launch launch;
-    launch.in_child = [] {
-      int ends[2];
-      if (pipe(ends) == 0) {
-        close(ends[0]);
-        dup2(ends[1], 1);
-      }
-    };
+    launch.in_child = testing::output_to_closed_pipe;
     const auto r = testing::run_binary({"zuno.cfg"}, "a42\n\r\r", dir.path(), launch);
     EXPECT_EQ(r.signal, 0);
     EXPECT_EQ(r.exit_status, 0);

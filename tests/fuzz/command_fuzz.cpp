@@ -4,8 +4,6 @@
 //
 // The fuzz bytes: the arguments, each ended by a zero byte, up to an empty one; the rest is
 // standard input.
-#include <stdlib.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -25,7 +23,11 @@ using namespace vozodor;
 
 namespace {
 
-std::string g_folder;
+// The fuzzer's own folder, removed as the run ends.
+const testing::TempDir& folder() {
+  static const testing::TempDir made;
+  return made;
+}
 
 // The real file calls on names inside the fuzzer's own folder only, where each name is taken:
 // a fuzzed path must never reach a file of the machine.
@@ -59,7 +61,7 @@ class FolderFiles final : public testing::ForwardingFileSystem {
   static bool inside(const std::string& p) {
     return !p.empty() && p.find('/') == std::string::npos && p != "." && p != "..";
   }
-  static std::string in(const std::string& p) { return g_folder + "/" + p; }
+  static std::string in(const std::string& p) { return folder().file(p); }
   template <typename Answer>
   Answer refused() {
     fail(EACCES);
@@ -70,28 +72,17 @@ class FolderFiles final : public testing::ForwardingFileSystem {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (g_folder.empty()) {
-    char name[] = "/tmp/vozodor-command-fuzz-XXXXXX";
-    if (::mkdtemp(name) == nullptr) {
-      std::abort();
-    }
-    g_folder = name;
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(g_folder, ignored);
-    });
-  }
-  for (const auto& entry : std::filesystem::directory_iterator(g_folder)) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder().path())) {
     std::filesystem::remove_all(entry.path());
   }
   const record::ConfigRecord before = testing::walked_record("users.dat", "bull.txt");
-  const testing::Bytes record_bytes(before.bytes().begin(), before.bytes().end());
-  testing::write_file(g_folder + "/zuno.cfg", record_bytes);
+  const testing::Bytes record_bytes = testing::to_bytes(before);
+  testing::write_file(folder().file("zuno.cfg"), record_bytes);
   testing::Bytes longer = record_bytes;
   longer.resize(longer.size() + 9, 'x');
-  testing::write_file(g_folder + "/longer.cfg", longer);
+  testing::write_file(folder().file("longer.cfg"), longer);
   const std::string document = ctl::export_document(before, false);
-  testing::write_file(g_folder + "/doc.json", testing::Bytes(document.begin(), document.end()));
+  testing::write_file(folder().file("doc.json"), testing::Bytes(document.begin(), document.end()));
 
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   std::vector<std::string> args;
@@ -116,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool known = status == 0 || status == 1 || status == 2 || status == 3 || status == 4 ||
                      status == 5 || status == 99;
   // The record is never short, and every byte of it that changed came from a whole write.
-  const std::optional<testing::Bytes> after = testing::read_file(g_folder + "/zuno.cfg");
+  const std::optional<testing::Bytes> after = testing::read_file(folder().file("zuno.cfg"));
   const bool whole = !after || after->size() >= record::kRecordSize;
   // A terminal is shown outside bytes, never sent the ones that drive it.
   const bool safe = !streams.errors_terminal || streams.errors.find('\x1b') == std::string::npos;

@@ -70,6 +70,15 @@ void exec_program(const std::vector<std::string>& args, const std::string& named
   _exit(127);
 }
 
+void output_to_closed_pipe() {
+  int ends[2];
+  if (pipe(ends) == 0) {
+    close(ends[0]);
+    dup2(ends[1], 1);
+    close(ends[1]);
+  }
+}
+
 pid_t start_program(const std::vector<std::string>& args, const std::string& folder,
                     const Launch& launch, const Redirection& streams) {
   const pid_t pid = fork();
@@ -93,6 +102,9 @@ pid_t start_program(const std::vector<std::string>& args, const std::string& fol
     dup2(err, 2);
     if (launch.in_child) {
       launch.in_child();
+    }
+    for (const std::string& variable : launch.environment) {
+      putenv(const_cast<char*>(variable.c_str()));  // the copy in this child lives until exec
     }
     exec_program(args, launch.program);
   }

@@ -37,6 +37,9 @@ struct Launch {
   // Runs in the child after standard input, output and errors are in place, just before the
   // program starts: closes a descriptor, sets a limit, changes the user.
   std::function<void()> in_child;
+  // Variables set for the program, as "NAME=value", on top of the tests' own, once `in_child`
+  // has run.
+  std::vector<std::string> environment;
   // A descriptor to take as standard input instead of a file holding the input.
   int input_fd = -1;
   // The program is killed and reported as hung when it runs longer.
@@ -52,6 +55,9 @@ struct Redirection {
   std::string output;
   std::string errors;
 };
+
+// In a child: standard output to a pipe nobody reads from any more, as with `| head -c 0`.
+void output_to_closed_pipe();
 
 // Starts the program with `args` in `folder` and does not wait for it: the one way the tests and
 // the benchmarks start a program.

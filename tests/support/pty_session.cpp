@@ -20,16 +20,6 @@ namespace vozodor::testing {
 
 namespace {
 
-// In the child: standard output to a pipe nobody reads from any more.
-void output_to_closed_pipe() {
-  int ends[2];
-  if (pipe(ends) == 0) {
-    close(ends[0]);
-    dup2(ends[1], 1);
-    close(ends[1]);
-  }
-}
-
 // In the child: standard output to a file, emptied first.
 void output_to_file(const std::string& path) {
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
