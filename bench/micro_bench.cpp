@@ -5,7 +5,7 @@
 
 #include "app/config_file.hpp"
 #include "app/run.hpp"
-#include "colour/palette.hpp"
+#include "colour/colour_editor.hpp"
 #include "console/console.hpp"
 #include "record/config_record.hpp"
 #include "settings/values.hpp"

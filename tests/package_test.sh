@@ -30,7 +30,8 @@ for program in "$work"/root/usr/bin/*; do
 done
 # The project's own objects: control-flow protection on each, and the stack protector and the
 # fortified calls among them.
-objects=$(cd "$build" && for o in $(find CMakeFiles/vozodor_core.dir CMakeFiles/vozodorctl_core.dir \
+objects=$(cd "$build" && for o in $(find CMakeFiles/vozodor_platform.dir \
+  CMakeFiles/vozodor_model.dir CMakeFiles/vozodor_editor.dir CMakeFiles/vozodorctl_core.dir \
   -name '*.cpp.o' 2>/dev/null); do
   source=${o#CMakeFiles/*.dir/}
   [ -f "$sources/${source%.o}" ] && echo "$build/$o"

@@ -1,4 +1,4 @@
-// The palette table and the sample chart texts.
+// The palette table.
 #include "colour/palette.hpp"
 
 #include <cassert>
@@ -58,30 +58,6 @@ std::int16_t palette_number(std::string_view sequence) {
     }
   }
   return 0;
-}
-
-void print_sample_chart(console::Console& console) {
-  // Only what changes from one sample to the next is sent; the first sample of each group
-  // starts from normal attributes, so every sample shows exactly its own entry.
-  console.write(
-      "\n    \x1b[?7h\x1b[255D\x1b[5C\x1b[0;34m1. Sample\x1b[5C\x1b[32m2. Sample\x1b[5C\x1b[36m3. "
-      "Sample\x1b[5C\x1b[31m4. Sample\x1b[5C\x1b[35m5. Sample\n");
-  console.write(
-      "\x1b[5C\x1b[33m6. Sample\x1b[5C\x1b[37m7. Sample\x1b[5C\x1b[1;30m8. Sample     "
-      "\x1b[34m9. Sample    \x1b[32m10. Sample\n");
-  console.write(
-      "    \x1b[36m11. Sample    \x1b[31m12. Sample    \x1b[35m13. Sample    \x1b[33m14. Sample  "
-      "  \x1b[37m15. Sample\n");
-  console.write(
-      "    \x1b[0;5;34m16. Sample    \x1b[32m17. Sample    \x1b[36m18. Sample    \x1b[31m19. "
-      "Sample    \x1b[35m20. Sample\n");
-  console.write(
-      "    \x1b[33m21. Sample    \x1b[37m22. Sample    \x1b[1;30m23. Sample    \x1b[34m24. "
-      "Sample    \x1b[32m25. Sample\n");
-  console.write(
-      "    \x1b[36m26. Sample    \x1b[31m27. Sample    \x1b[35m28. Sample    \x1b[33m29. "
-      "Sample    \x1b[37m30. Sample\n");
-  console.write("\x1b[0m\x1b[255D\n\n");
 }
 
 }  // namespace vozodor::colour

@@ -1,11 +1,9 @@
-// The thirty selectable colour sequences, their names, and the chart of their samples.
+// The thirty selectable colour sequences and their names.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string_view>
-
-#include "console/console.hpp"
 
 namespace vozodor::colour {
 
@@ -27,9 +25,5 @@ std::string_view palette_lookup(std::int16_t number);
 
 // Gives the number (1 to 31) of a stored sequence that is a palette entry or empty.
 std::int16_t palette_number(std::string_view sequence);  // 0 when it is neither
-
-// Writes the chart of the numbered samples, each in its own colour, ending in normal
-// attributes at column 1. Reads nothing and clears nothing.
-void print_sample_chart(console::Console& console);
 
 }  // namespace vozodor::colour

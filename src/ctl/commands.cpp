@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "colour/palette.hpp"
-#include "console/console.hpp"
 #include "ctl/document.hpp"
 #include "ctl/fields.hpp"
 #include "ctl/record_file.hpp"
