@@ -129,7 +129,8 @@ std::string folder_of(const std::string& path) {
   return separator == std::string::npos ? "" : path.substr(0, separator + 1);
 }
 
-// Writes every byte at the handle's position; false with the reason in GetLastError.
+// Marks the handle's file to be deleted as its last handle closes, or takes the mark back; false
+// with the reason in GetLastError.
 bool set_delete_on_close(HANDLE h, bool doomed) {
   FILE_DISPOSITION_INFO disposition{};
   disposition.DeleteFile = doomed ? TRUE : FALSE;

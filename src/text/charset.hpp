@@ -1,6 +1,6 @@
 // The code pages of the excluded names: their names, their tables, and the conversions between
 // a code page's bytes and UTF-8. Paths and colours are never converted. Both front ends read
-// this one module; it needs nothing but the standard library.
+// this one module; beside the standard library it needs only the caret notation of io/text.hpp.
 #pragma once
 
 #include <array>

@@ -33,8 +33,8 @@ void write_record(const TempDir& dir, const std::string& name, const record::Con
 // The first-run walk's answers: list size, six weights, the two paths, then the eleven colours.
 std::string general_walk_input(const std::string& user_file, const std::string& bulletin);
 std::string walk_input(const std::string& user_file, const std::string& bulletin);
-// The record that walk_input() leaves in a new file: the one place where a test's whole record is
-// written out by hand.
+// The record that walk_input() leaves in a new file, written out field by field. The companion's
+// tests and the pages' tests write records of their own, with other values.
 record::ConfigRecord walked_record(const std::string& user_file, const std::string& bulletin);
 
 }  // namespace vozodor::testing
