@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -106,7 +107,7 @@ TEST(RedrawnQuestions, AResizeWritesTheirScreenAgain) {
        "h",
        "nothere.dat\r",
        "any other key to re-enter.\r\n",
-       {"", "Name and location of BBBS user file, max. 200 characters", "",
+       {"", "Name and location of BBBS user file, max. 200 characters", "nothere.dat", "",
         "File nothere.dat doesn't exist!", " Press c to continue or any other key to re-enter."},
        "c",
        "H) BBBS user file: nothere.dat\r\n"},
@@ -256,6 +257,86 @@ TEST_F(Redrawn, AfterCtrlZAndFgThePageIsBackAndTheKeysWork) {
   EXPECT_EQ(shell.wait_exit().exit_status, 0);
 }
 
+// Stops and continues the program at the read it is in, as `kill -STOP` and `kill -CONT` from
+// elsewhere do, and gives what it wrote once it has written `last` again.
+std::string resumed(PtySession& s, const std::string& last) {
+  EXPECT_TRUE(s.wait_sleeping());
+  const std::size_t mark = s.output().size();
+  kill(s.pid(), SIGTSTP);
+  EXPECT_TRUE(s.wait_stopped());
+  kill(s.pid(), SIGCONT);
+  EXPECT_TRUE(s.wait_for(last));
+  return s.output().substr(mark);
+}
+
+// The screen drawn again after a resume shows what the operator saw before it: every question
+// that follows a typed line keeps the line that the terminal echoed, on the same rows.
+TEST_F(Redrawn, AResumeAfterATypedLineShowsTheLine) {
+  testing::write_file(dir_.file("bull.txt"), {});
+  const struct {
+    std::string name;
+    std::vector<std::string> steps;  // sent in turn, each once the text behind it is there
+    std::string typed;               // the typed line, on the screen drawn again
+  } cases[] = {
+      {"the user file's question",
+       {"h", "max. 200 characters\r\n", "missing.dat\r", "any other key to re-enter.\r\n"},
+       "missing.dat"},
+      {"the bulletin's question",
+       {"i", "max. 200 characters\r\n", "bull.txt\r", "any other key to re-enter.\r\n"},
+       "bull.txt"},
+      {"the name editor after a refusal",
+       {"\r", "quit&save\r\n", "a", "max. 30 characters.\r\n",
+        "Alexander Theodor von Humboldt-Ritter\r", "Please re-enter.\r\nEnter name of person"},
+       "Alexander Theodor von Humboldt-Ritter"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::PtyOptions options;
+    options.job = testing::Job::kForeground;
+    PtySession s({"zuno.cfg"}, dir_.path(), options);
+    ASSERT_TRUE(s.wait_for(kPage1Prompt));
+    for (std::size_t i = 0; i < c.steps.size(); i += 2) {
+      s.send(c.steps[i]);
+      ASSERT_TRUE(s.wait_for(c.steps[i + 1]));
+    }
+    const std::vector<std::string> seen = rendered(s.output());
+    const std::string again = resumed(s, c.steps.back());
+    EXPECT_EQ(again.rfind(kClearHome, 0), 0u);
+    EXPECT_EQ(rendered(again), seen);
+    EXPECT_NE(std::find(seen.begin(), seen.end(), c.typed), seen.end());
+    kill(s.pid(), SIGKILL);
+  }
+}
+
+// However many names are refused without a clear, the screen drawn again is one screenful,
+// wrapped as the terminal wrapped it, and the editor goes on.
+TEST_F(Redrawn, AResumeAfterManyRefusedNamesDrawsOneScreenful) {
+  testing::PtyOptions options;
+  options.job = testing::Job::kForeground;
+  PtySession s({"zuno.cfg"}, dir_.path(), options);
+  ASSERT_TRUE(s.wait_for(kPage1Prompt));
+  s.send("\r");
+  ASSERT_TRUE(s.wait_for("quit&save\r\n"));
+  s.send("a");
+  const std::string prompt = "max. 30 characters.\r\n";
+  ASSERT_TRUE(s.wait_for(prompt));
+  for (int i = 0; i < 150; ++i) {
+    // Of a length that leaves the rows of the last one cut at the top of the screen.
+    s.send(std::string(1000, static_cast<char>('a' + i % 26)) + "\r");
+    ASSERT_TRUE(s.wait_for("Please re-enter.\r\n"));
+    ASSERT_TRUE(s.wait_for(prompt));
+  }
+  const std::vector<std::string> seen = rendered(s.output());
+  const std::string again = resumed(s, prompt);
+  // 25 rows of 80 cells, a line end for each row, and the clear.
+  EXPECT_LE(again.size(), 25u * 80u + 25u * 2u + kClearHome.size());
+  EXPECT_EQ(rendered(again), seen);
+  s.send("Bob\r");
+  ASSERT_TRUE(s.wait_for("A) Bob\r\n"));
+  s.send("\r");
+  EXPECT_EQ(s.wait_exit().exit_status, 0);
+}
+
 // Output that is no terminal gets exactly the bytes it always got, signals or not.
 TEST_F(Redrawn, RedirectedOutputIsNeverDrawnAgain) {
   std::string outputs[2];
@@ -293,9 +374,10 @@ TEST_F(Redrawn, RedirectedOutputIsNeverDrawnAgain) {
   EXPECT_EQ(outputs[1], outputs[0]);
 }
 
-// What the terminal is handed to draw again: on a terminal every byte since the last clear,
-// which the output of each read ends; the question about an unreadable file, written before any
-// clear, comes back on a cleared screen. Other output has no screen to draw.
+// What the terminal is handed to draw again: on a terminal everything shown since the last
+// clear, the output of each read and the echo of each typed line; the question about an
+// unreadable file, written before any clear, is the first screen. Other output has no screen to
+// draw.
 TEST(RedrawnScreen, IsEverythingSinceTheLastClear) {
   for (const bool terminal : {true, false}) {
     SCOPED_TRACE(terminal ? "on a terminal" : "redirected");
@@ -317,10 +399,10 @@ TEST(RedrawnScreen, IsEverythingSinceTheLastClear) {
         EXPECT_EQ(read.screen, "");
         continue;
       }
-      const std::string before = t.output().substr(0, read.output_size);
+      const std::string before = t.shown().substr(0, read.shown_size);
       const std::size_t clear = before.rfind(kClearHome);
       const std::string expected =
-          clear == std::string::npos ? kClearHome + before : before.substr(clear);
+          clear == std::string::npos ? before : before.substr(clear + kClearHome.size());
       EXPECT_EQ(read.screen, expected) << read.output_size;
     }
   }
