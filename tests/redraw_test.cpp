@@ -408,5 +408,103 @@ TEST(RedrawnScreen, IsEverythingSinceTheLastClear) {
   }
 }
 
+// The screen that bytes from the program leave on a terminal of `size`, its cursor included:
+// line feeds go out as a line end, as the terminal's output processing sends them.
+std::vector<std::string> shown_on(const std::string& bytes, console::ScreenSize size,
+                                  bool utf8 = false) {
+  std::string sent;
+  for (const char c : bytes) {
+    sent += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  }
+  VtermScreen screen(size.rows, size.columns, utf8);
+  screen.feed(sent);
+  std::vector<std::string> text;
+  for (int row = 1; row <= size.rows; ++row) {
+    text.push_back(screen.row_text(row));
+  }
+  text.push_back("cursor " + std::to_string(screen.cursor_row()) + "," +
+                 std::to_string(screen.cursor_column()));
+  return text;
+}
+
+std::string lines(int from, int to) {
+  std::string text;
+  for (int n = from; n <= to; ++n) {
+    text += "line " + std::to_string(n) + "\n";
+  }
+  return text;
+}
+
+// Drawn again for the terminal's size, the kept screen starts at the first row still shown and
+// leaves the terminal as the whole of it did, cursor and all.
+TEST(RedrawnScreen, StartsAtTheFirstRowTheTerminalShows) {
+  const std::string ae = "\xc3\xa4";  // a two-byte character, one cell
+  std::string umlauts;
+  for (int i = 0; i < 200; ++i) {
+    umlauts += ae;
+  }
+  const struct {
+    std::string name;
+    std::string bytes;
+    console::ScreenSize size;
+    std::string drawn;  // behind the clear
+    bool utf8;
+  } cases[] = {
+      {"a screen that fits", lines(1, 5) + "prompt", {25, 80}, lines(1, 5) + "prompt", false},
+      {"more lines than rows", lines(1, 40) + "prompt", {10, 80}, lines(32, 40) + "prompt", false},
+      {"the cursor on an empty last row", lines(1, 40), {10, 80}, lines(32, 40), false},
+      {"a long line cut by whole rows",
+       std::string(1000, 'x') + "\n" + std::string(250, 'y') + "\n",
+       {3, 80},
+       std::string(90, 'y') + "\n",
+       false},
+      {"a line of exactly two rows",
+       std::string(160, 'z') + "\n",
+       {2, 80},
+       std::string(80, 'z') + "\n",
+       false},
+      {"characters of more than one byte",
+       umlauts + "\n",
+       {2, 80},
+       umlauts.substr(320) + "\n",
+       true},
+      {"a colour above the rows shown",
+       "\x1b[1;31m" + lines(1, 40),
+       {10, 80},
+       "\x1b[1;31m" + lines(1, 40),
+       false},
+      {"a size not known", lines(1, 40), {0, 0}, lines(1, 40), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    console::ScreenRecord record;
+    record.add(c.bytes);
+    const std::string drawn = record.drawn(c.size);
+    EXPECT_EQ(drawn, kClearHome + c.drawn);
+    if (c.size.rows > 0) {
+      EXPECT_EQ(shown_on(drawn, c.size, c.utf8), shown_on(kClearHome + c.bytes, c.size, c.utf8));
+    }
+  }
+}
+
+// However much is written without a clear, the record keeps the newest bytes up to its bound,
+// and a character cut by the bound goes whole.
+TEST(RedrawnScreen, KeepsTheNewestBytesUpToItsBound) {
+  console::ScreenRecord record;
+  std::string last;
+  for (int i = 0; i < 3000; ++i) {
+    last = "Name " + std::string(40, static_cast<char>('a' + i % 26)) + " is longer!\n";
+    record.add(last);
+  }
+  EXPECT_EQ(record.bytes().size(), console::kKeptScreenBytes);
+  EXPECT_EQ(record.bytes().substr(record.bytes().size() - last.size()), last);
+  // One write larger than the bound, whose first kept byte would be half a character.
+  const std::string big = "\xc3\xa4" + std::string(console::kKeptScreenBytes - 1, 'q');
+  record.add(big);
+  EXPECT_EQ(record.bytes(), std::string(console::kKeptScreenBytes - 1, 'q'));
+  record.clear();
+  EXPECT_EQ(record.drawn(), kClearHome);
+}
+
 }  // namespace
 }  // namespace vozodor

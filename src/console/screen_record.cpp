@@ -55,8 +55,8 @@ std::size_t first_shown(std::string_view bytes, ScreenSize size) {
     }
     const std::size_t rows = *cells == 0 ? 1 : (*cells + columns - 1) / columns;
     if (rows >= rows_left) {
-      const std::size_t begin = start + offset_of_cell(bytes.substr(start, stop - start),
-                                                       (rows - rows_left) * columns);
+      const std::size_t begin =
+          start + offset_of_cell(bytes.substr(start, stop - start), (rows - rows_left) * columns);
       // Nothing dropped may hold a colour that the rows shown still wear.
       return bytes.substr(0, begin).find('\x1b') == std::string_view::npos ? begin : 0;
     }
