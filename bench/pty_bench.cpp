@@ -339,14 +339,14 @@ int main(int argc, char** argv) {
   const bool have_strace = access("/usr/bin/strace", X_OK) == 0;
   const Trace trace = have_strace ? trace_session(vozodor, folder) : Trace{};
 
-  // Names of 4,000 bytes: a line that the terminal still takes whole.
-  const Refusals refusals = refusal_session(vozodor, folder, 10000, 4000);
-  our_hwm = std::max(our_hwm, refusals.max_rss_kb);
-
   std::vector<Long> longs;
   for (const long n : {10L, 1000L, 100000L, 1000000L}) {
     longs.push_back(long_session(vozodor, folder, n));
   }
+
+  // Names of 4,000 bytes: a line that the terminal still takes whole.
+  const Refusals refusals = refusal_session(vozodor, folder, 10000, 4000);
+  our_hwm = std::max(our_hwm, refusals.max_rss_kb);
 
   const double start_ratio = median(ratios);
   std::printf("\n| %-44s | %-22s | %-26s | %-4s |\n", "figure", "value", "goal", "met");
