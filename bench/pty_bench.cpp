@@ -382,13 +382,13 @@ int main(int argc, char** argv) {
   row("peak resident memory (VmHWM)", fmt("%.0f kB", static_cast<double>(our_hwm)),
       "at most 1024 kB", our_hwm <= 1024);
   row("  the C program", fmt("%.0f kB", static_cast<double>(floor_hwm)), "", true);
-  row("  10,000 refused names of 4,000 bytes on a pty",
+  row("  10,000 refused names of 4,000 bytes, pty",
       fmt("%.0f kB", static_cast<double>(refusals.max_rss_kb)), "at most 1024 kB",
       refusals.max_rss_kb > 0 && refusals.max_rss_kb <= 1024);
   // One 80 by 25 screenful: its cells, a line end a row, and the clear.
   constexpr long kScreenful = 25 * (80 + 2) + 7;
   row("  the resume after them, bytes written", std::to_string(refusals.resume_bytes),
-      "one screenful (at most " + std::to_string(kScreenful) + ")",
+      "a screenful, at most " + std::to_string(kScreenful),
       refusals.resume_bytes > 0 && refusals.resume_bytes <= kScreenful);
   if (!whip.empty()) {
     row("  whiptail", fmt("%.0f kB", static_cast<double>(whip_hwm)), "", true);
