@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include "app/run.hpp"
@@ -484,6 +485,33 @@ TEST(RedrawnScreen, StartsAtTheFirstRowTheTerminalShows) {
     if (c.size.rows > 0) {
       EXPECT_EQ(shown_on(drawn, c.size, c.utf8), shown_on(kClearHome + c.bytes, c.size, c.utf8));
     }
+  }
+}
+
+// Text of every length, with line ends and characters of two bytes, written in pieces past the
+// record's bound: drawn again on terminals up to 300 by 100 it leaves the screen as the whole
+// of it did.
+TEST(RedrawnScreen, LeavesTheScreenAsAllOfItDid) {
+  std::mt19937 random(25);
+  for (int n = 0; n < 100; ++n) {
+    const console::ScreenSize size{1 + static_cast<int>(random() % 100),
+                                   2 + static_cast<int>(random() % 299)};
+    console::ScreenRecord record;
+    std::string all;
+    for (unsigned piece = random() % 300; piece > 0; --piece) {
+      std::string bytes;
+      for (unsigned length = random() % 400; length > 0; --length) {
+        const unsigned k = random() % 40;
+        bytes += k == 0   ? "\n"
+                 : k == 1 ? "\xc3\xa4"
+                          : std::string(1, static_cast<char>('a' + k % 26));
+      }
+      record.add(bytes);
+      all += bytes;
+    }
+    SCOPED_TRACE(std::to_string(all.size()) + " bytes on " + std::to_string(size.rows) +
+                 " rows of " + std::to_string(size.columns));
+    EXPECT_EQ(shown_on(record.drawn(size), size, true), shown_on(kClearHome + all, size, true));
   }
 }
 
