@@ -27,9 +27,9 @@ class PosixTerminal final : public Terminal {
 
  private:
   bool fill(ReadMode mode, std::string_view output, const ScreenRecord& screen);
-  // Writes the output, or the whole screen when it is wanted again, then reads as a blocking
+  // Writes the output, or the screen drawn again when it is wanted, then reads as a blocking
   // read would: an interrupted read and a non-blocking descriptor are read again, and a resize
-  // or a resume meanwhile writes the screen again first.
+  // or a resume meanwhile draws the screen again first.
   ssize_t write_and_read(ReadMode mode, std::string_view output, const ScreenRecord& screen,
                          std::size_t size);
   // Writes the screen again, cut to the rows that the terminal's present size shows.
