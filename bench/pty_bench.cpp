@@ -207,6 +207,41 @@ Long long_session(const std::string& vozodor, const std::string& folder, long ke
           ending.peak_memory_kb};
 }
 
+struct Refusals {
+  long names;
+  long max_rss_kb;
+  long resume_bytes;
+};
+
+// A terminal session at the exclusion page that has `names` names of `length` bytes refused, one
+// below the other with no clear between them, then a resume: peak memory, and the bytes of the
+// screen drawn again.
+Refusals refusal_session(const std::string& vozodor, const std::string& folder, long names,
+                         std::size_t length) {
+  const std::string prompt = "max. 30 characters.\r\n";
+  const auto c = spawn({vozodor, "zuno.cfg"}, folder);
+  c->wait_for(kPage1End);
+  c->send("\r");
+  c->wait_for("quit&save\r\n");
+  c->send("a");
+  c->wait_for(prompt);
+  for (long i = 0; i < names; ++i) {
+    c->send(std::string(length, static_cast<char>('a' + i % 26)) + "\r");
+    c->wait_for("Please re-enter.\r\n");
+    c->wait_for(prompt);
+  }
+  c->wait_sleeping();
+  const long hwm = vm_hwm_kb(c->pid());
+  const std::size_t mark = c->output().size();
+  kill(c->pid(), SIGCONT);
+  c->wait_for(prompt);
+  // Whatever else the resume wrote arrives meanwhile.
+  c->wait_until([](const std::string&) { return false; }, 300);
+  const auto resume_bytes = static_cast<long>(c->output().size() - mark);
+  finish(*c, "\r\r");
+  return {names, hwm, resume_bytes};
+}
+
 // Set when any goal is missed: `make bench` then ends with a failing status.
 bool g_goal_missed = false;
 
@@ -309,6 +344,10 @@ int main(int argc, char** argv) {
     longs.push_back(long_session(vozodor, folder, n));
   }
 
+  // Names of 4,000 bytes: a line that the terminal still takes whole.
+  const Refusals refusals = refusal_session(vozodor, folder, 10000, 4000);
+  our_hwm = std::max(our_hwm, refusals.max_rss_kb);
+
   const double start_ratio = median(ratios);
   std::printf("\n| %-44s | %-22s | %-26s | %-4s |\n", "figure", "value", "goal", "met");
   std::printf("|%s|%s|%s|%s|\n", std::string(46, '-').c_str(), std::string(24, '-').c_str(),
@@ -343,6 +382,14 @@ int main(int argc, char** argv) {
   row("peak resident memory (VmHWM)", fmt("%.0f kB", static_cast<double>(our_hwm)),
       "at most 1024 kB", our_hwm <= 1024);
   row("  the C program", fmt("%.0f kB", static_cast<double>(floor_hwm)), "", true);
+  row("  10,000 refused names of 4,000 bytes, pty",
+      fmt("%.0f kB", static_cast<double>(refusals.max_rss_kb)), "at most 1024 kB",
+      refusals.max_rss_kb > 0 && refusals.max_rss_kb <= 1024);
+  // One 80 by 25 screenful: its cells, a line end a row, and the clear.
+  constexpr long kScreenful = 25 * (80 + 2) + 7;
+  row("  the resume after them, bytes written", std::to_string(refusals.resume_bytes),
+      "a screenful, at most " + std::to_string(kScreenful),
+      refusals.resume_bytes > 0 && refusals.resume_bytes <= kScreenful);
   if (!whip.empty()) {
     row("  whiptail", fmt("%.0f kB", static_cast<double>(whip_hwm)), "", true);
   }

@@ -4,7 +4,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include "app/run.hpp"
@@ -106,7 +108,7 @@ TEST(RedrawnQuestions, AResizeWritesTheirScreenAgain) {
        "h",
        "nothere.dat\r",
        "any other key to re-enter.\r\n",
-       {"", "Name and location of BBBS user file, max. 200 characters", "",
+       {"", "Name and location of BBBS user file, max. 200 characters", "nothere.dat", "",
         "File nothere.dat doesn't exist!", " Press c to continue or any other key to re-enter."},
        "c",
        "H) BBBS user file: nothere.dat\r\n"},
@@ -256,6 +258,86 @@ TEST_F(Redrawn, AfterCtrlZAndFgThePageIsBackAndTheKeysWork) {
   EXPECT_EQ(shell.wait_exit().exit_status, 0);
 }
 
+// Stops and continues the program at the read it is in, as `kill -STOP` and `kill -CONT` from
+// elsewhere do, and gives what it wrote once it has written `last` again.
+std::string resumed(PtySession& s, const std::string& last) {
+  EXPECT_TRUE(s.wait_sleeping());
+  const std::size_t mark = s.output().size();
+  kill(s.pid(), SIGTSTP);
+  EXPECT_TRUE(s.wait_stopped());
+  kill(s.pid(), SIGCONT);
+  EXPECT_TRUE(s.wait_for(last));
+  return s.output().substr(mark);
+}
+
+// The screen drawn again after a resume shows what the operator saw before it: every question
+// that follows a typed line keeps the line that the terminal echoed, on the same rows.
+TEST_F(Redrawn, AResumeAfterATypedLineShowsTheLine) {
+  testing::write_file(dir_.file("bull.txt"), {});
+  const struct {
+    std::string name;
+    std::vector<std::string> steps;  // sent in turn, each once the text behind it is there
+    std::string typed;               // the typed line, on the screen drawn again
+  } cases[] = {
+      {"the user file's question",
+       {"h", "max. 200 characters\r\n", "missing.dat\r", "any other key to re-enter.\r\n"},
+       "missing.dat"},
+      {"the bulletin's question",
+       {"i", "max. 200 characters\r\n", "bull.txt\r", "any other key to re-enter.\r\n"},
+       "bull.txt"},
+      {"the name editor after a refusal",
+       {"\r", "quit&save\r\n", "a", "max. 30 characters.\r\n",
+        "Alexander Theodor von Humboldt-Ritter\r", "Please re-enter.\r\nEnter name of person"},
+       "Alexander Theodor von Humboldt-Ritter"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::PtyOptions options;
+    options.job = testing::Job::kForeground;
+    PtySession s({"zuno.cfg"}, dir_.path(), options);
+    ASSERT_TRUE(s.wait_for(kPage1Prompt));
+    for (std::size_t i = 0; i < c.steps.size(); i += 2) {
+      s.send(c.steps[i]);
+      ASSERT_TRUE(s.wait_for(c.steps[i + 1]));
+    }
+    const std::vector<std::string> seen = rendered(s.output());
+    const std::string again = resumed(s, c.steps.back());
+    EXPECT_EQ(again.rfind(kClearHome, 0), 0u);
+    EXPECT_EQ(rendered(again), seen);
+    EXPECT_NE(std::find(seen.begin(), seen.end(), c.typed), seen.end());
+    kill(s.pid(), SIGKILL);
+  }
+}
+
+// However many names are refused without a clear, the screen drawn again is one screenful,
+// wrapped as the terminal wrapped it, and the editor goes on.
+TEST_F(Redrawn, AResumeAfterManyRefusedNamesDrawsOneScreenful) {
+  testing::PtyOptions options;
+  options.job = testing::Job::kForeground;
+  PtySession s({"zuno.cfg"}, dir_.path(), options);
+  ASSERT_TRUE(s.wait_for(kPage1Prompt));
+  s.send("\r");
+  ASSERT_TRUE(s.wait_for("quit&save\r\n"));
+  s.send("a");
+  const std::string prompt = "max. 30 characters.\r\n";
+  ASSERT_TRUE(s.wait_for(prompt));
+  for (int i = 0; i < 150; ++i) {
+    // Of a length that leaves the rows of the last one cut at the top of the screen.
+    s.send(std::string(1000, static_cast<char>('a' + i % 26)) + "\r");
+    ASSERT_TRUE(s.wait_for("Please re-enter.\r\n"));
+    ASSERT_TRUE(s.wait_for(prompt));
+  }
+  const std::vector<std::string> seen = rendered(s.output());
+  const std::string again = resumed(s, prompt);
+  // 25 rows of 80 cells, a line end for each row, and the clear.
+  EXPECT_LE(again.size(), 25u * 80u + 25u * 2u + kClearHome.size());
+  EXPECT_EQ(rendered(again), seen);
+  s.send("Bob\r");
+  ASSERT_TRUE(s.wait_for("A) Bob\r\n"));
+  s.send("\r");
+  EXPECT_EQ(s.wait_exit().exit_status, 0);
+}
+
 // Output that is no terminal gets exactly the bytes it always got, signals or not.
 TEST_F(Redrawn, RedirectedOutputIsNeverDrawnAgain) {
   std::string outputs[2];
@@ -293,9 +375,10 @@ TEST_F(Redrawn, RedirectedOutputIsNeverDrawnAgain) {
   EXPECT_EQ(outputs[1], outputs[0]);
 }
 
-// What the terminal is handed to draw again: on a terminal every byte since the last clear,
-// which the output of each read ends; the question about an unreadable file, written before any
-// clear, comes back on a cleared screen. Other output has no screen to draw.
+// What the terminal is handed to draw again: on a terminal everything shown since the last
+// clear, the output of each read and the echo of each typed line; the question about an
+// unreadable file, written before any clear, is the first screen. Other output has no screen to
+// draw.
 TEST(RedrawnScreen, IsEverythingSinceTheLastClear) {
   for (const bool terminal : {true, false}) {
     SCOPED_TRACE(terminal ? "on a terminal" : "redirected");
@@ -317,13 +400,138 @@ TEST(RedrawnScreen, IsEverythingSinceTheLastClear) {
         EXPECT_EQ(read.screen, "");
         continue;
       }
-      const std::string before = t.output().substr(0, read.output_size);
+      const std::string before = t.shown().substr(0, read.shown_size);
       const std::size_t clear = before.rfind(kClearHome);
       const std::string expected =
-          clear == std::string::npos ? kClearHome + before : before.substr(clear);
+          clear == std::string::npos ? before : before.substr(clear + kClearHome.size());
       EXPECT_EQ(read.screen, expected) << read.output_size;
     }
   }
+}
+
+// The screen that bytes from the program leave on a terminal of `size`, its cursor included:
+// line feeds go out as a line end, as the terminal's output processing sends them.
+std::vector<std::string> shown_on(const std::string& bytes, console::ScreenSize size,
+                                  bool utf8 = false) {
+  std::string sent;
+  for (const char c : bytes) {
+    sent += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  }
+  VtermScreen screen(size.rows, size.columns, utf8);
+  screen.feed(sent);
+  std::vector<std::string> text;
+  for (int row = 1; row <= size.rows; ++row) {
+    text.push_back(screen.row_text(row));
+  }
+  text.push_back("cursor " + std::to_string(screen.cursor_row()) + "," +
+                 std::to_string(screen.cursor_column()));
+  return text;
+}
+
+std::string lines(int from, int to) {
+  std::string text;
+  for (int n = from; n <= to; ++n) {
+    text += "line " + std::to_string(n) + "\n";
+  }
+  return text;
+}
+
+// Drawn again for the terminal's size, the kept screen starts at the first row still shown and
+// leaves the terminal as the whole of it did, cursor and all.
+TEST(RedrawnScreen, StartsAtTheFirstRowTheTerminalShows) {
+  const std::string ae = "\xc3\xa4";  // a two-byte character, one cell
+  std::string umlauts;
+  for (int i = 0; i < 200; ++i) {
+    umlauts += ae;
+  }
+  const struct {
+    std::string name;
+    std::string bytes;
+    console::ScreenSize size;
+    std::string drawn;  // behind the clear
+    bool utf8;
+  } cases[] = {
+      {"a screen that fits", lines(1, 5) + "prompt", {25, 80}, lines(1, 5) + "prompt", false},
+      {"more lines than rows", lines(1, 40) + "prompt", {10, 80}, lines(32, 40) + "prompt", false},
+      {"the cursor on an empty last row", lines(1, 40), {10, 80}, lines(32, 40), false},
+      {"a long line cut by whole rows",
+       std::string(1000, 'x') + "\n" + std::string(250, 'y') + "\n",
+       {3, 80},
+       std::string(90, 'y') + "\n",
+       false},
+      {"a line of exactly two rows",
+       std::string(160, 'z') + "\n",
+       {2, 80},
+       std::string(80, 'z') + "\n",
+       false},
+      {"characters of more than one byte",
+       umlauts + "\n",
+       {2, 80},
+       umlauts.substr(320) + "\n",
+       true},
+      {"a colour above the rows shown",
+       "\x1b[1;31m" + lines(1, 40),
+       {10, 80},
+       "\x1b[1;31m" + lines(1, 40),
+       false},
+      {"a size not known", lines(1, 40), {0, 0}, lines(1, 40), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    console::ScreenRecord record;
+    record.add(c.bytes);
+    const std::string drawn = record.drawn(c.size);
+    EXPECT_EQ(drawn, kClearHome + c.drawn);
+    if (c.size.rows > 0) {
+      EXPECT_EQ(shown_on(drawn, c.size, c.utf8), shown_on(kClearHome + c.bytes, c.size, c.utf8));
+    }
+  }
+}
+
+// Text of every length, with line ends and characters of two bytes, written in pieces past the
+// record's bound: drawn again on terminals up to 300 by 100 it leaves the screen as the whole
+// of it did.
+TEST(RedrawnScreen, LeavesTheScreenAsAllOfItDid) {
+  std::mt19937 random(25);
+  for (int n = 0; n < 100; ++n) {
+    const console::ScreenSize size{1 + static_cast<int>(random() % 100),
+                                   2 + static_cast<int>(random() % 299)};
+    console::ScreenRecord record;
+    std::string all;
+    for (unsigned piece = random() % 300; piece > 0; --piece) {
+      std::string bytes;
+      for (unsigned length = random() % 400; length > 0; --length) {
+        const unsigned k = random() % 40;
+        bytes += k == 0   ? "\n"
+                 : k == 1 ? "\xc3\xa4"
+                          : std::string(1, static_cast<char>('a' + k % 26));
+      }
+      record.add(bytes);
+      all += bytes;
+    }
+    SCOPED_TRACE(std::to_string(all.size()) + " bytes on " + std::to_string(size.rows) +
+                 " rows of " + std::to_string(size.columns));
+    EXPECT_EQ(shown_on(record.drawn(size), size, true), shown_on(kClearHome + all, size, true));
+  }
+}
+
+// However much is written without a clear, the record keeps the newest bytes up to its bound,
+// and a character cut by the bound goes whole.
+TEST(RedrawnScreen, KeepsTheNewestBytesUpToItsBound) {
+  console::ScreenRecord record;
+  std::string last;
+  for (int i = 0; i < 3000; ++i) {
+    last = "Name " + std::string(40, static_cast<char>('a' + i % 26)) + " is longer!\n";
+    record.add(last);
+  }
+  EXPECT_EQ(record.bytes().size(), console::kKeptScreenBytes);
+  EXPECT_EQ(record.bytes().substr(record.bytes().size() - last.size()), last);
+  // One write larger than the bound, whose first kept byte would be half a character.
+  const std::string big = "\xc3\xa4" + std::string(console::kKeptScreenBytes - 1, 'q');
+  record.add(big);
+  EXPECT_EQ(record.bytes(), std::string(console::kKeptScreenBytes - 1, 'q'));
+  record.clear();
+  EXPECT_EQ(record.drawn(), kClearHome);
 }
 
 }  // namespace

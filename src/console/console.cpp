@@ -10,7 +10,6 @@ namespace vozodor::console {
 
 namespace {
 constexpr std::string_view kClear = "\x1b[2J";
-constexpr std::string_view kClearHome = "\x1b[2J\x1b[H";
 constexpr unsigned char kCarriageReturn = 13;
 constexpr unsigned char kLineFeed = 10;
 constexpr unsigned char kEndOfFileMark = 26;
@@ -28,14 +27,12 @@ bool is_colour_sequence(std::string_view text) {
   return true;
 }
 
+// A screen drawn before the first clear, the question about an unreadable file, is drawn again
+// on a cleared screen, as every screen is.
 Console::Console(Terminal& terminal)
-    : terminal_(terminal), output_is_terminal_(terminal.output_is_terminal()) {
-  // A screen drawn before the first clear, the question about an unreadable file, is drawn
-  // again on a cleared screen.
-  if (output_is_terminal_) {
-    screen_.assign(kClearHome);
-  }
-}
+    : terminal_(terminal),
+      output_is_terminal_(terminal.output_is_terminal()),
+      echoes_lines_(output_is_terminal_ && terminal.echoes_lines()) {}
 
 void Console::print(const char* format, ...) {
   const std::size_t start = pending_.size();
@@ -67,7 +64,7 @@ void Console::write(std::string_view bytes) {
 
 void Console::add_to_screen(std::string_view bytes) {
   if (output_is_terminal_) {
-    screen_.append(bytes);
+    screen_.add(bytes);
   }
 }
 
@@ -83,7 +80,7 @@ std::string Console::shown_colour(std::string_view sequence) const {
 void Console::clear_screen() {
   if (output_is_terminal_) {
     pending_.append(kClearHome);
-    screen_.assign(kClearHome);
+    screen_.clear();
   } else {
     pending_.append(kClear);
   }
@@ -141,6 +138,14 @@ std::string Console::read_line() {
   pending_.clear();  // written by the first read, also when it found the end of input
   if (line.empty() && !ended_by_zero && !ended_by_line_feed) {
     throw EndOfInput{};
+  }
+  // What the terminal echoed stays on the screen: the line as typed, its control bytes in caret
+  // notation as the echo shows them, and the line end that Enter echoed.
+  if (echoes_lines_) {
+    screen_.add(io::visible(line));
+    if (ended_by_line_feed) {
+      screen_.add("\n");
+    }
   }
   return line;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/screen_record.hpp"
 #include "console/terminal.hpp"
 
 namespace vozodor::console {
@@ -50,7 +51,8 @@ class Console {
   // Flushes, then reads one whole line without its line end; throws EndOfInput when input ends
   // before any character. A carriage return is dropped and the byte behind it taken as it is;
   // byte 26 ends the line where it stands. The text ends at its first zero byte. On a terminal
-  // the screen since the last clear is drawn again after a resume, not after a resize.
+  // the screen since the last clear is drawn again after a resume, not after a resize; the line
+  // that the terminal echoed is part of that screen from then on.
   std::string read_line();
 
  private:
@@ -58,10 +60,12 @@ class Console {
 
   Terminal& terminal_;
   std::string pending_;
-  // On a terminal: everything written since the last screen clear, the clear included; what a
-  // resize or a resume draws again. Empty on other output, which is never drawn again.
-  std::string screen_;
+  // On a terminal: what the screen shows since the last screen clear, the lines that the
+  // terminal echoed included; what a resize or a resume draws again. Empty on other output,
+  // which is never drawn again.
+  ScreenRecord screen_;
   bool output_is_terminal_;
+  bool echoes_lines_;
 };
 
 }  // namespace vozodor::console

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -189,6 +190,7 @@ PosixTerminal::PosixTerminal()
     g_key_mode.c_cc[VMIN] = 1;   // wait for one byte
     g_key_mode.c_cc[VTIME] = 0;  // however long it takes
     g_have_saved_mode = 1;
+    line_echo_ = (g_saved_mode.c_lflag & ECHO) != 0;
   }
   for (const int signal_number : kEndingSignals) {
     install_unless_ignored(signal_number, on_ending_signal);
@@ -221,13 +223,26 @@ bool PosixTerminal::screen_wanted(ReadMode mode) const {
   return wanted && output_is_terminal_ && drawing_is_ours();
 }
 
+void PosixTerminal::draw_again(const ScreenRecord& screen) {
+  winsize window{};
+  ScreenSize size;
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &window) == 0) {
+    size = {window.ws_row, window.ws_col};
+  }
+  write(screen.drawn(size));
+}
+
 ssize_t PosixTerminal::write_and_read(ReadMode mode, std::string_view output,
-                                      std::string_view screen, std::size_t size) {
-  write(screen_wanted(mode) ? screen : output);
+                                      const ScreenRecord& screen, std::size_t size) {
+  if (screen_wanted(mode)) {
+    draw_again(screen);
+  } else {
+    write(output);
+  }
   for (;;) {
     // Signals that came while the screen went out draw it once more, before the read.
     while (screen_wanted(mode)) {
-      write(screen);
+      draw_again(screen);
     }
     const ssize_t got = ::read(STDIN_FILENO, buffer_.data(), size);
     if (got >= 0) {
@@ -241,7 +256,7 @@ ssize_t PosixTerminal::write_and_read(ReadMode mode, std::string_view output,
   }
 }
 
-bool PosixTerminal::fill(ReadMode mode, std::string_view output, std::string_view screen) {
+bool PosixTerminal::fill(ReadMode mode, std::string_view output, const ScreenRecord& screen) {
   start_ = 0;
   end_ = 0;
   ssize_t got = 0;
@@ -260,7 +275,7 @@ bool PosixTerminal::fill(ReadMode mode, std::string_view output, std::string_vie
 }
 
 std::optional<unsigned char> PosixTerminal::read_byte(ReadMode mode, std::string_view output,
-                                                      std::string_view screen) {
+                                                      const ScreenRecord& screen) {
   if (start_ == end_) {
     if (!fill(mode, output, screen)) {
       return std::nullopt;

@@ -21,22 +21,26 @@ class PosixTerminal final : public Terminal {
 
   void write(std::string_view bytes) override;
   std::optional<unsigned char> read_byte(ReadMode mode, std::string_view output,
-                                         std::string_view screen) override;
+                                         const ScreenRecord& screen) override;
   bool output_is_terminal() const override { return output_is_terminal_; }
+  bool echoes_lines() const override { return output_is_terminal_ && line_echo_; }
 
  private:
-  bool fill(ReadMode mode, std::string_view output, std::string_view screen);
-  // Writes the output, or the whole screen when it is wanted again, then reads as a blocking
+  bool fill(ReadMode mode, std::string_view output, const ScreenRecord& screen);
+  // Writes the output, or the screen drawn again when it is wanted, then reads as a blocking
   // read would: an interrupted read and a non-blocking descriptor are read again, and a resize
-  // or a resume meanwhile writes the screen again first.
-  ssize_t write_and_read(ReadMode mode, std::string_view output, std::string_view screen,
+  // or a resume meanwhile draws the screen again first.
+  ssize_t write_and_read(ReadMode mode, std::string_view output, const ScreenRecord& screen,
                          std::size_t size);
+  // Writes the screen again, cut to the rows that the terminal's present size shows.
+  void draw_again(const ScreenRecord& screen);
   // Takes what the signals asked for and tells whether the screen is to be written again: after
   // a resume, or a resize during a key read, on a terminal whose foreground is ours.
   bool screen_wanted(ReadMode mode) const;
 
   bool input_is_terminal_;
   bool output_is_terminal_;
+  bool line_echo_ = false;  // a line read shows what is typed: input is a terminal that echoes
   std::array<unsigned char, 4096> buffer_{};
   std::size_t start_ = 0;
   std::size_t end_ = 0;

@@ -164,7 +164,7 @@ bool WindowsTerminal::fill(ReadMode mode, std::string_view output) {
 }
 
 std::optional<unsigned char> WindowsTerminal::read_byte(ReadMode mode, std::string_view output,
-                                                        std::string_view) {
+                                                        const ScreenRecord&) {
   if (start_ == end_) {
     if (!fill(mode, output)) {
       return std::nullopt;

@@ -23,7 +23,7 @@ class WindowsTerminal final : public Terminal {
   // The console keeps what it shows through a resize, and Windows has no suspend: `screen` is
   // never needed.
   std::optional<unsigned char> read_byte(ReadMode mode, std::string_view output,
-                                         std::string_view screen) override;
+                                         const ScreenRecord& screen) override;
   bool output_is_terminal() const override { return output_is_terminal_; }
 
  private:

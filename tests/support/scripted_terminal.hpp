@@ -16,20 +16,24 @@ class ScriptedTerminal final : public console::Terminal {
 
   void write(std::string_view bytes) override;
   std::optional<unsigned char> read_byte(console::ReadMode mode, std::string_view output,
-                                         std::string_view screen) override;
+                                         const console::ScreenRecord& screen) override;
   bool output_is_terminal() const override { return is_terminal_; }
 
   // With keep_output off only the counts are kept, for very long sessions.
   void set_keep_output(bool keep) { keep_output_ = keep; }
 
   const std::string& output() const { return output_; }
+  // What a terminal would show: the output, and on a terminal the echo of every byte read in
+  // line mode, a control byte but the line feed in caret notation.
+  const std::string& shown() const { return shown_; }
   std::size_t write_count() const { return write_count_; }
   std::size_t input_left() const { return input_.size() - position_; }
-  // How much output had been written when each read began, in which mode, and the screen that
-  // a resize or a resume would have drawn again.
+  // How much output had been written and shown when each read began, in which mode, and the
+  // screen that a resize or a resume would have drawn again, without its clear.
   struct Read {
     console::ReadMode mode;
     std::size_t output_size;
+    std::size_t shown_size;
     std::string screen;
   };
   const std::vector<Read>& reads() const { return reads_; }
@@ -40,6 +44,7 @@ class ScriptedTerminal final : public console::Terminal {
   bool is_terminal_;
   bool keep_output_ = true;
   std::string output_;
+  std::string shown_;
   std::size_t write_count_ = 0;
   std::vector<Read> reads_;
 };
