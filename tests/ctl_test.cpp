@@ -388,9 +388,10 @@ TEST(Ctl, OnATerminalControlBytesAreShownAndNoColorIsHonoured) {
   }
 }
 
-// Runs the completion as bash would for the words (the line split at "=" as bash splits it)
-// and gives its answers, one a line.
+// Runs the program's completion as bash would for the words (the line split at "=" as bash splits
+// it) and gives its answers, one a line.
 std::string complete(const std::vector<std::string>& words) {
+  const std::string& program = words.front();
   std::string array;
   for (const std::string& w : words) {
     array += " '" + w + "'";
@@ -399,10 +400,10 @@ std::string complete(const std::vector<std::string>& words) {
       std::filesystem::path(testing::companion_program()).parent_path().string();
   const std::string script =
       "PATH=" + folder + ":$PATH; source /usr/share/bash-completion/bash_completion; source " +
-      std::string(VOZODOR_SOURCE_DIR) + "/docs/vozodorctl.bash; COMP_WORDS=(" + array +
+      std::string(VOZODOR_SOURCE_DIR) + "/docs/" + program + ".bash; COMP_WORDS=(" + array +
       "); COMP_CWORD=" + std::to_string(words.size() - 1) +
-      "; COMP_LINE=\"${COMP_WORDS[*]}\"; COMP_POINT=${#COMP_LINE}; _vozodorctl 2>/dev/null; "
-      "printf '%s\\n' \"${COMPREPLY[@]}\"";
+      "; COMP_LINE=\"${COMP_WORDS[*]}\"; COMP_POINT=${#COMP_LINE}; _" + program +
+      " 2>/dev/null; printf '%s\\n' \"${COMPREPLY[@]}\"";
   const TempDir dir;
   testing::write_file(dir.file("complete.sh"), Bytes(script.begin(), script.end()));
   FILE* p = popen(("bash " + dir.file("complete.sh")).c_str(), "r");
@@ -437,6 +438,14 @@ TEST(Ctl, TheCompletionAsksTheProgramForKeysAndColours) {
       {{"vozodorctl", "get", "--j"}, "--json\n"},
       {{"vozodorctl", "import", "--pr"}, "--print\n"},
       {{"vozodorctl", "set", "--back"}, "--backup=\n"},
+      // The charsets of the charset table, never words of a human text.
+      {{"vozodorctl", "show", "--charset", "="}, "raw\ncp437\ncp850\nlatin1\n"},
+      {{"vozodorctl", "get", "--charset", "=", "n"}, "\n"},
+      // The editor's own: its options before the file, the charsets, and nothing after the file.
+      {{"vozodor", "--"}, "--charset=\n--help\n--version\n--\n"},
+      {{"vozodor", "--charset", "=", "cp"}, "cp437\ncp850\n"},
+      {{"vozodor", "--charset", "la"}, "latin1\n"},
+      {{"vozodor", "zuno.cfg", "-"}, "\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.words.back());
@@ -662,7 +671,10 @@ TEST(Ctl, BackupHoldsTheOldBytesAndIsMadeOnlyWhenAByteChanges) {
     flock(holder, LOCK_EX);
     const std::string document =
         "{\"format\": \"zuno-config\", \"version\": 1, \"users_listed\": 12}";
+    // The backup takes the file's mode as the umask lets it: the caller's must not decide.
+    const mode_t umask_before = umask(022);
     const auto r = ctl(c.args, dir, document);
+    umask(umask_before);
     close(holder);
     EXPECT_EQ(r.exit_status, c.status) << r.errors;
     EXPECT_NE(r.errors.find(c.says), std::string::npos) << r.errors;
