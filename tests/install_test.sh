@@ -21,7 +21,7 @@ recipe() {
   make -s -C "$source" -n BUILD="$build" DESTDIR="$work/root" PREFIX="$prefix" "$1" |
     grep -v -- '-j\|install-deps\|^cmake -S\|cmake --build'
 }
-sh -c "$(recipe install)" > /dev/null
+(cd "$source" && sh -c "$(recipe install)") > /dev/null
 doc="$work/root$prefix/share/doc/vozodor"
 for file in bin/vozodor bin/vozodorctl share/man/man1/vozodor.1.gz share/man/man1/vozodorctl.1.gz \
   share/bash-completion/completions/vozodor share/bash-completion/completions/vozodorctl \
@@ -36,7 +36,7 @@ bad=$(find "$work/root" \( -type d ! -perm 0755 \) -o \( -type f -path '*/bin/vo
   -o \( -type f ! -path '*/bin/*' ! -perm 0644 \))
 [ -z "$bad" ] || { echo "make install under umask 077 left modes for its owner alone:"; echo "$bad"; exit 1; }
 installed=$(find "$doc" -type f | wc -l)
-sh -c "$(recipe uninstall)" > /dev/null
+(cd "$source" && sh -c "$(recipe uninstall)") > /dev/null
 (cd "$work/root" && find . | sort) > "$work/after"
 diff "$work/before" "$work/after" || { echo "make uninstall did not give back the tree it found"; exit 1; }
 echo "make install put $installed documents in place; make uninstall removed them and the programs"
