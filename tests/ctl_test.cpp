@@ -369,10 +369,16 @@ TEST(Ctl, OnATerminalControlBytesAreShownAndNoColorIsHonoured) {
   record::ConfigRecord r = walked();
   r.set_text(record::excluded_name(3), "\x1b[6n");
   write_record(dir, "zuno.cfg", r);
+  // The caller's NO_COLOR must not decide the case without it; it is given back afterwards.
+  const char* callers = std::getenv("NO_COLOR");
+  const std::optional<std::string> callers_no_color =
+      callers != nullptr ? std::optional<std::string>(callers) : std::nullopt;
   for (const bool no_color : {false, true}) {
     SCOPED_TRACE(no_color ? "NO_COLOR" : "colours");
     if (no_color) {
       setenv("NO_COLOR", "1", 1);
+    } else {
+      unsetenv("NO_COLOR");
     }
     testing::PtyOptions options;
     options.program = VOZODORCTL_BINARY;
@@ -385,6 +391,9 @@ TEST(Ctl, OnATerminalControlBytesAreShownAndNoColorIsHonoured) {
     EXPECT_EQ(get.wait_exit().output, "^[[6n\r\n");
     EXPECT_EQ(out.output.find("\x1b[6n"), std::string::npos);
     EXPECT_EQ(out.output.find("\x1b[1;34mbold-blue") == std::string::npos, no_color);
+  }
+  if (callers_no_color) {
+    setenv("NO_COLOR", callers_no_color->c_str(), 1);
   }
 }
 
