@@ -16,8 +16,8 @@ CMAKE_FLAGS ?=
 PREFIX   ?= /usr/local
 DESTDIR  ?=
 
-.PHONY: all build build-deps build-tests run test test-fresh deps asan fuzz bench install package \
-  screenshots format format-check clean windows package-windows
+.PHONY: all build build-deps build-tests run test test-fresh deps asan fuzz bench install uninstall \
+  package package-deps screenshots format format-check clean windows package-windows
 
 all: build
 
@@ -85,16 +85,28 @@ fuzz: deps
 	  printf '%-10s %s\n' "$$t" "$$(grep -E '^Done' $(FUZZ_BUILD)/$$t.log)"; \
 	done
 
+# The programs, manuals, completions, documents and examples into PREFIX; what only the Debian
+# package holds (its copyright, changelog and lintian overrides) stays out. `make uninstall`
+# removes exactly what `make install` installs.
+# The folders it makes are for everyone to read, whatever the caller's umask.
 install: build
-	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	@umask 022 && DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" \
+	  --component vozodor
+
+uninstall: build
+	@DESTDIR="$(DESTDIR)" scripts/uninstall $(BUILD) "$(PREFIX)"
 
 # A Debian package in build/, through CPack, and the Ansible collection's tarball beside it.
-package: build
+# ansible-galaxy wants a UTF-8 locale, whatever the caller's is.
+package: package-deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
 	@cd $(BUILD) && cpack -G DEB
-	@command -v ansible-galaxy > /dev/null || { echo "make package: the Ansible collection's" \
-	  "tarball needs ansible-galaxy, from Debian's ansible-core" >&2; exit 1; }
-	@ansible-galaxy collection build --force --output-path $(BUILD) \
+	@LC_ALL=C.UTF-8 ansible-galaxy collection build --force --output-path $(BUILD) \
 	  contrib/ansible_collections/vozodor/zuno
+
+package-deps:
+	@scripts/install-deps package
 
 # Pictures of page 1, the colour page, the sample chart and the exclusion page (also with
 # --charset=cp437) in docs/img.

@@ -1,8 +1,14 @@
 # Installation and the Debian package: the programs, their manuals (compressed, as Debian wants
-# them), the completion, the documents, the copyright, the changelog and the lintian overrides;
-# then CPack. Included by the root CMakeLists.txt, so paths are the project's own.
-# Installation: the program, its man page (compressed, as Debian wants it) and the documents.
+# them), the completions, the documents and the examples, in the component `vozodor`, which is
+# what `make install` installs; the copyright, the changelog and the lintian overrides, which
+# belong to the package alone, in the component `debian`; then CPack, which packages both.
+# Included by the root CMakeLists.txt, so paths are the project's own.
 include(GNUInstallDirs)
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME vozodor)
+# Files 0644 and programs 0755 whatever the umask: install() gives files their modes itself. The
+# folders it makes take the umask, so the package's are made 0755 before it is packed (and
+# `make install` installs under umask 022).
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/packaging/folder-modes.cmake)
 # The package and the installation hold both programs or nothing: without nlohmann-json3-dev
 # only the editor is built (enough for `make run`), and installing it alone would be a silent
 # half. The check comes before every other install rule.
@@ -20,6 +26,8 @@ vozodor_gzip(vozodor_man ${CMAKE_CURRENT_SOURCE_DIR}/docs/vozodor.1
   ${CMAKE_CURRENT_BINARY_DIR}/vozodor.1.gz)
 install(TARGETS vozodor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/vozodor.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES docs/vozodor.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+  RENAME vozodor)
 if(TARGET vozodorctl)
   vozodor_gzip(vozodorctl_man ${CMAKE_CURRENT_SOURCE_DIR}/docs/vozodorctl.1
     ${CMAKE_CURRENT_BINARY_DIR}/vozodorctl.1.gz)
@@ -28,10 +36,24 @@ if(TARGET vozodorctl)
   install(FILES docs/vozodorctl.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
     RENAME vozodorctl)
 endif()
-# The README's links name docs/file-format.md and docs/img: installed beside it in the same places.
+# A stripped program also loses the compiler's notes (.comment), as Debian's own strip does.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(program vozodor vozodorctl)
+      set(path \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\")
+      if(EXISTS \"\${path}\")
+        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment \"\${path}\"
+          COMMAND_ERROR_IS_FATAL ANY)
+      endif()
+    endforeach()
+  endif()")
+# The README (the users' one: the developers' guide stays in the source tree) and what its links
+# name, docs/file-format.md and docs/img, beside it in the same places; the examples it points to.
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES docs/file-format.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(DIRECTORY docs/img DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs OPTIONAL)
+install(FILES docs/examples/zuno-playbook.yml docs/examples/template.json
+  docs/examples/gitattributes DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 # The package. Its maintainer is the project's, the same on every machine whoever builds it; the
 # project keeps no mailbox, so the address is in the reserved .invalid domain, which says so.
@@ -59,17 +81,20 @@ configure_file(packaging/changelog.in ${CMAKE_CURRENT_BINARY_DIR}/changelog @ONL
 vozodor_gzip(vozodor_changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog
   ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
-  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian)
+# The lintian overrides, each with its reason: the editor's own spelling in one screen text, and
+# for static programs what lintian makes of a static PIE.
+file(READ packaging/lintian-overrides.in VOZODOR_OVERRIDES)
 if(VOZODOR_LINK_STATIC)
-  file(READ packaging/lintian-overrides.in VOZODOR_OVERRIDES)
+  file(READ packaging/lintian-overrides-static.in VOZODOR_STATIC_OVERRIDES)
+  string(APPEND VOZODOR_OVERRIDES "${VOZODOR_STATIC_OVERRIDES}")
   if(TARGET vozodorctl)
-    string(APPEND VOZODOR_OVERRIDES "vozodor: statically-linked-binary [usr/bin/vozodorctl]\n"
-      "vozodor: shared-library-lacks-prerequisites [usr/bin/vozodorctl]\n")
+    string(APPEND VOZODOR_OVERRIDES "vozodor: shared-library-lacks-prerequisites [usr/bin/vozodorctl]\n")
   endif()
-  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/lintian-overrides "${VOZODOR_OVERRIDES}")
-  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/lintian-overrides
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME vozodor)
 endif()
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/lintian-overrides "${VOZODOR_OVERRIDES}")
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/lintian-overrides
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME vozodor COMPONENT debian)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vozodor)

@@ -1,5 +1,6 @@
 # bash completion for vozodorctl: commands, each command's options, keys, colour names and
-# charsets, all asked of the program itself so that they never fall behind it.
+# charsets, all asked of the program's own tables (two hidden listings of them) so that they
+# never fall behind it.
 _vozodorctl() {
   local cur prev words cword
   _init_completion || return
@@ -7,6 +8,11 @@ _vozodorctl() {
   local table commands
   table=$(vozodorctl --completion-table 2>/dev/null)
   commands="$(cut -d ' ' -f 1 <<< "$table") help"
+  # The values: a line for each word that a value follows ("key", "colour", an option), then
+  # the values it takes.
+  local values
+  values=$(vozodorctl --completion-values 2>/dev/null)
+  _vozodorctl_values() { awk -v w="$1" '$1 == w { $1 = ""; print }' <<< "$values"; }
   local command="" i
   for ((i = 1; i < cword; i++)); do
     case ${words[i]} in
@@ -24,20 +30,13 @@ _vozodorctl() {
   fi
   if [[ -n $named ]]; then
     case $named in
-      --color | --colour)
-        COMPREPLY=($(compgen -W "auto always never" -- "$value")) ;;
       --from | --backup)
         cur=$value
         _filedir ;;
-      --charset)
-        local charsets
-        charsets=$(vozodorctl keys 2>/dev/null | awk 'p { print $1 } /^charsets/ { p = 1 }')
-        COMPREPLY=($(compgen -W "$charsets" -- "$value")) ;;
       row_colours.*)
-        local names
-        names=$(vozodorctl keys 2>/dev/null |
-          awk 'p && NF == 0 { exit } p { print $2 } /^colours:/ { p = 1 }')
-        COMPREPLY=($(compgen -W "$names" -- "$value")) ;;
+        COMPREPLY=($(compgen -W "$(_vozodorctl_values colour)" -- "$value")) ;;
+      *)
+        COMPREPLY=($(compgen -W "$(_vozodorctl_values "$named")" -- "$value")) ;;
     esac
     return
   fi
@@ -53,7 +52,7 @@ _vozodorctl() {
     return
   fi
   local keys
-  keys=$(vozodorctl keys 2>/dev/null | awk 'NF == 0 { exit } { print $1 }')
+  keys=$(_vozodorctl_values key)
   case $command in
     help)
       COMPREPLY=($(compgen -W "$commands" -- "$cur")) ;;

@@ -369,10 +369,16 @@ TEST(Ctl, OnATerminalControlBytesAreShownAndNoColorIsHonoured) {
   record::ConfigRecord r = walked();
   r.set_text(record::excluded_name(3), "\x1b[6n");
   write_record(dir, "zuno.cfg", r);
+  // The caller's NO_COLOR must not decide the case without it; it is given back afterwards.
+  const char* callers = std::getenv("NO_COLOR");
+  const std::optional<std::string> callers_no_color =
+      callers != nullptr ? std::optional<std::string>(callers) : std::nullopt;
   for (const bool no_color : {false, true}) {
     SCOPED_TRACE(no_color ? "NO_COLOR" : "colours");
     if (no_color) {
       setenv("NO_COLOR", "1", 1);
+    } else {
+      unsetenv("NO_COLOR");
     }
     testing::PtyOptions options;
     options.program = VOZODORCTL_BINARY;
@@ -386,11 +392,15 @@ TEST(Ctl, OnATerminalControlBytesAreShownAndNoColorIsHonoured) {
     EXPECT_EQ(out.output.find("\x1b[6n"), std::string::npos);
     EXPECT_EQ(out.output.find("\x1b[1;34mbold-blue") == std::string::npos, no_color);
   }
+  if (callers_no_color) {
+    setenv("NO_COLOR", callers_no_color->c_str(), 1);
+  }
 }
 
-// Runs the completion as bash would for the words (the line split at "=" as bash splits it)
-// and gives its answers, one a line.
+// Runs the program's completion as bash would for the words (the line split at "=" as bash splits
+// it) and gives its answers, one a line.
 std::string complete(const std::vector<std::string>& words) {
+  const std::string& program = words.front();
   std::string array;
   for (const std::string& w : words) {
     array += " '" + w + "'";
@@ -399,10 +409,10 @@ std::string complete(const std::vector<std::string>& words) {
       std::filesystem::path(testing::companion_program()).parent_path().string();
   const std::string script =
       "PATH=" + folder + ":$PATH; source /usr/share/bash-completion/bash_completion; source " +
-      std::string(VOZODOR_SOURCE_DIR) + "/docs/vozodorctl.bash; COMP_WORDS=(" + array +
+      std::string(VOZODOR_SOURCE_DIR) + "/docs/" + program + ".bash; COMP_WORDS=(" + array +
       "); COMP_CWORD=" + std::to_string(words.size() - 1) +
-      "; COMP_LINE=\"${COMP_WORDS[*]}\"; COMP_POINT=${#COMP_LINE}; _vozodorctl 2>/dev/null; "
-      "printf '%s\\n' \"${COMPREPLY[@]}\"";
+      "; COMP_LINE=\"${COMP_WORDS[*]}\"; COMP_POINT=${#COMP_LINE}; _" + program +
+      " 2>/dev/null; printf '%s\\n' \"${COMPREPLY[@]}\"";
   const TempDir dir;
   testing::write_file(dir.file("complete.sh"), Bytes(script.begin(), script.end()));
   FILE* p = popen(("bash " + dir.file("complete.sh")).c_str(), "r");
@@ -437,6 +447,14 @@ TEST(Ctl, TheCompletionAsksTheProgramForKeysAndColours) {
       {{"vozodorctl", "get", "--j"}, "--json\n"},
       {{"vozodorctl", "import", "--pr"}, "--print\n"},
       {{"vozodorctl", "set", "--back"}, "--backup=\n"},
+      // The charsets of the charset table, never words of a human text.
+      {{"vozodorctl", "show", "--charset", "="}, "raw\ncp437\ncp850\nlatin1\n"},
+      {{"vozodorctl", "get", "--charset", "=", "n"}, "\n"},
+      // The editor's own: its options before the file, the charsets, and nothing after the file.
+      {{"vozodor", "--"}, "--charset=\n--help\n--version\n--\n"},
+      {{"vozodor", "--charset", "=", "cp"}, "cp437\ncp850\n"},
+      {{"vozodor", "--charset", "la"}, "latin1\n"},
+      {{"vozodor", "zuno.cfg", "-"}, "\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.words.back());
@@ -662,7 +680,10 @@ TEST(Ctl, BackupHoldsTheOldBytesAndIsMadeOnlyWhenAByteChanges) {
     flock(holder, LOCK_EX);
     const std::string document =
         "{\"format\": \"zuno-config\", \"version\": 1, \"users_listed\": 12}";
+    // The backup takes the file's mode as the umask lets it: the caller's must not decide.
+    const mode_t umask_before = umask(022);
     const auto r = ctl(c.args, dir, document);
+    umask(umask_before);
     close(holder);
     EXPECT_EQ(r.exit_status, c.status) << r.errors;
     EXPECT_NE(r.errors.find(c.says), std::string::npos) << r.errors;

@@ -1,5 +1,5 @@
-// The documents: the layout tables match the code's layout, the man pages lint clean, the
-// README's examples run.
+// The documents: the layout and colour tables match the code's, the man pages lint clean, every
+// command example runs as written, the installed examples are the README's, the help fits.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +7,7 @@
 #include <regex>
 #include <sstream>
 
+#include "colour/palette.hpp"
 #include "record/config_record.hpp"
 #include "support/files.hpp"
 #include "support/process.hpp"
@@ -94,41 +95,208 @@ TEST(Docs, ReadmeAndManPageLayoutTablesMatchTheLayout) {
   expect_rows_cover_the_layout(rows);
 }
 
-// The README's scripted examples, run as a reader would run them: the new file through the walk,
-// then the edit of the existing one.
-TEST(Docs, ReadmeScriptedExamplesWork) {
-  const std::string readme = read_text(std::string(VOZODOR_SOURCE_DIR) + "/README.md");
-  const auto example = [&](const std::string& ending) {
-    const std::size_t end = readme.find(ending);
-    const std::size_t start = readme.rfind("\nprintf ", end);
-    return readme.substr(start + 1, end + ending.size() - start - 1);
-  };
-  const std::string walk = example("| vozodor new.cfg");
-  const std::string edit = example("| vozodor zuno.cfg");
-  const testing::TempDir dir;
-  const std::string binary_folder =
-      std::filesystem::path(testing::editor_program()).parent_path().string();
-  const std::string run = "cd " + dir.path() + " && PATH=" + binary_folder + ":$PATH && " + walk +
-                          " > /dev/null && cp new.cfg zuno.cfg && " + edit + " > /dev/null";
-  ASSERT_EQ(std::system(run.c_str()), 0) << run;
-  const std::optional<testing::Bytes> made = testing::read_file(dir.file("new.cfg"));
-  ASSERT_TRUE(made.has_value());
-  ASSERT_EQ(made->size(), record::kRecordSize);
-  EXPECT_EQ((*made)[0], 10);  // users listed
-  const testing::Bytes edited = testing::read_file(dir.file("zuno.cfg")).value();
-  EXPECT_EQ(std::vector<int>(edited.begin() + 2, edited.begin() + 6),
-            (std::vector<int>{0x00, 0x00, 0x20, 0x40}));  // B is 2.5
-  EXPECT_TRUE(testing::file_exists(dir.file("bull.txt")));
-  // The man page gives the same example, in its own escapes.
-  std::string man = read_text(std::string(VOZODOR_SOURCE_DIR) + "/docs/vozodor.1");
-  for (const auto& [escape, plain] :
-       {std::pair<std::string, std::string>{"\\(aq", "'"}, {"\\(rs", "\\"}, {"\\-", "-"}}) {
-    for (std::size_t at = man.find(escape); at != std::string::npos; at = man.find(escape, at)) {
-      man.replace(at, escape.size(), plain);
-      at += plain.size();
+// The command examples of a document, one command a line as a reader types it: the README's
+// blocks fenced as sh, and the manuals' .EX blocks in their escapes made plain. Lines ending in
+// a backslash go on on the next; blank lines and comments are none.
+std::vector<std::string> command_examples(const std::string& name) {
+  std::string text = read_text(std::string(VOZODOR_SOURCE_DIR) + "/" + name);
+  const bool manual = name.ends_with(".1");
+  if (manual) {
+    for (const auto& [escape, plain] :
+         std::vector<std::pair<std::string, std::string>>{{"\\(aq", "'"},
+                                                          {"\\(dq", "\""},
+                                                          {"\\(rs", "\\"},
+                                                          {"\\(:o", "\xc3\xb6"},
+                                                          {"\\-", "-"},
+                                                          {"\\e", "\\"}}) {
+      for (std::size_t at = text.find(escape); at != std::string::npos;
+           at = text.find(escape, at)) {
+        text.replace(at, escape.size(), plain);
+        at += plain.size();
+      }
     }
   }
-  EXPECT_NE(man.find("\n" + walk + "\n"), std::string::npos) << walk;
+  const std::string opening = manual ? ".EX" : "```sh";
+  const std::string closing = manual ? ".EE" : "```";
+  std::vector<std::string> commands;
+  bool inside = false;
+  bool continued = false;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (!inside) {
+      inside = line == opening;
+      continue;
+    }
+    if (line == closing) {
+      inside = false;
+      continue;
+    }
+    if (continued) {
+      commands.back() += "\n" + line;
+    } else if (!line.empty() && line[0] != '#') {
+      commands.push_back(line);
+    }
+    continued = !line.empty() && line.back() == '\\';
+  }
+  return commands;
+}
+
+// The file an example starts the editor on at the keyboard ("vozodor [--charset=X] FILE", no
+// input given), or nothing: such an example gets an operator from the test.
+std::optional<std::string> edited_at_the_keyboard(const std::string& command) {
+  if (command.find_first_of("|<") != std::string::npos) {
+    return std::nullopt;
+  }
+  std::istringstream words(command.substr(0, command.find(" #")));
+  std::vector<std::string> all;
+  for (std::string w; words >> w;) {
+    all.push_back(w);
+  }
+  std::size_t first = 0;
+  while (first < all.size() && all[first].find('=') != std::string::npos && all[first][0] != '-') {
+    ++first;  // variables set for the command
+  }
+  if (first >= all.size() || all[first] != "vozodor") {
+    return std::nullopt;
+  }
+  return all.back();
+}
+
+// Every command example of the README and both manuals runs as written, in the order of its
+// document, in a fresh folder of the document's own, in the surroundings the documents assume
+// (a UTF-8 locale, umask 022, nothing else set), with the programs on the PATH and the examples
+// the package installs where it installs them. A command may say "no" (status 1, as diff and
+// check do); anything more, or a line on standard errors but a warning, fails. Where an example
+// starts the editor at the keyboard, the test is its operator: it walks a new file through
+// every setting and saves an existing one unchanged.
+TEST(Docs, EveryCommandExampleRunsAsWrittenInOrder) {
+  const std::string examples_installed = "/usr/share/doc/vozodor/examples/";
+  const std::string examples_here = std::string(VOZODOR_SOURCE_DIR) + "/docs/examples/";
+  const std::string programs =
+      std::filesystem::path(testing::editor_program()).parent_path().string();
+  for (const std::string document : {"README.md", "docs/vozodor.1", "docs/vozodorctl.1"}) {
+    SCOPED_TRACE(document);
+    const std::vector<std::string> commands = command_examples(document);
+    ASSERT_GE(commands.size(), 5u);
+    const testing::TempDir dir;
+    const testing::TempDir operator_dir;
+    const std::string ops = operator_dir.path();
+    testing::write_file(ops + "/users.dat", {});
+    const std::string walk = "10\n1\n-1\n1\n1\n1\n-1\n" + ops + "/users.dat\n" + ops +
+                             "/bulletin.txt\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n31\n\r\r";
+    testing::write_file(ops + "/walk", testing::Bytes(walk.begin(), walk.end()));
+    testing::write_file(ops + "/page", {'\r', '\r'});
+    std::string script = "umask 022\nexec < /dev/null\n";
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+      std::string command = commands[i];
+      for (std::size_t at = command.find(examples_installed); at != std::string::npos;
+           at = command.find(examples_installed, at)) {
+        command.replace(at, examples_installed.size(), examples_here);
+      }
+      script += "echo '@@ " + std::to_string(i) + "' >&2\n";
+      if (const std::optional<std::string> file = edited_at_the_keyboard(command)) {
+        script += "if [ -e './" + *file + "' ]; then op=" + ops + "/page; else rm -f " + ops +
+                  "/bulletin.txt; op=" + ops + "/walk; fi\n{ " + command + "\n} < \"$op\"\n";
+      } else {
+        script += command + "\n";
+      }
+      script += "echo \"@@ status $?\" >&2\n";
+    }
+    testing::write_file(dir.file(".examples.sh"), testing::Bytes(script.begin(), script.end()));
+    const std::string run = "cd " + dir.path() + " && env -i PATH=" + programs +
+                            ":/usr/bin:/bin HOME=" + dir.path() +
+                            " LC_ALL=C.UTF-8 GIT_CONFIG_NOSYSTEM=1 sh .examples.sh > " + ops +
+                            "/output 2> " + ops + "/errors";
+    ASSERT_NE(std::system(run.c_str()), -1);
+    const std::string errors = read_text(ops + "/errors");
+    std::istringstream lines(errors);
+    std::size_t ran = 0;
+    std::string current;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("@@ status ", 0) == 0) {
+        const int status = std::stoi(line.substr(10));
+        const std::string output = read_text(ops + "/output");
+        EXPECT_LE(status, 1) << current << "\n"
+                             << output.substr(output.size() -
+                                              std::min<std::size_t>(output.size(), 400));
+        ++ran;
+      } else if (line.rfind("@@ ", 0) == 0) {
+        current = commands.at(std::stoul(line.substr(3)));
+      } else {
+        EXPECT_NE(line.find(": warning: "), std::string::npos) << current << "\n" << line;
+      }
+    }
+    EXPECT_EQ(ran, commands.size()) << errors;
+    if (document == "README.md") {
+      // The walk made its file, the edit changed it, the backup was made.
+      const std::optional<testing::Bytes> made = testing::read_file(dir.file("new.cfg"));
+      ASSERT_TRUE(made.has_value());
+      ASSERT_EQ(made->size(), record::kRecordSize);
+      EXPECT_EQ((*made)[0], 10);
+      EXPECT_EQ(std::vector<int>(made->begin() + 2, made->begin() + 6),
+                (std::vector<int>{0x00, 0x00, 0x20, 0x40}));  // B is 2.5
+      EXPECT_TRUE(testing::file_exists(dir.file("zuno.cfg.old")));
+    }
+  }
+}
+
+// The examples that the package installs are the README's.
+TEST(Docs, TheInstalledExamplesAreTheReadmes) {
+  const std::string readme = read_text(std::string(VOZODOR_SOURCE_DIR) + "/README.md");
+  const std::string examples = std::string(VOZODOR_SOURCE_DIR) + "/docs/examples/";
+  const std::size_t yaml = readme.find("```yaml\n");
+  ASSERT_NE(yaml, std::string::npos);
+  const std::size_t from = yaml + 8;
+  EXPECT_EQ(read_text(examples + "zuno-playbook.yml"),
+            readme.substr(from, readme.find("```\n", from) - from));
+  // Its last line is the README's line for .gitattributes.
+  std::string attributes = read_text(examples + "gitattributes");
+  ASSERT_FALSE(attributes.empty());
+  attributes.pop_back();
+  const std::string rule = attributes.substr(attributes.rfind('\n') + 1);
+  EXPECT_NE(readme.find("\necho '" + rule + "' >> .gitattributes\n"), std::string::npos) << rule;
+}
+
+// The colour table of the file-format document is the palette: numbers, sequences and names.
+TEST(Docs, FileFormatNamesEveryColourAsThePaletteDoes) {
+  const std::string text = read_text(std::string(VOZODOR_SOURCE_DIR) + "/docs/file-format.md");
+  const std::regex row(R"(\| (\d+) \| ESC `([^`]+)` \| ([a-z-]+) \|)");
+  std::size_t matched = 0;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), row); it != std::sregex_iterator();
+       ++it) {
+    ASSERT_LT(matched, colour::colour_palette.size());
+    const colour::PaletteEntry& entry = colour::colour_palette[matched];
+    SCOPED_TRACE(entry.name);
+    EXPECT_EQ(std::stoul((*it)[1].str()), matched + 1);
+    EXPECT_EQ((*it)[2].str(), entry.sequence.substr(1));  // behind the escape
+    EXPECT_EQ((*it)[3].str(), entry.name);
+    ++matched;
+  }
+  EXPECT_EQ(matched, colour::colour_palette.size());
+  EXPECT_NE(text.find("| 31 | the empty text | " + std::string(colour::kNoColourName) + " |"),
+            std::string::npos);
+}
+
+// Every help of both programs fits a terminal of 80 columns.
+TEST(Docs, EveryHelpFitsEightyColumns) {
+  const testing::TempDir dir;
+  std::vector<testing::ProcessResult> helps = {testing::run_binary({"--help"}, "", dir.path())};
+#ifdef VOZODORCTL_BINARY
+  helps.push_back(testing::run_companion({"--help"}, dir.path()));
+  const std::string table = testing::run_companion({"--completion-table"}, dir.path()).output;
+  std::istringstream lines(table);
+  for (std::string line; std::getline(lines, line);) {
+    helps.push_back(testing::run_companion({"help", line.substr(0, line.find(' '))}, dir.path()));
+  }
+  EXPECT_EQ(helps.size(), 11u);
+#endif
+  for (const testing::ProcessResult& help : helps) {
+    EXPECT_EQ(help.exit_status, 0);
+    std::istringstream text(help.output);
+    for (std::string line; std::getline(text, line);) {
+      EXPECT_LE(line.size(), 80u) << line;
+    }
+  }
 }
 
 TEST(Docs, ManPagesLintClean) {

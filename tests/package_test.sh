@@ -1,7 +1,9 @@
 #!/bin/sh
 # Builds the Debian package, checks it with lintian, unpacks it into a temporary folder and runs
-# the unpacked programs on a scripted session.
+# the unpacked programs on a scripted session. It builds under the tightest umask a caller may
+# have: the package's modes must not depend on it.
 set -eu
+umask 077
 build=$1
 sources=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
@@ -9,16 +11,23 @@ trap 'rm -rf "$work"' EXIT
 (cd "$build" && cpack -G DEB -B "$work/out" > "$work/cpack.log") || { cat "$work/cpack.log"; exit 1; }
 deb=$(ls "$work"/out/*.deb)
 dpkg-deb --info "$deb" | grep -q "Package: vozodor"
-# Debian's own checks: no error and no warning.
+# Debian's own checks, the pedantic and informational ones too: nothing but what an override
+# (each with its reason) silences, and no override that silences nothing.
 if command -v lintian > /dev/null; then
-  lintian --tag-display-limit 0 "$deb" > "$work/lintian.log" 2>&1 || true
-  if grep -E '^(E|W):' "$work/lintian.log"; then
+  lintian -I --pedantic --tag-display-limit 0 "$deb" > "$work/lintian.log" 2>&1 || true
+  if grep -E '^[EWIPX]:' "$work/lintian.log"; then
     exit 1
   fi
 else
   echo "lintian is not installed" >&2
   exit 1
 fi
+# Folders 0755, programs 0755, every other file 0644.
+dpkg-deb -c "$deb" | awk '
+  /^d/ && $1 != "drwxr-xr-x" { print "folder " $6 " is " $1; bad = 1 }
+  /^-/ && $6 ~ /^\.\/usr\/bin\// && $1 != "-rwxr-xr-x" { print "program " $6 " is " $1; bad = 1 }
+  /^-/ && $6 !~ /^\.\/usr\/bin\// && $1 != "-rw-r--r--" { print "file " $6 " is " $1; bad = 1 }
+  END { exit bad }'
 dpkg-deb -x "$deb" "$work/root"
 # Hardening. hardening-check reads only dynamically linked programs, so the properties are read
 # here: a PIE (ELF type DYN with the PIE flag), bound at once, with read-only relocations.
@@ -48,12 +57,18 @@ if ! grep -q '^CMAKE_BUILD_TYPE:STRING=Debug$' "$build/CMakeCache.txt"; then
   nm $objects | grep -qE ' U __[a-z]+_chk$' || { echo "no fortified calls"; exit 1; }
 fi
 test -f "$work/root/usr/share/man/man1/vozodor.1.gz"
-# The README's links to the file-format document and the pictures work where it is installed.
+# The README's links to the file-format document, the pictures and the examples work where it is
+# installed; the developers' documents stay in the source tree, as the README says.
 doc="$work/root/usr/share/doc/vozodor"
 for link in $(grep -oE '\]\(docs/[^)]+\)' "$doc/README.md" | sed 's/^](//; s/)$//' | sort -u); do
-  test -f "$doc/$link" || { echo "the installed README's link $link is broken"; exit 1; }
+  case $link in docs/developing.md | docs/architecture.md) continue ;; esac
+  test -e "$doc/$link" || { echo "the installed README's link $link is broken"; exit 1; }
 done
 test -f "$doc/docs/file-format.md"
+for example in zuno-playbook.yml template.json gitattributes; do
+  cmp "$sources/docs/examples/$example" "$doc/examples/$example"
+done
+test ! -e "$doc/docs/developing.md"
 cd "$work"
 printf 'b2.5\n\r\r' > input
 head -c 1206 /dev/zero > zuno.cfg
@@ -63,6 +78,7 @@ test "$(od -An -tx1 -j2 -N4 zuno.cfg | tr -d ' ')" = "00002040"
 if [ -x "$build/vozodorctl" ]; then
   test -f "$work/root/usr/share/man/man1/vozodorctl.1.gz"
   test -f "$work/root/usr/share/bash-completion/completions/vozodorctl"
+  test -f "$work/root/usr/share/bash-completion/completions/vozodor"
   test "$("$work/root/usr/bin/vozodorctl" get zuno.cfg points_per_kb_up)" = "2.5"
 fi
 echo "package: $(basename "$deb") unpacks and saves a scripted session"

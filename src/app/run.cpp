@@ -1,7 +1,9 @@
 // Start-up, loading, recovery, the hand-over to the pages, and every ending with its status.
 #include "app/run.hpp"
 
+#include <array>
 #include <optional>
+#include <string_view>
 
 #include "app/config_file.hpp"
 #include "app/ending.hpp"
@@ -10,6 +12,33 @@
 namespace vozodor::app {
 
 namespace {
+
+// The options, as the command line takes them and the completion offers them.
+constexpr std::string_view kCharsetOption = "--charset";
+constexpr std::array<std::string_view, 2> kHelpOptions = {"--help", "-h"};
+constexpr std::array<std::string_view, 2> kVersionOptions = {"--version", "-V"};
+constexpr std::string_view kEndOfOptions = "--";
+// The hidden option that the bash completion reads the options and their values with.
+constexpr std::string_view kCompletionValues = "--completion-values";
+
+bool is_one_of(const std::string& argument, const std::array<std::string_view, 2>& options) {
+  return argument == options[0] || argument == options[1];
+}
+
+// A line of the options, then a line for the option that takes a value, with its values.
+void print_completion_values(console::Console& console) {
+  console.print("options %s=", std::string(kCharsetOption).c_str());
+  for (const auto& options : {kHelpOptions, kVersionOptions}) {
+    for (const std::string_view option : options) {
+      console.print(" %s", std::string(option).c_str());
+    }
+  }
+  console.print(" %s\n%s", std::string(kEndOfOptions).c_str(), std::string(kCharsetOption).c_str());
+  for (const text::CharsetName& charset : text::kCharsets) {
+    console.print(" %s", std::string(charset.name).c_str());
+  }
+  console.print("\n");
+}
 
 // Every message and status of an ending, on one screen.
 int finish_run(console::Console& console, Ending ending, const std::string& path) {
@@ -95,17 +124,20 @@ Ending run_file(const std::string& path, console::Console& console, io::FileSyst
 void print_usage(console::Console& console) {
   console.print(
       "USAGE: VOZODOR <cfgfile>\n\n"
-      "Edits the configuration file of the ZUNO bulletin generator, a record of 1206 bytes;\n"
-      "a missing file is created and every setting asked in turn (the first-run walk).\n\n"
-      "VOZODOR --charset=NAME <cfgfile> shows and takes the excluded names in the board's code\n"
-      "page NAME: %s. They are converted to and from UTF-8 when the locale\n"
-      "is UTF-8; raw, the default, keeps their bytes as they are. %s names the\n"
-      "code page when the option is absent. Paths and colours are never converted.\n\n"
-      "Page 1: A-I edit a setting, 0 aborts, Enter shows the exclusion page, any other key\n"
-      "        shows the colour page.\n"
-      "Colour page: N-X choose a row's colour, 0 aborts, Enter shows the exclusion page, any\n"
-      "        other key shows page 1.\n"
-      "Exclusion page: A-E edit an excluded name, Enter saves and ends; there is no way back.\n"
+      "Edits the configuration file of the ZUNO bulletin generator, a record of 1206\n"
+      "bytes; a missing file is created and every setting asked in turn (the first-run\n"
+      "walk).\n\n"
+      "VOZODOR --charset=NAME <cfgfile> shows and takes the excluded names in the\n"
+      "board's code page NAME: %s.\n"
+      "They are converted to and from UTF-8 when the locale is UTF-8; raw, the default,\n"
+      "keeps their bytes as they are. %s names the code page when the\n"
+      "option is absent. Paths and colours are never converted.\n\n"
+      "Page 1: A-I edit a setting, 0 aborts, Enter shows the exclusion page, any other\n"
+      "        key shows the colour page.\n"
+      "Colour page: N-X choose a row's colour, 0 aborts, Enter shows the exclusion\n"
+      "        page, any other key shows page 1.\n"
+      "Exclusion page: A-E edit an excluded name, Enter saves and ends; there is no way\n"
+      "        back.\n"
       "Ctrl-C ends at once without saving; a file created by this run then stays empty.\n\n"
       "Statuses: 0 saved, 1 bad command line, 3 aborted or input ended, 99 file error.\n"
       "The manual: man vozodor.\n",
@@ -114,7 +146,7 @@ void print_usage(console::Console& console) {
 
 // Takes "--charset=NAME" or "--charset NAME" from the front of the arguments.
 std::optional<std::string> take_charset_option(std::vector<std::string>& rest) {
-  constexpr std::string_view kOption = "--charset";
+  constexpr std::string_view kOption = kCharsetOption;
   if (rest.empty() || rest.front().compare(0, kOption.size(), kOption) != 0) {
     return std::nullopt;
   }
@@ -157,17 +189,22 @@ int run(const std::vector<std::string>& args, console::Console& console, io::Fil
   // Further options in the first argument only; "--" ends them, and a lone "-" is a file's name.
   if (!rest.empty()) {
     const std::string& first = rest.front();
-    if (first == "--help" || first == "-h") {
+    if (is_one_of(first, kHelpOptions)) {
       print_usage(console);
       console.finish();
       return kStatusAnswered;
     }
-    if (first == "--version" || first == "-V") {
+    if (first == kCompletionValues) {
+      print_completion_values(console);
+      console.finish();
+      return kStatusAnswered;
+    }
+    if (is_one_of(first, kVersionOptions)) {
       console.print("vozodor %s\n", VOZODOR_VERSION);
       console.finish();
       return kStatusAnswered;
     }
-    if (first == "--") {
+    if (first == kEndOfOptions) {
       rest.erase(rest.begin());
     } else if (first.size() > 1 && first[0] == '-') {
       console.print("Error: Unknown option %s!\n", console.shown(first).c_str());

@@ -6,6 +6,7 @@
 #include <getopt.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,10 @@ namespace vozodor::ctl {
 namespace {
 
 constexpr const char* kProgram = "vozodorctl";
+// The help's lines fit a terminal of this many columns.
+constexpr std::size_t kHelpWidth = 80;
+// When --color shows colour names in their colour.
+constexpr std::array<std::string_view, 3> kColorWhens = {"auto", "always", "never"};
 
 // Every option once: what parses it, what the synopses and the help say, what the completion
 // offers. The option's value lands in `Options` through its id.
@@ -121,6 +126,37 @@ std::string option_synopsis(const OptionSpec& o) {
     return std::string("-") + o.letter;
   }
   return std::string("--") + o.name + argument_suffix(o);
+}
+
+// The words of `text` after `first`, in lines of at most kHelpWidth columns, each line after the
+// first indented by `indent` spaces; a word wider than a line stands on a line of its own.
+std::string wrapped(std::string first, std::string_view text, std::size_t indent) {
+  std::string lines = std::move(first);
+  std::size_t line_start = lines.rfind('\n') == std::string::npos ? 0 : lines.rfind('\n') + 1;
+  bool line_has_word = lines.size() > line_start && lines.back() != ' ';
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find(' ', at), text.size());
+    const std::string_view word = text.substr(at, end - at);
+    at = end + 1;
+    if (word.empty()) {
+      continue;
+    }
+    const bool room =
+        lines.size() - line_start + (line_has_word ? 1 : 0) + word.size() <= kHelpWidth;
+    if (line_has_word && !room) {
+      lines += "\n" + std::string(indent, ' ');
+      line_start = lines.size() - indent;
+    } else if (line_has_word) {
+      lines += ' ';
+    }
+    lines += word;
+    line_has_word = true;
+  }
+  while (!lines.empty() && lines.back() == ' ') {
+    lines.pop_back();
+  }
+  return lines + "\n";
 }
 
 struct Options {
@@ -709,7 +745,7 @@ const std::vector<CommandSpec>& commands() {
        1,
        "takes one FILE",
        false,
-       "every setting for people: the value as the editor shows it, the exact value where it\n"
+       "every setting for people: the value as the editor shows it, the exact value where it "
        "differs, colours by name, and a note on each value the editors would refuse"},
       {"get",
        get,
@@ -757,7 +793,7 @@ const std::vector<CommandSpec>& commands() {
        kAny,
        "takes at least one FILE",
        false,
-       "lists every value the editors would refuse, every text without terminator and every\n"
+       "lists every value the editors would refuse, every text without terminator and every "
        "colour that is no palette entry"},
       {"diff",
        diff,
@@ -799,8 +835,9 @@ const CommandSpec* find_command(std::string_view name) {
   return nullptr;
 }
 
+// A command's synopsis after its name: its options and its arguments.
 std::string synopsis(const CommandSpec& command) {
-  std::string text = command.name;
+  std::string text;
   for (const Opt id : command.options) {
     text += " [" + option_synopsis(option_spec(id)) + "]";
   }
@@ -810,25 +847,30 @@ std::string synopsis(const CommandSpec& command) {
   return text;
 }
 
-// One line of the help: "  -n, --dry-run      change nothing".
+// One option of the help: "  -n, --dry-run      change nothing", its text wrapped below itself.
 void print_option(const Context& c, const OptionSpec& o) {
+  constexpr std::size_t kNamesWidth = 28;
   std::string names = o.letter != 0 ? std::string("-") + o.letter : "";
   if (o.name != nullptr) {
     names += std::string(o.letter != 0 ? ", " : "") + "--" + o.name;
   }
   names += argument_suffix(o);
-  c.out.print("  %-28s %s\n", names.c_str(), o.help);
+  names.resize(std::max(names.size(), kNamesWidth), ' ');
+  c.out.print("%s", wrapped("  " + names + " ", o.help, kNamesWidth + 3).c_str());
 }
 
 void print_help(const Context& c) {
-  c.out.print(
-      "Usage: %s COMMAND [OPTIONS] ARGS...\n"
-      "Shows, checks, exports, imports and changes the configuration file of the ZUNO\n"
-      "bulletin generator, byte for byte, under the rules and the lock of the vozodor editor.\n\n"
-      "Commands:\n",
-      kProgram);
+  c.out.print("Usage: %s COMMAND [OPTIONS] ARGS...\n", kProgram);
+  c.out.print("%s", wrapped("",
+                            "Shows, checks, exports, imports and changes the configuration file of "
+                            "the ZUNO bulletin generator, byte for byte, under the rules and the "
+                            "lock of the vozodor editor.",
+                            0)
+                        .c_str());
+  c.out.print("\nCommands:\n");
   for (const CommandSpec& command : commands()) {
-    c.out.print("  %s\n", synopsis(command).c_str());
+    const std::string name = std::string("  ") + command.name + " ";
+    c.out.print("%s", wrapped(name, synopsis(command), name.size()).c_str());
   }
   c.out.print("\nOptions:\n");
   for (const OptionSpec& o : kOptions) {
@@ -837,17 +879,23 @@ void print_help(const Context& c) {
     }
     print_option(c, o);
   }
-  c.out.print(
-      "\n--charset=NAME (or %s) names the code page of the excluded names, one of\n"
-      "%s; raw, the default, keeps their bytes. '%s keys' says which texts\n"
-      "it touches.\n",
-      text::kCharsetVariable, text::charset_choices().c_str(), kProgram);
-  c.out.print(
-      "\nStatuses: 0 done, 1 a \"no\" (diff differs, check found something, --exit-code and a\n"
-      "change), 2 usage or syntax, 3 a value the editors refuse, 4 the file missing or short\n"
-      "(for create: there already), 5 locked by another program, 99 an I/O error.\n\n"
-      "'%s help COMMAND' tells more of one command; 'man %s' has the manual.\n",
-      kProgram, kProgram);
+  c.out.print("\n%s",
+              wrapped("",
+                      std::string("--charset=NAME (or ") + text::kCharsetVariable +
+                          ") names the code page of the excluded names, one of " +
+                          text::charset_choices() + "; raw, the default, keeps their bytes. '" +
+                          kProgram + " keys' says which texts it touches.",
+                      0)
+                  .c_str());
+  c.out.print("\n%s", wrapped("",
+                              "Statuses: 0 done, 1 a \"no\" (diff differs, check found something, "
+                              "--exit-code and a change), 2 usage or syntax, 3 a value the editors "
+                              "refuse, 4 the file missing or short (for create: there already), 5 "
+                              "locked by another program, 99 an I/O error.",
+                              0)
+                          .c_str());
+  c.out.print("\n'%s help COMMAND' tells more of one command;\n'man %s' has the manual.\n",
+              kProgram, kProgram);
 }
 
 // The options every command takes, as its help and the completion list them.
@@ -862,7 +910,9 @@ int print_command_help(const Context& c, const std::string& name) {
   }
   std::string what = command->what;
   what[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(what[0])));
-  c.out.print("Usage: %s %s\n%s.\n", kProgram, synopsis(*command).c_str(), what.c_str());
+  const std::string usage = std::string("Usage: ") + kProgram + " " + command->name + " ";
+  c.out.print("%s", wrapped(usage, synopsis(*command), usage.size()).c_str());
+  c.out.print("%s", wrapped("", what + ".", 0).c_str());
   if (command->writes) {
     c.out.print("A writing command: with -n it judges everything and writes nothing.\n");
   }
@@ -898,6 +948,37 @@ int print_completion_table(const Context& c) {
       }
     }
     c.out.print("\n");
+  }
+  return kDone;
+}
+
+// What the bash completion offers as values: a line for each word that a value follows, with the
+// values it takes: "key" for the keys, "colour" for a row colour's names, and each option that
+// takes one of a few names, by its long name.
+int print_completion_values(const Context& c) {
+  c.out.print("key");
+  for (const Field& f : fields()) {
+    c.out.print(" %s", f.key.c_str());
+  }
+  c.out.print("\ncolour");
+  for (const colour::PaletteEntry& entry : colour::colour_palette) {
+    c.out.print(" %s", std::string(entry.name).c_str());
+  }
+  c.out.print(" %s\n", std::string(colour::kNoColourName).c_str());
+  for (const OptionSpec& o : kOptions) {
+    if (o.id == Opt::kCharset || o.id == Opt::kColor) {
+      c.out.print("--%s", o.name);
+      if (o.id == Opt::kCharset) {
+        for (const text::CharsetName& charset : text::kCharsets) {
+          c.out.print(" %s", std::string(charset.name).c_str());
+        }
+      } else {
+        for (const std::string_view when : kColorWhens) {
+          c.out.print(" %s", std::string(when).c_str());
+        }
+      }
+      c.out.print("\n");
+    }
   }
   return kDone;
 }
@@ -971,7 +1052,7 @@ std::optional<int> take_option(Context& c, const OptionSpec& chosen, const char*
       break;
     case Opt::kColor:
       o.color = argument != nullptr ? argument : "always";
-      if (o.color != "auto" && o.color != "always" && o.color != "never") {
+      if (std::find(kColorWhens.begin(), kColorWhens.end(), o.color) == kColorWhens.end()) {
         return usage_error(c, "--color takes auto, always or never");
       }
       break;
@@ -979,9 +1060,11 @@ std::optional<int> take_option(Context& c, const OptionSpec& chosen, const char*
   return std::nullopt;
 }
 
-// The hidden option that the completion reads the command table with.
+// The hidden options that the completion reads the command table and the values with.
 constexpr const char* kCompletionTable = "completion-table";
 constexpr int kCompletionCode = 999;
+constexpr const char* kCompletionValues = "completion-values";
+constexpr int kCompletionValuesCode = 998;
 // getopt_long's codes of the long options: their place in kOptions, past every letter.
 constexpr int kFirstLongCode = 1000;
 
@@ -1002,6 +1085,7 @@ std::optional<int> parse_options(Context& c, Arguments args, Arguments& argument
     }
   }
   longs.push_back({kCompletionTable, no_argument, nullptr, kCompletionCode});
+  longs.push_back({kCompletionValues, no_argument, nullptr, kCompletionValuesCode});
   longs.push_back({nullptr, 0, nullptr, 0});
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(kProgram));
@@ -1027,6 +1111,8 @@ std::optional<int> parse_options(Context& c, Arguments args, Arguments& argument
       arguments.emplace_back(optarg);
     } else if (code == kCompletionCode) {
       return print_completion_table(c);
+    } else if (code == kCompletionValuesCode) {
+      return print_completion_values(c);
     } else if (chosen != nullptr) {
       if (const std::optional<int> ended = take_option(c, *chosen, optarg, help)) {
         return ended;

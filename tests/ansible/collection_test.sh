@@ -3,6 +3,8 @@
 # environments of the sanity tests are first made from Debian's packages. Or `build`: the
 # tarball that `make package` builds, installed as a sysop installs it and read by ansible-doc.
 set -eu
+# Ansible wants a UTF-8 locale, whatever the caller's is.
+export LC_ALL=C.UTF-8
 command=$1
 source=$2
 work=$(mktemp -d)

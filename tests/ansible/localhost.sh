@@ -2,6 +2,8 @@
 # The collection's integration target against localhost, on the built vozodor and vozodorctl:
 # ansible-playbook with everything it writes in a temporary folder.
 set -eu
+# Ansible wants a UTF-8 locale, whatever the caller's is.
+export LC_ALL=C.UTF-8
 build=$1
 source=$2
 work=$(mktemp -d)

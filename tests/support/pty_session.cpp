@@ -95,6 +95,9 @@ PtySession::PtySession(const std::vector<std::string>& args, const std::string& 
     if (chdir(folder.c_str()) != 0) {
       _exit(127);
     }
+    // The terminal is the emulator's, whatever the caller's TERM says (dumb in an editor's
+    // compile buffer or a CI runner); a test may name another.
+    setenv("TERM", "xterm", 1);
     for (const std::string& variable : options.environment) {
       putenv(const_cast<char*>(variable.c_str()));  // the copy in this child lives until exec
     }
