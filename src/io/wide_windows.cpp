@@ -1,0 +1,92 @@
+// UTF-8 and UTF-16, and the paths the wide file calls take.
+#include "io/wide_windows.hpp"
+
+#include <windows.h>
+
+namespace vozodor::io {
+
+namespace {
+
+constexpr std::wstring_view kLongPrefix = L"\\\\?\\";
+constexpr std::wstring_view kDevicePrefix = L"\\\\.\\";
+
+std::wstring widened(UINT code_page, DWORD flags, std::string_view text) {
+  if (text.empty()) {
+    return {};
+  }
+  const int size = static_cast<int>(text.size());
+  const int length = MultiByteToWideChar(code_page, flags, text.data(), size, nullptr, 0);
+  if (length <= 0) {
+    return {};
+  }
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(code_page, flags, text.data(), size, wide.data(), length);
+  return wide;
+}
+
+bool starts_with(std::wstring_view text, std::wstring_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+}  // namespace
+
+std::wstring to_wide(std::string_view text) {
+  std::wstring wide = widened(CP_UTF8, MB_ERR_INVALID_CHARS, text);
+  if (!wide.empty() || text.empty()) {
+    return wide;
+  }
+  const UINT console = GetConsoleCP();
+  return widened(console != 0 ? console : CP_OEMCP, 0, text);
+}
+
+std::string to_utf8(std::wstring_view text) {
+  if (text.empty()) {
+    return {};
+  }
+  const int size = static_cast<int>(text.size());
+  const int length =
+      WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+  if (length <= 0) {
+    return {};
+  }
+  std::string utf8(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), size, utf8.data(), length, nullptr, nullptr);
+  return utf8;
+}
+
+std::wstring native_path(const std::string& path) { return native_path(to_wide(path)); }
+
+std::wstring native_path(const std::wstring& wide) {
+  if (wide.empty() || starts_with(wide, kLongPrefix)) {
+    return wide;
+  }
+  // GetFullPathNameW itself takes and gives paths of any length.
+  DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  std::wstring full;
+  while (length > full.size()) {
+    full.assign(length, L'\0');
+    length = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
+  }
+  if (length == 0) {
+    return wide;  // a name the system cannot make full: the call that takes it says why
+  }
+  full.resize(length);
+  if (starts_with(full, kDevicePrefix)) {
+    // A device stays as it is named; a file on a volume is reached as any other file.
+    return names_device(full) ? full : std::wstring(kLongPrefix) + full.substr(kDevicePrefix.size());
+  }
+  if (starts_with(full, L"\\\\")) {
+    return std::wstring(kLongPrefix) + L"UNC\\" + full.substr(2);  // \\server\share\...
+  }
+  return std::wstring(kLongPrefix) + full;
+}
+
+bool names_device(const std::wstring& native) {
+  if (!starts_with(native, kLongPrefix) && !starts_with(native, kDevicePrefix)) {
+    return false;
+  }
+  const std::wstring_view name = std::wstring_view(native).substr(kLongPrefix.size());
+  return !name.empty() && name.find(L'\\') == std::wstring_view::npos;
+}
+
+}  // namespace vozodor::io
