@@ -131,8 +131,8 @@ std::vector<std::wstring> names_in(const std::wstring& base, std::wstring_view p
                                    bool folders_only) {
   std::vector<std::wstring> names;
   WIN32_FIND_DATAW found{};
-  const HANDLE search = FindFirstFileExW(native_path(base + L"*").c_str(), FindExInfoBasic,
-                                         &found, FindExSearchNameMatch, nullptr, 0);
+  const HANDLE search = FindFirstFileExW(native_path(base + L"*").c_str(), FindExInfoBasic, &found,
+                                         FindExSearchNameMatch, nullptr, 0);
   if (search == INVALID_HANDLE_VALUE) {
     return names;
   }

@@ -194,9 +194,9 @@ bool WindowsFileSystem::create_complete(const std::string& path,
   const std::string temporary = folder_of(path) + ".vozodorctl-" +
                                 std::to_string(GetCurrentProcessId()) + "-" +
                                 std::to_string(++made);
-  const HANDLE h =
-      CreateFileW(native_path(temporary).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, kShareEverything,
-                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  const HANDLE h = CreateFileW(
+      native_path(temporary).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, kShareEverything,
+      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     const int error = open_failure(temporary, GetLastError());
     return fail(error == EEXIST ? EIO : error);  // the name beside it, not the file's, was taken
@@ -225,8 +225,8 @@ bool WindowsFileSystem::create_in_place(const std::string& path,
   // whole, and marked for deletion until then: a program ended meanwhile leaves nothing but in
   // the moment between the create and the mark, since the system deletes the file as it closes
   // the handle.
-  const HANDLE h = CreateFileW(native_path(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
-                               CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE h = CreateFileW(native_path(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0,
+                               nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     return fail(open_failure(path, GetLastError()));
   }
@@ -261,8 +261,8 @@ bool WindowsFileSystem::copy_to_new(int fd, const std::string& path, bool& creat
   }
   // CREATE_NEW: never over a file; the attributes of the held one, read-only among them, come
   // with the times once the bytes are in.
-  const HANDLE copy = CreateFileW(native_path(path).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE copy = CreateFileW(native_path(path).c_str(), GENERIC_WRITE | DELETE, 0, nullptr,
+                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (copy == INVALID_HANDLE_VALUE) {
     return fail(open_failure(path, GetLastError()));
   }
@@ -324,8 +324,8 @@ bool WindowsFileSystem::sync(int fd) {
 
 bool WindowsFileSystem::still_names(int fd, const std::string& path) {
   // Opened for no access at all, which no sharing mode refuses; a folder opens too, and differs.
-  const HANDLE named = CreateFileW(native_path(path).c_str(), 0, kShareEverything, nullptr, OPEN_EXISTING,
-                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE named = CreateFileW(native_path(path).c_str(), 0, kShareEverything, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (named == INVALID_HANDLE_VALUE) {
     return fail(windows_reason(GetLastError()));
   }
@@ -348,8 +348,8 @@ bool WindowsFileSystem::remove(const std::string& path) {
 
 std::optional<int> WindowsFileSystem::open_for_reading(const std::string& path) {
   // Shared with everybody, so that no editor or writer ever meets this read.
-  const HANDLE h = CreateFileW(native_path(path).c_str(), GENERIC_READ, kShareEverything, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE h = CreateFileW(native_path(path).c_str(), GENERIC_READ, kShareEverything, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     fail(open_failure(path, GetLastError()));
     return std::nullopt;

@@ -3,6 +3,10 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
+#include "io/errors_windows.hpp"
+
 namespace vozodor::io {
 
 namespace {
@@ -54,6 +58,52 @@ std::string to_utf8(std::wstring_view text) {
   return utf8;
 }
 
+bool is_utf8_text(std::string_view bytes) {
+  return bytes.empty() || MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(),
+                                              static_cast<int>(bytes.size()), nullptr, 0) > 0;
+}
+
+bool read_console_utf8(void* console, std::size_t units, std::string& utf8) {
+  std::wstring typed(units + 1, L'\0');  // room for the second half of a pair
+  DWORD got = 0;
+  if (ReadConsoleW(console, typed.data(), static_cast<DWORD>(units), &got, nullptr) == 0) {
+    return false;
+  }
+  // A character beyond the first 65536 comes as a pair; its second half is read too.
+  if (got > 0 && IS_HIGH_SURROGATE(typed[got - 1])) {
+    DWORD second = 0;
+    if (ReadConsoleW(console, typed.data() + got, 1, &second, nullptr) != 0) {
+      got += second;
+    }
+  }
+  utf8 = to_utf8(std::wstring_view(typed.data(), got));
+  return true;
+}
+
+bool write_console(void* console, std::string_view bytes) {
+  const bool plain = std::all_of(bytes.begin(), bytes.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (plain || !is_utf8_text(bytes)) {
+    return write_whole(console, bytes, true);
+  }
+  // Characters, in pieces a console takes.
+  std::wstring wide = widened(CP_UTF8, 0, bytes);
+  std::wstring_view rest = wide;
+  while (!rest.empty()) {
+    const auto size = static_cast<DWORD>(std::min<std::size_t>(rest.size(), 8 * 1024));
+    DWORD written = 0;
+    if (WriteConsoleW(console, rest.data(), size, &written, nullptr) == 0) {
+      return false;
+    }
+    if (written == 0) {
+      SetLastError(ERROR_WRITE_FAULT);
+      return false;
+    }
+    rest.remove_prefix(written);
+  }
+  return true;
+}
+
 std::wstring native_path(const std::string& path) { return native_path(to_wide(path)); }
 
 std::wstring native_path(const std::wstring& wide) {
@@ -73,7 +123,8 @@ std::wstring native_path(const std::wstring& wide) {
   full.resize(length);
   if (starts_with(full, kDevicePrefix)) {
     // A device stays as it is named; a file on a volume is reached as any other file.
-    return names_device(full) ? full : std::wstring(kLongPrefix) + full.substr(kDevicePrefix.size());
+    return names_device(full) ? full
+                              : std::wstring(kLongPrefix) + full.substr(kDevicePrefix.size());
   }
   if (starts_with(full, L"\\\\")) {
     return std::wstring(kLongPrefix) + L"UNC\\" + full.substr(2);  // \\server\share\...
