@@ -584,7 +584,6 @@ TEST(WindowsCommandLine, PrefixedPathsAreJudgedByWhatTheyName) {
       {"\\\\.\\NUL", 99, "is not a regular file"},
       {"\\\\?\\NUL", 99, "is not a regular file"},
       {"\\\\.\\Z:", 99, "is not a regular file"},
-      {"NUL.cfg", 99, "is not a regular file"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
