@@ -523,7 +523,7 @@ TEST(WindowsCommandLine, ANameArrivesAsTypedInEveryCodePage) {
       {"set", "--create", "J\xc3\xb6rg.cfg", "users_listed=5", "points_per_kb_up=1",
        "points_per_kb_down=-1", "points_per_call=1", "points_per_file_up=1",
        "points_per_file_down=-1", "points_per_message=1", "user_file_path=u", "bulletin_path=b",
-       "excluded_names.1=J\xc3\xb6rg"},
+       "excluded_names.1=J\xc3\xb6rg", "--charset=raw"},
       dir.path(), "", utf8);
   EXPECT_EQ(made.exit_status, 0) << made.errors;
   const std::optional<Bytes> made_bytes = testing::read_file(dir.file("J\xc3\xb6rg.cfg"));
