@@ -46,6 +46,9 @@ std::string windows_name(const std::string& unix_path) {
   return name;
 }
 const std::string kEditorExe = windows_name(from_environment("VOZODOR_EXE"));
+// wine makes the Windows command line from the words it is given, read in the Unix locale; the
+// Windows build's texts are UTF-8 inside, as a Linux build's in a UTF-8 locale.
+const std::vector<std::string> kUtf8Words = {"LC_ALL=C.UTF-8"};
 const std::string kCompanionExe = windows_name(from_environment("VOZODORCTL_EXE"));
 
 testing::ProcessResult ctl(const std::vector<std::string>& args, const TempDir& dir) {
@@ -405,7 +408,8 @@ TEST(WindowsConsole, TheCompanionShowsControlBytesOfOutsideText) {
 }
 
 // The same session through both builds, on pipes: the same bytes out, the same file, the same
-// status.
+// status; raw, and with the names in a code page, where the Linux build is in a UTF-8 locale as
+// the Windows build always is.
 TEST(WindowsPipes, OutputIsTheLinuxBuildsByteForByte) {
   if (!testing::programs_are_windows()) {
     GTEST_SKIP() << "runs the Windows build under wine only";
@@ -429,28 +433,34 @@ TEST(WindowsPipes, OutputIsTheLinuxBuildsByteForByte) {
   // The Linux builds through names of their own, which the environment does not replace.
   const TempDir builds;
   std::filesystem::create_symlink(VOZODOR_BINARY, builds.file("vozodor"));
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const TempDir linux_dir;
-    const TempDir windows_dir;
-    for (const TempDir* d : {&linux_dir, &windows_dir}) {
-      testing::write_file(d->file("USERS.DAT"), {1});
-      if (c.start) {
-        testing::write_file(d->file("zuno.cfg"), *c.start);
+  for (const std::string charset : {"", "cp437"})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name + (charset.empty() ? "" : ", " + charset));
+      const std::vector<std::string> environment = {kUtf8Words.front(),
+                                                    "VOZODOR_CHARSET=" + charset};
+      const TempDir linux_dir;
+      const TempDir windows_dir;
+      for (const TempDir* d : {&linux_dir, &windows_dir}) {
+        testing::write_file(d->file("USERS.DAT"), {1});
+        if (c.start) {
+          testing::write_file(d->file("zuno.cfg"), *c.start);
+        }
       }
+      testing::Launch on_linux;
+      on_linux.program = builds.file("vozodor");
+      on_linux.environment = environment;
+      testing::Launch on_windows;
+      on_windows.environment = environment;
+      const auto expected = testing::run_binary({"zuno.cfg"}, c.input, linux_dir.path(), on_linux);
+      const auto got = testing::run_binary({"zuno.cfg"}, c.input, windows_dir.path(), on_windows);
+      EXPECT_EQ(got.exit_status, expected.exit_status);
+      EXPECT_EQ(got.output, expected.output);
+      EXPECT_EQ(got.errors, expected.errors);
+      EXPECT_EQ(testing::read_file(windows_dir.file("zuno.cfg")),
+                testing::read_file(linux_dir.file("zuno.cfg")));
+      EXPECT_EQ(testing::read_file(windows_dir.file("BULL.TXT")),
+                testing::read_file(linux_dir.file("BULL.TXT")));
     }
-    testing::Launch on_linux;
-    on_linux.program = builds.file("vozodor");
-    const auto expected = testing::run_binary({"zuno.cfg"}, c.input, linux_dir.path(), on_linux);
-    const auto got = testing::run_binary({"zuno.cfg"}, c.input, windows_dir.path());
-    EXPECT_EQ(got.exit_status, expected.exit_status);
-    EXPECT_EQ(got.output, expected.output);
-    EXPECT_EQ(got.errors, expected.errors);
-    EXPECT_EQ(testing::read_file(windows_dir.file("zuno.cfg")),
-              testing::read_file(linux_dir.file("zuno.cfg")));
-    EXPECT_EQ(testing::read_file(windows_dir.file("BULL.TXT")),
-              testing::read_file(linux_dir.file("BULL.TXT")));
-  }
 #ifdef VOZODORCTL_BINARY
   std::filesystem::create_symlink(VOZODORCTL_BINARY, builds.file("vozodorctl"));
   const TempDir dir;
@@ -462,23 +472,26 @@ TEST(WindowsPipes, OutputIsTheLinuxBuildsByteForByte) {
       {"get", "zuno.cfg", "points_per_kb_up", "excluded_names.1"},
       {"check", "zuno.cfg"},
       {"--help"}};
-  for (const auto& args : commands) {
-    SCOPED_TRACE(args.front());
-    testing::Launch on_linux;
-    on_linux.program = builds.file("vozodorctl");
-    const auto expected = testing::run_binary(args, "", dir.path(), on_linux);
-    const auto got = ctl(args, dir);
-    EXPECT_EQ(got.exit_status, expected.exit_status);
-    EXPECT_EQ(got.output, expected.output);
-    EXPECT_EQ(got.errors, expected.errors);
-  }
+  for (const std::string charset : {"", "cp437"})
+    for (const auto& args : commands) {
+      SCOPED_TRACE(args.front() + (charset.empty() ? "" : ", " + charset));
+      const std::vector<std::string> environment = {kUtf8Words.front(),
+                                                    "VOZODOR_CHARSET=" + charset};
+      testing::Launch on_linux;
+      on_linux.program = builds.file("vozodorctl");
+      on_linux.environment = environment;
+      testing::Launch on_windows;
+      on_windows.environment = environment;
+      const auto expected = testing::run_binary(args, "", dir.path(), on_linux);
+      const auto got = testing::run_companion(args, dir.path(), "", on_windows);
+      EXPECT_EQ(got.exit_status, expected.exit_status);
+      EXPECT_EQ(got.output, expected.output);
+      EXPECT_EQ(got.errors, expected.errors);
+    }
 #endif
 }
 
 // ----- as a Windows user types: the command line, paths, the console's code pages -----
-
-// wine makes the Windows command line from the words it is given, read in the Unix locale.
-const std::vector<std::string> kUtf8Words = {"LC_ALL=C.UTF-8"};
 
 // A companion command run in cmd on a console whose code page is `code_page`, under the
 // witness, which gives the run a console of its own; gives what the console showed.
@@ -556,6 +569,30 @@ TEST(WindowsCommandLine, PathsOfAnyLengthAreFiles) {
   const auto edited = testing::run_binary({relative + "a.cfg"}, "a7\n\r\r", dir.path());
   EXPECT_EQ(edited.exit_status, 0) << edited.output;
   EXPECT_EQ(ctl({"get", relative + "a.cfg", "users_listed"}, dir).output, "7\n");
+}
+
+// A path in the record that is not UTF-8 was written by a DOS program, in the system's OEM
+// code page (437 here): "J\x94rg.dat" is Jörg.dat, which the companion finds once the path is
+// set (it warns of a user file that cannot be opened).
+TEST(WindowsCommandLine, ARecordsDosPathNamesItsFile) {
+  if (!testing::programs_are_windows()) {
+    GTEST_SKIP() << "runs the Windows build under wine only";
+  }
+  const TempDir dir;
+  const std::string document =
+      "{\"format\": \"zuno-config\", \"version\": 1, \"user_file_path\": {\"hex\": "
+      "\"4a9472672e646174\"}}";
+  testing::write_file(dir.file("path.json"), Bytes(document.begin(), document.end()));
+  for (const bool there : {false, true}) {
+    SCOPED_TRACE(there ? "there" : "missing");
+    testing::write_file(dir.file("zuno.cfg"), testing::to_bytes(coloured()));
+    if (there) {
+      testing::write_file(dir.file("J\xc3\xb6rg.dat"), {1});
+    }
+    const auto set = ctl({"import", "--partial", "zuno.cfg", "path.json"}, dir);
+    EXPECT_EQ(set.exit_status, 0) << set.errors;
+    EXPECT_EQ(set.errors.find("user_file_path") == std::string::npos, there) << set.errors;
+  }
 }
 
 // \\.\ and \\?\ are judged by what they name: a file on a volume is a file, a device a device.

@@ -32,6 +32,16 @@ bool starts_with(std::wstring_view text, std::wstring_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
+// The system's OEM code page, that of its DOS programs: asked of the system's locale, since the
+// manifest makes the program's own code pages UTF-8.
+UINT dos_code_page() {
+  DWORD code_page = 0;
+  const int got = GetLocaleInfoEx(
+      LOCALE_NAME_SYSTEM_DEFAULT, LOCALE_IDEFAULTCODEPAGE | LOCALE_RETURN_NUMBER,
+      reinterpret_cast<LPWSTR>(&code_page), static_cast<int>(sizeof code_page / sizeof(wchar_t)));
+  return got > 0 && code_page != 0 && code_page != CP_UTF8 ? code_page : 437;
+}
+
 }  // namespace
 
 std::wstring to_wide(std::string_view text) {
@@ -39,8 +49,8 @@ std::wstring to_wide(std::string_view text) {
   if (!wide.empty() || text.empty()) {
     return wide;
   }
-  const UINT console = GetConsoleCP();
-  return widened(console != 0 ? console : CP_OEMCP, 0, text);
+  static const UINT dos = dos_code_page();
+  return widened(dos, 0, text);
 }
 
 std::string to_utf8(std::wstring_view text) {

@@ -9,9 +9,8 @@
 namespace vozodor::io {
 
 // Gives the UTF-16 text of `text`: read as UTF-8 when it is UTF-8, else as bytes of the
-// console's input code page (the OEM code page without a console), the only other source of
-// the bytes a path can hold: a line typed on a console in its code page, or a record that DOS
-// programs wrote.
+// system's OEM code page, that of the DOS programs whose records hold such bytes; everything the
+// programs take from the command line and the console is UTF-8.
 std::wstring to_wide(std::string_view text);
 
 // Gives the UTF-8 of a UTF-16 text; a lone surrogate becomes U+FFFD.
