@@ -1,7 +1,8 @@
 // The Windows build under wine, where Windows is not Linux: the console (its escape sequences,
 // keys without Enter, lines with its own echo, its modes given back on every way out), the
 // sharing modes that keep a second writer out while readers go on, devices that are no files, a
-// create that a kill leaves nothing of, and piped bytes that are the Linux build's exactly.
+// create that a kill leaves nothing of, piped bytes that are the Linux build's exactly, and the
+// command line, paths and keys as a Windows user types them.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
