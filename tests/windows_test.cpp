@@ -590,7 +590,11 @@ TEST(WindowsCommandLine, ARecordsDosPathNamesItsFile) {
     if (there) {
       testing::write_file(dir.file("J\xc3\xb6rg.dat"), {1});
     }
-    const auto set = ctl({"import", "--partial", "zuno.cfg", "path.json"}, dir);
+    // wine names the Linux side's files in the Unix locale's charset.
+    testing::Launch utf8;
+    utf8.environment = kUtf8Words;
+    const auto set = testing::run_companion({"import", "--partial", "zuno.cfg", "path.json"},
+                                            dir.path(), "", utf8);
     EXPECT_EQ(set.exit_status, 0) << set.errors;
     EXPECT_EQ(set.errors.find("user_file_path") == std::string::npos, there) << set.errors;
   }
