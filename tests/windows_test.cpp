@@ -761,5 +761,38 @@ TEST(WindowsConsole, TheSameKeysTurnTheSamePagesOnBothSystems) {
   }
 }
 
+// The editor takes a name typed on the console as the character typed, in the console's code
+// page or in UTF-8, and stores it in the board's code page; its page shows it as typed.
+TEST(WindowsConsole, ANameTypedInTheEditorIsItsCharacterInEveryCodePage) {
+  if (!testing::programs_are_windows() || kWitness.empty()) {
+    GTEST_SKIP() << "runs the Windows build under wine only";
+  }
+  for (const std::string code_page : {"437", "65001"}) {
+    SCOPED_TRACE("code page " + code_page);
+    const TempDir dir;
+    testing::write_file(dir.file("zuno.cfg"), testing::to_bytes(coloured()));
+    testing::PtyOptions options;
+    options.program = kWitness;
+    options.environment = kUtf8Words;
+    testing::PtySession session({"cmd.exe", "/c", "chcp", code_page, ">NUL", "&", kEditorExe,
+                                 "--charset=cp437", "zuno.cfg"},
+                                dir.path(), options);
+    ASSERT_TRUE(session.wait_for("to display next page.", 20000));
+    ASSERT_TRUE(session.wait_for_key_mode());
+    session.send("\r");
+    ASSERT_TRUE(session.wait_for("Press letters A-E to change or enter to quit&save", 20000));
+    session.send("a");
+    ASSERT_TRUE(session.wait_for("max. 30 characters.", 20000));
+    session.send("J\xc3\xb6rg\r");
+    ASSERT_TRUE(session.wait_for("A) J\xc3\xb6rg", 20000)) << session.output();
+    session.send("\r");
+    EXPECT_EQ(witnessed_ending(session), "0");
+    const std::optional<Bytes> saved = testing::read_file(dir.file("zuno.cfg"));
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(Bytes(saved->begin() + 1046, saved->begin() + 1051),
+              (Bytes{0x4A, 0x94, 0x72, 0x67, 0x00}));
+  }
+}
+
 }  // namespace
 }  // namespace vozodor
