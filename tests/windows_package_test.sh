@@ -1,6 +1,8 @@
 #!/bin/sh
-# make package-windows: the zip holds both programs, the README with its pictures, the licence,
-# the file-format document and both manuals as plain text, and its programs run from it.
+# make package-windows: the zip holds both programs, stripped, each with its manifest and version
+# resource; README.txt, the licence and both manuals as plain text, and the README with its
+# pictures and the file-format document, every text with CRLF line ends; and its programs run
+# from it.
 # Usage: windows_package_test.sh WINDOWS_BUILD WINE
 set -eu
 build=$1 wine=$2
@@ -11,9 +13,24 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 cmake -E tar xf "$zip"
-for file in vozodor.exe vozodorctl.exe README.md LICENSE vozodor.txt vozodorctl.txt \
+for file in vozodor.exe vozodorctl.exe README.txt README.md LICENSE vozodor.txt vozodorctl.txt \
   docs/file-format.md docs/img/page-1.svg; do
   [ -s "$folder/$file" ] || { echo "missing from the zip: $file" >&2; exit 1; }
+done
+# Every line of every text ends in CRLF, and none is doubled.
+for file in README.txt README.md LICENSE vozodor.txt vozodorctl.txt docs/file-format.md; do
+  lines=$(wc -l < "$folder/$file")
+  crlf=$(grep -c "$(printf '\r')\$" "$folder/$file" || true)
+  [ "$lines" -eq "$crlf" ] || { echo "$file: $crlf of $lines lines end in CRLF" >&2; exit 1; }
+  if grep -q "$(printf '\r\r')" "$folder/$file"; then
+    echo "$file: a line ends in two carriage returns" >&2
+    exit 1
+  fi
+done
+# README.txt is the Windows one: how to start the editor, cmd and PowerShell.
+for said in 'vozodor.exe zuno.cfg' 'vozodorctl check C:\bbs\*\zuno.cfg' '.\vozodorctl.exe get' \
+  '%ERRORLEVEL%' '$LASTEXITCODE'; do
+  grep -qF "$said" "$folder/README.txt" || { echo "README.txt lacks $said" >&2; exit 1; }
 done
 # Plain text: no backspaced bold or underline, and the manual's sections there.
 if grep -q "$(printf '\b')" "$folder/vozodor.txt" "$folder/vozodorctl.txt"; then
@@ -22,8 +39,28 @@ if grep -q "$(printf '\b')" "$folder/vozodor.txt" "$folder/vozodorctl.txt"; then
 fi
 grep -q '^WINDOWS' "$folder/vozodor.txt"
 grep -q '^WINDOWS' "$folder/vozodorctl.txt"
-# Static, and hardened as a PE is: address randomisation (high entropy) and no execution of data.
+# Static, stripped, and hardened as a PE is: address randomisation (high entropy) and no
+# execution of data; with the manifest (Windows 10 and later, the UTF-8 code page, long paths,
+# no elevation) and the version.
 for program in vozodor.exe vozodorctl.exe; do
+  if x86_64-w64-mingw32-objdump -h "$folder/$program" | grep -q '\.debug_'; then
+    echo "$program holds debugging sections" >&2
+    exit 1
+  fi
+  x86_64-w64-mingw32-nm "$folder/$program" 2>&1 | grep -q 'no symbols' ||
+    { echo "$program holds symbols" >&2; exit 1; }
+  text=$(x86_64-w64-mingw32-strings -a "$folder/$program")
+  for said in '<supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"/>' \
+    '>UTF-8</activeCodePage>' '>true</longPathAware>' 'level="asInvoker"'; do
+    echo "$text" | grep -qF "$said" || { echo "$program: the manifest lacks $said" >&2; exit 1; }
+  done
+  wide=$(x86_64-w64-mingw32-strings -a -el "$folder/$program")
+  for said in FileVersion ProductVersion "${program%.exe}" "$program"; do
+    echo "$wide" | grep -qxF "$said" || { echo "$program: the version lacks $said" >&2; exit 1; }
+  done
+  version=$(echo "$wide" | grep -A1 -xF FileVersion | tail -1)
+  "$wine" "$folder/$program" --version | grep -qF " $version" ||
+    { echo "$program: its version resource says $version" >&2; exit 1; }
   headers=$(x86_64-w64-mingw32-objdump -p "$folder/$program")
   for flag in HIGH_ENTROPY_VA DYNAMIC_BASE NX_COMPAT; do
     echo "$headers" | grep -q "^[[:space:]]*$flag\$" || { echo "$program lacks $flag" >&2; exit 1; }
@@ -33,4 +70,4 @@ for program in vozodor.exe vozodorctl.exe; do
 done
 "$wine" "$folder/vozodor.exe" --version | grep -q '^vozodor [0-9]'
 "$wine" "$folder/vozodorctl.exe" keys | grep -q '^users_listed '
-echo "the zip holds both programs, the documents and the manuals, and its programs run"
+echo "the zip holds both programs, stripped, with their manifests and versions, the documents and the manuals with CRLF ends, and its programs run"

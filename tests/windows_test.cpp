@@ -1,12 +1,14 @@
 // The Windows build under wine, where Windows is not Linux: the console (its escape sequences,
 // keys without Enter, lines with its own echo, its modes given back on every way out), the
 // sharing modes that keep a second writer out while readers go on, devices that are no files, a
-// create that a kill leaves nothing of, and piped bytes that are the Linux build's exactly.
+// create that a kill leaves nothing of, piped bytes that are the Linux build's exactly, and the
+// command line, paths and keys as a Windows user types them.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +47,9 @@ std::string windows_name(const std::string& unix_path) {
   return name;
 }
 const std::string kEditorExe = windows_name(from_environment("VOZODOR_EXE"));
+// wine makes the Windows command line from the words it is given, read in the Unix locale; the
+// Windows build's texts are UTF-8 inside, as a Linux build's in a UTF-8 locale.
+const std::vector<std::string> kUtf8Words = {"LC_ALL=C.UTF-8"};
 const std::string kCompanionExe = windows_name(from_environment("VOZODORCTL_EXE"));
 
 testing::ProcessResult ctl(const std::vector<std::string>& args, const TempDir& dir) {
@@ -404,7 +409,8 @@ TEST(WindowsConsole, TheCompanionShowsControlBytesOfOutsideText) {
 }
 
 // The same session through both builds, on pipes: the same bytes out, the same file, the same
-// status.
+// status; raw, and with the names in a code page, where the Linux build is in a UTF-8 locale as
+// the Windows build always is.
 TEST(WindowsPipes, OutputIsTheLinuxBuildsByteForByte) {
   if (!testing::programs_are_windows()) {
     GTEST_SKIP() << "runs the Windows build under wine only";
@@ -428,28 +434,34 @@ TEST(WindowsPipes, OutputIsTheLinuxBuildsByteForByte) {
   // The Linux builds through names of their own, which the environment does not replace.
   const TempDir builds;
   std::filesystem::create_symlink(VOZODOR_BINARY, builds.file("vozodor"));
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const TempDir linux_dir;
-    const TempDir windows_dir;
-    for (const TempDir* d : {&linux_dir, &windows_dir}) {
-      testing::write_file(d->file("USERS.DAT"), {1});
-      if (c.start) {
-        testing::write_file(d->file("zuno.cfg"), *c.start);
+  for (const std::string charset : {"", "cp437"})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name + (charset.empty() ? "" : ", " + charset));
+      const std::vector<std::string> environment = {kUtf8Words.front(),
+                                                    "VOZODOR_CHARSET=" + charset};
+      const TempDir linux_dir;
+      const TempDir windows_dir;
+      for (const TempDir* d : {&linux_dir, &windows_dir}) {
+        testing::write_file(d->file("USERS.DAT"), {1});
+        if (c.start) {
+          testing::write_file(d->file("zuno.cfg"), *c.start);
+        }
       }
+      testing::Launch on_linux;
+      on_linux.program = builds.file("vozodor");
+      on_linux.environment = environment;
+      testing::Launch on_windows;
+      on_windows.environment = environment;
+      const auto expected = testing::run_binary({"zuno.cfg"}, c.input, linux_dir.path(), on_linux);
+      const auto got = testing::run_binary({"zuno.cfg"}, c.input, windows_dir.path(), on_windows);
+      EXPECT_EQ(got.exit_status, expected.exit_status);
+      EXPECT_EQ(got.output, expected.output);
+      EXPECT_EQ(got.errors, expected.errors);
+      EXPECT_EQ(testing::read_file(windows_dir.file("zuno.cfg")),
+                testing::read_file(linux_dir.file("zuno.cfg")));
+      EXPECT_EQ(testing::read_file(windows_dir.file("BULL.TXT")),
+                testing::read_file(linux_dir.file("BULL.TXT")));
     }
-    testing::Launch on_linux;
-    on_linux.program = builds.file("vozodor");
-    const auto expected = testing::run_binary({"zuno.cfg"}, c.input, linux_dir.path(), on_linux);
-    const auto got = testing::run_binary({"zuno.cfg"}, c.input, windows_dir.path());
-    EXPECT_EQ(got.exit_status, expected.exit_status);
-    EXPECT_EQ(got.output, expected.output);
-    EXPECT_EQ(got.errors, expected.errors);
-    EXPECT_EQ(testing::read_file(windows_dir.file("zuno.cfg")),
-              testing::read_file(linux_dir.file("zuno.cfg")));
-    EXPECT_EQ(testing::read_file(windows_dir.file("BULL.TXT")),
-              testing::read_file(linux_dir.file("BULL.TXT")));
-  }
 #ifdef VOZODORCTL_BINARY
   std::filesystem::create_symlink(VOZODORCTL_BINARY, builds.file("vozodorctl"));
   const TempDir dir;
@@ -461,17 +473,325 @@ TEST(WindowsPipes, OutputIsTheLinuxBuildsByteForByte) {
       {"get", "zuno.cfg", "points_per_kb_up", "excluded_names.1"},
       {"check", "zuno.cfg"},
       {"--help"}};
-  for (const auto& args : commands) {
-    SCOPED_TRACE(args.front());
-    testing::Launch on_linux;
-    on_linux.program = builds.file("vozodorctl");
-    const auto expected = testing::run_binary(args, "", dir.path(), on_linux);
-    const auto got = ctl(args, dir);
-    EXPECT_EQ(got.exit_status, expected.exit_status);
-    EXPECT_EQ(got.output, expected.output);
-    EXPECT_EQ(got.errors, expected.errors);
-  }
+  for (const std::string charset : {"", "cp437"})
+    for (const auto& args : commands) {
+      SCOPED_TRACE(args.front() + (charset.empty() ? "" : ", " + charset));
+      const std::vector<std::string> environment = {kUtf8Words.front(),
+                                                    "VOZODOR_CHARSET=" + charset};
+      testing::Launch on_linux;
+      on_linux.program = builds.file("vozodorctl");
+      on_linux.environment = environment;
+      testing::Launch on_windows;
+      on_windows.environment = environment;
+      const auto expected = testing::run_binary(args, "", dir.path(), on_linux);
+      const auto got = testing::run_companion(args, dir.path(), "", on_windows);
+      EXPECT_EQ(got.exit_status, expected.exit_status);
+      EXPECT_EQ(got.output, expected.output);
+      EXPECT_EQ(got.errors, expected.errors);
+    }
 #endif
+}
+
+// ----- as a Windows user types: the command line, paths, the console's code pages -----
+
+// A companion command run in cmd on a console whose code page is `code_page`, under the
+// witness, which gives the run a console of its own; gives what the console showed.
+std::string in_cmd(const std::string& code_page, const std::vector<std::string>& command,
+                   const TempDir& dir) {
+  std::vector<std::string> args = {"cmd.exe", "/c", "chcp", code_page, ">NUL", "&", kCompanionExe};
+  args.insert(args.end(), command.begin(), command.end());
+  testing::PtyOptions options;
+  options.program = kWitness;
+  options.environment = kUtf8Words;
+  testing::PtySession session(args, dir.path(), options);
+  return session.wait_exit(20000).output;
+}
+
+// The arguments are read as the user typed them, whatever the console's code page: the name is
+// converted into the code page asked for, and shown back as typed.
+TEST(WindowsCommandLine, ANameArrivesAsTypedInEveryCodePage) {
+  if (!testing::programs_are_windows() || kWitness.empty()) {
+    GTEST_SKIP() << "runs the Windows build under wine only";
+  }
+  for (const std::string code_page : {"437", "850", "1252", "65001"}) {
+    SCOPED_TRACE("code page " + code_page);
+    const TempDir dir;
+    testing::write_file(dir.file("zuno.cfg"), testing::to_bytes(coloured()));
+    const std::string shown =
+        in_cmd(code_page,
+               {"set", "zuno.cfg", "excluded_names.1=J\xc3\xb6rg", "--charset=cp437", "&",
+                kCompanionExe, "get", "zuno.cfg", "excluded_names.1", "--charset=cp437"},
+               dir);
+    const std::optional<Bytes> saved = testing::read_file(dir.file("zuno.cfg"));
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(Bytes(saved->begin() + 1046, saved->begin() + 1051),
+              (Bytes{0x4A, 0x94, 0x72, 0x67, 0x00}))
+        << shown;
+    EXPECT_NE(shown.find("J\xc3\xb6rg\r"), std::string::npos) << shown;
+  }
+  // Raw keeps the bytes typed, as on a UTF-8 Linux terminal; a file's name is its characters.
+  const TempDir dir;
+  testing::Launch utf8;
+  utf8.environment = kUtf8Words;
+  const auto made = testing::run_companion(
+      {"set", "--create", "J\xc3\xb6rg.cfg", "users_listed=5", "points_per_kb_up=1",
+       "points_per_kb_down=-1", "points_per_call=1", "points_per_file_up=1",
+       "points_per_file_down=-1", "points_per_message=1", "user_file_path=u", "bulletin_path=b",
+       "excluded_names.1=J\xc3\xb6rg", "--charset=raw"},
+      dir.path(), "", utf8);
+  EXPECT_EQ(made.exit_status, 0) << made.errors;
+  const std::optional<Bytes> made_bytes = testing::read_file(dir.file("J\xc3\xb6rg.cfg"));
+  ASSERT_TRUE(made_bytes.has_value());
+  EXPECT_EQ(Bytes(made_bytes->begin() + 1046, made_bytes->begin() + 1052),
+            (Bytes{0x4A, 0xC3, 0xB6, 0x72, 0x67, 0x00}));
+}
+
+// Paths longer than 260 characters, typed plainly or as \\?\, as on Linux.
+TEST(WindowsCommandLine, PathsOfAnyLengthAreFiles) {
+  if (!testing::programs_are_windows()) {
+    GTEST_SKIP() << "runs the Windows build under wine only";
+  }
+  const TempDir dir;
+  const std::string folder(150, 'd');
+  std::filesystem::create_directories(dir.file(folder + "/" + folder));
+  const std::string relative = folder + "\\" + folder + "\\";
+  const std::string full = windows_name(dir.path()) + "\\" + relative;
+  ASSERT_GT(full.size(), 300u);
+  for (const std::string& path : {relative + "a.cfg", full + "b.cfg", "\\\\?\\" + full + "c.cfg"}) {
+    SCOPED_TRACE(path);
+    const auto made = ctl({"set", "--create", path, "users_listed=5"}, dir);
+    EXPECT_EQ(made.exit_status, 0) << made.errors;
+    const auto got = ctl({"get", path, "users_listed"}, dir);
+    EXPECT_EQ(got.output, "5\n") << got.errors;
+  }
+  EXPECT_EQ(testing::read_file(dir.file(folder + "/" + folder + "/c.cfg")).value_or(Bytes{}).size(),
+            record::kRecordSize);
+  // The editor opens one and saves it.
+  const auto edited = testing::run_binary({relative + "a.cfg"}, "a7\n\r\r", dir.path());
+  EXPECT_EQ(edited.exit_status, 0) << edited.output;
+  EXPECT_EQ(ctl({"get", relative + "a.cfg", "users_listed"}, dir).output, "7\n");
+}
+
+// A path in the record that is not UTF-8 was written by a DOS program, in the system's OEM
+// code page (437 here): "J\x94rg.dat" is Jörg.dat, which the companion finds once the path is
+// set (it warns of a user file that cannot be opened).
+TEST(WindowsCommandLine, ARecordsDosPathNamesItsFile) {
+  if (!testing::programs_are_windows()) {
+    GTEST_SKIP() << "runs the Windows build under wine only";
+  }
+  const TempDir dir;
+  const std::string document =
+      "{\"format\": \"zuno-config\", \"version\": 1, \"user_file_path\": {\"hex\": "
+      "\"4a9472672e646174\"}}";
+  testing::write_file(dir.file("path.json"), Bytes(document.begin(), document.end()));
+  for (const bool there : {false, true}) {
+    SCOPED_TRACE(there ? "there" : "missing");
+    testing::write_file(dir.file("zuno.cfg"), testing::to_bytes(coloured()));
+    if (there) {
+      testing::write_file(dir.file("J\xc3\xb6rg.dat"), {1});
+    }
+    // wine names the Linux side's files in the Unix locale's charset.
+    testing::Launch utf8;
+    utf8.environment = kUtf8Words;
+    const auto set = testing::run_companion({"import", "--partial", "zuno.cfg", "path.json"},
+                                            dir.path(), "", utf8);
+    EXPECT_EQ(set.exit_status, 0) << set.errors;
+    EXPECT_EQ(set.errors.find("user_file_path") == std::string::npos, there) << set.errors;
+  }
+}
+
+// \\.\ and \\?\ are judged by what they name: a file on a volume is a file, a device a device.
+// A name's trailing dots and spaces go, as in every Windows program.
+TEST(WindowsCommandLine, PrefixedPathsAreJudgedByWhatTheyName) {
+  if (!testing::programs_are_windows()) {
+    GTEST_SKIP() << "runs the Windows build under wine only";
+  }
+  const TempDir dir;
+  const std::string here = windows_name(dir.path()) + "\\";
+  const auto made = ctl({"set", "--create", "\\\\.\\" + here + "new.cfg", "users_listed=5"}, dir);
+  EXPECT_EQ(made.exit_status, 0) << made.errors;
+  EXPECT_EQ(testing::read_file(dir.file("new.cfg")).value_or(Bytes{}).size(), record::kRecordSize);
+  const struct {
+    std::string path;
+    int status;
+    std::string says;
+  } cases[] = {
+      {"\\\\.\\" + here + "new.cfg", 0, ""},
+      {"\\\\?\\" + here + "new.cfg", 0, ""},
+      {"new.cfg.", 0, ""},
+      {"new.cfg ", 0, ""},
+      {"new.cfg. .", 0, ""},
+      {"\\\\.\\" + here + "missing.cfg", 4, "no such file"},
+      {"\\\\?\\" + here + "missing.cfg", 4, "no such file"},
+      {"\\\\.\\NUL", 99, "is not a regular file"},
+      {"\\\\?\\NUL", 99, "is not a regular file"},
+      {"\\\\.\\Z:", 99, "is not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const auto got = ctl({"get", c.path, "users_listed"}, dir);
+    EXPECT_EQ(got.exit_status, c.status) << got.errors;
+    EXPECT_EQ(got.output, c.status == 0 ? "5\n" : "");
+    EXPECT_NE(got.errors.find(c.says), std::string::npos) << got.errors;
+  }
+}
+
+// cmd leaves wildcards to the program, which expands them as Windows programs do; quoted, or
+// matching nothing, a word stays as typed.
+TEST(WindowsCommandLine, WildcardsNameTheFilesTheyMatch) {
+  if (!testing::programs_are_windows()) {
+    GTEST_SKIP() << "runs the Windows build under wine only";
+  }
+  const TempDir dir;
+  for (const std::string name : {"b1/a.cfg", "b1/B.CFG", "b 1/a.cfg", "bbs/one/zuno.cfg",
+                                 "bbs/two/zuno.cfg", "bbs/two/other.cfg"}) {
+    std::filesystem::create_directories(std::filesystem::path(dir.file(name)).parent_path());
+    testing::write_file(dir.file(name), Bytes(record::kRecordSize, 0));
+  }
+  testing::write_file(dir.file("b1/c.txt"), {1});
+  std::filesystem::create_directories(dir.file("bbs/three"));
+  // What `check` says of each file it was given, one line each, on its output or its errors.
+  const struct {
+    std::string word;
+    std::vector<std::string> said;
+  } cases[] = {
+      {"b1\\*.cfg", {"b1\\a.cfg: users_listed", "b1\\B.CFG: users_listed"}},
+      {"B1/?.CFG", {"B1/a.cfg: users_listed", "B1/B.CFG: users_listed"}},
+      {"bbs\\*\\zuno.cfg",
+       {"bbs\\one\\zuno.cfg: users_listed", "bbs\\two\\zuno.cfg: users_listed"}},
+      {"b 1\\*.cfg", {"b 1\\*.cfg: no such file"}},
+      {"b1\\*.none", {"b1\\*.none: no such file"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    const auto got = ctl({"check", c.word}, dir);
+    EXPECT_NE(got.exit_status, 0);
+    const std::string all = got.output + got.errors;
+    EXPECT_EQ(static_cast<std::size_t>(std::count(all.begin(), all.end(), '\n')), c.said.size())
+        << all;
+    for (const std::string& said : c.said) {
+      EXPECT_NE(all.find(said), std::string::npos) << all;
+    }
+  }
+}
+
+// /? is --help and /x is -x, for both programs.
+TEST(WindowsCommandLine, SwitchesAreTheDashOptions) {
+  if (!testing::programs_are_windows()) {
+    GTEST_SKIP() << "runs the Windows build under wine only";
+  }
+  const TempDir dir;
+  const struct {
+    std::string typed;
+    std::string as;
+  } cases[] = {
+      {"/?", "--help"}, {"/h", "-h"}, {"/x", "-x"}, {"/help", "--help"}, {"/version", "--version"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    // Taken for a path, the switch would name a file at the root of the drive, which is the
+    // root here: whatever a run makes there is removed again.
+    const std::filesystem::path at_root = std::filesystem::path("/") / c.typed.substr(1);
+    const bool there = std::filesystem::exists(at_root);
+    const auto typed = testing::run_binary({c.typed, "zuno.cfg"}, "", dir.path());
+    if (!there && std::filesystem::exists(at_root)) {
+      std::filesystem::remove(at_root);
+      ADD_FAILURE() << "the editor made " << at_root;
+    }
+    const auto dashed = testing::run_binary({c.as, "zuno.cfg"}, "", dir.path());
+    EXPECT_NE(dashed.output.find(c.as == "--version" ? "vozodor " : "USAGE: VOZODOR "),
+              std::string::npos);
+    EXPECT_EQ(typed.exit_status, dashed.exit_status);
+    EXPECT_EQ(typed.output, dashed.output);
+    const auto ctl_typed = ctl({c.typed}, dir);
+    const auto ctl_dashed = ctl({c.as}, dir);
+    EXPECT_EQ(ctl_typed.exit_status, ctl_dashed.exit_status);
+    EXPECT_EQ(ctl_typed.output, ctl_dashed.output);
+    EXPECT_EQ(ctl_typed.errors, ctl_dashed.errors);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+// A document typed on the console ends with Ctrl-Z at the start of a line, then Enter, and is
+// imported. The witness types the keys, since wine's console host drops a Ctrl-Z that comes
+// from the terminal (see the witness).
+TEST(WindowsConsole, CtrlZThenEnterEndsATypedDocument) {
+  if (!testing::programs_are_windows() || kWitness.empty()) {
+    GTEST_SKIP() << "runs the Windows build under wine only";
+  }
+  const TempDir dir;
+  testing::write_file(dir.file("zuno.cfg"), testing::to_bytes(coloured()));
+  testing::PtyOptions options;
+  options.program = kWitness;
+  options.environment = {
+      "VOZODOR_WITNESS_KEYS={\"format\": \"zuno-config\", \"version\": 1,\r"
+      "\"users_listed\": 5}\r\x1a\r"};
+  testing::PtySession session({kCompanionExe, "import", "--partial", "zuno.cfg", "-"}, dir.path(),
+                              options);
+  EXPECT_EQ(witnessed_ending(session), "0") << session.output();
+  record::ConfigRecord expected = coloured();
+  expected.set_users_listed(5);
+  EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), testing::to_bytes(expected));
+}
+
+// A key is its bytes as a UTF-8 terminal sends them, one a read, on both systems: "ö" is two
+// keys that each turn the page, so "öa" opens the editor of page 1 on both.
+TEST(WindowsConsole, TheSameKeysTurnTheSamePagesOnBothSystems) {
+  if (!testing::programs_are_windows()) {
+    GTEST_SKIP() << "runs the Windows build under wine only";
+  }
+  const TempDir builds;
+  std::filesystem::create_symlink(VOZODOR_BINARY, builds.file("vozodor"));
+  for (const bool on_windows : {false, true}) {
+    SCOPED_TRACE(on_windows ? "Windows" : "Linux");
+    const TempDir dir;
+    testing::write_file(dir.file("zuno.cfg"), testing::to_bytes(coloured()));
+    testing::PtyOptions options;
+    options.environment = kUtf8Words;
+    if (!on_windows) {
+      options.program = builds.file("vozodor");
+    }
+    testing::PtySession session({"zuno.cfg"}, dir.path(), options);
+    ASSERT_TRUE(session.wait_for("to display next page.", 20000));
+    ASSERT_TRUE(session.wait_for_key_mode());
+    session.send("\xc3\xb6");
+    session.send("a");
+    EXPECT_TRUE(session.wait_for("How many users will be listed? [1-99]", 20000));
+    session.send("\x03");
+    session.wait_exit(10000);
+  }
+}
+
+// The editor takes a name typed on the console as the character typed, in the console's code
+// page or in UTF-8, and stores it in the board's code page; its page shows it as typed.
+TEST(WindowsConsole, ANameTypedInTheEditorIsItsCharacterInEveryCodePage) {
+  if (!testing::programs_are_windows() || kWitness.empty()) {
+    GTEST_SKIP() << "runs the Windows build under wine only";
+  }
+  for (const std::string code_page : {"437", "65001"}) {
+    SCOPED_TRACE("code page " + code_page);
+    const TempDir dir;
+    testing::write_file(dir.file("zuno.cfg"), testing::to_bytes(coloured()));
+    testing::PtyOptions options;
+    options.program = kWitness;
+    options.environment = kUtf8Words;
+    testing::PtySession session({"cmd.exe", "/c", "chcp", code_page, ">NUL", "&", kEditorExe,
+                                 "--charset=cp437", "zuno.cfg"},
+                                dir.path(), options);
+    ASSERT_TRUE(session.wait_for("to display next page.", 20000));
+    ASSERT_TRUE(session.wait_for_key_mode());
+    session.send("\r");
+    ASSERT_TRUE(session.wait_for("Press letters A-E to change or enter to quit&save", 20000));
+    session.send("a");
+    ASSERT_TRUE(session.wait_for("max. 30 characters.", 20000));
+    session.send("J\xc3\xb6rg\r");
+    ASSERT_TRUE(session.wait_for("A) J\xc3\xb6rg", 20000)) << session.output();
+    session.send("\r");
+    EXPECT_EQ(witnessed_ending(session), "0");
+    const std::optional<Bytes> saved = testing::read_file(dir.file("zuno.cfg"));
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(Bytes(saved->begin() + 1046, saved->begin() + 1051),
+              (Bytes{0x4A, 0x94, 0x72, 0x67, 0x00}));
+  }
 }
 
 }  // namespace

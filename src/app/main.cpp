@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
   vozodor::console::Console console(terminal);
   vozodor::io::native::FileSystem files;
   vozodor::io::native::PathProbe probe;
-  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const std::vector<std::string> args = vozodor::io::arguments(argc, argv);
   const vozodor::app::Surroundings surroundings{vozodor::text::charset_variable(),
                                                 &vozodor::text::locale_is_utf8};
   return vozodor::app::run(args, console, files, probe, surroundings);

@@ -4,9 +4,12 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
+#include <string>
 
 #include "io/errors_windows.hpp"
+#include "io/wide_windows.hpp"
 
 namespace vozodor::console {
 
@@ -90,19 +93,21 @@ class KeyModeGuard {
   KeyModeGuard& operator=(const KeyModeGuard&) = delete;
 };
 
-// One console read that waits as a blocking one would. A read cut short by Ctrl-C or Ctrl-Break
-// is read again, as an interrupted read resumes on a terminal; the handler ends the program
-// meanwhile. Gives the bytes read, 0 at the end.
-DWORD read_console(unsigned char* buffer, DWORD size) {
+// One console read that waits as a blocking one would, of at most `units` UTF-16 units, given
+// as UTF-8: the console is a UTF-8 terminal in every code page, so a key arrives as the bytes
+// it has on a UTF-8 terminal, one a call, and "ö" is two keys on both systems. A read cut short
+// by Ctrl-C or Ctrl-Break is read again, as an interrupted read resumes on a terminal; the
+// handler ends the program meanwhile. Gives the bytes read, none at the end.
+std::string read_console(std::size_t units) {
   for (;;) {
-    DWORD got = 0;
+    std::string typed;
     SetLastError(ERROR_SUCCESS);
-    const BOOL read = ReadConsoleA(g_input, buffer, size, &got, nullptr);
-    if (read != 0 && got > 0) {
-      return got;
+    const bool read = io::read_console_utf8(g_input, units, typed);
+    if (read && !typed.empty()) {
+      return typed;
     }
     if (GetLastError() != ERROR_OPERATION_ABORTED) {
-      return 0;
+      return typed;
     }
   }
 }
@@ -135,26 +140,37 @@ WindowsTerminal::WindowsTerminal() {
 WindowsTerminal::~WindowsTerminal() { restore_saved_modes(true); }
 
 void WindowsTerminal::write(std::string_view bytes) {
-  // Where nobody is left to read the screen, it is dropped and the run goes on.
-  io::write_whole(g_output, bytes, output_is_terminal_);
+  // Where nobody is left to read the screen, it is dropped and the run goes on. A console
+  // shows UTF-8 as its characters, as a UTF-8 terminal does, and other bytes in its code page.
+  if (output_is_terminal_) {
+    io::write_console(g_output, bytes);
+  } else {
+    io::write_whole(g_output, bytes);
+  }
 }
 
 bool WindowsTerminal::fill(ReadMode mode, std::string_view output) {
   start_ = 0;
   end_ = 0;
+  std::string typed;
   DWORD got = 0;
   if (mode == ReadMode::kKey && input_is_console_) {
     const KeyModeGuard guard;
     write(output);
-    // One byte a read: a key that sends several codes is given one code per call.
-    got = read_console(buffer_.data(), 1);
+    // One key a read: a key that sends several codes gives them one per call, from the buffer.
+    typed = read_console(1);
   } else if (input_is_console_) {
-    // The console's own line editing and echo, in the mode it was found in.
+    // The console's own line editing and echo, in the mode it was found in; a unit is at most
+    // three bytes of UTF-8, so that the line fits the buffer.
     write(output);
-    got = read_console(buffer_.data(), static_cast<DWORD>(buffer_.size()));
+    typed = read_console(buffer_.size() / 3);
   } else {
     write(output);
     got = read_other(buffer_.data(), static_cast<DWORD>(buffer_.size()));
+  }
+  if (!typed.empty()) {
+    got = static_cast<DWORD>(typed.size());
+    std::copy(typed.begin(), typed.end(), buffer_.begin());
   }
   if (got == 0) {
     return false;

@@ -17,6 +17,6 @@ int main(int argc, char** argv) {
   vozodor::io::native::Streams streams(*closed);
   vozodor::io::native::PathProbe probe;
   vozodor::ctl::Platform platform{files, streams, probe};
-  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const std::vector<std::string> args = vozodor::io::arguments(argc, argv);
   return vozodor::ctl::run(args, platform);
 }

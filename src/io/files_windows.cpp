@@ -7,11 +7,11 @@
 #include <windows.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "io/errors_windows.hpp"
+#include "io/wide_windows.hpp"
 
 namespace vozodor::io {
 
@@ -76,21 +76,16 @@ bool is_regular(HANDLE h, int& error) {
   return true;
 }
 
-// Tells whether the path names a device, such as NUL, CON or COM1, in any folder.
-bool names_device(const std::string& path) {
-  char full[MAX_PATH];
-  const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-  return length > 4 && length < sizeof full && std::strncmp(full, "\\\\.\\", 4) == 0;
-}
-
 // The reason of a CreateFile that failed: a device or a folder is refused as one, not for its
 // access.
 int open_failure(const std::string& path, DWORD error) {
-  if (names_device(path)) {
+  // Judged by what the path names, NUL, CON or COM1 in any folder, `\\.\NUL`: not by its
+  // prefix, for `\\.\C:\bbs\zuno.cfg` is a file.
+  if (names_device(native_path(path))) {
     return kNotRegularFile;
   }
   if (error == ERROR_ACCESS_DENIED) {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = GetFileAttributesW(native_path(path).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       return kNotRegularFile;
     }
@@ -143,7 +138,7 @@ std::optional<int> WindowsFileSystem::open_held(const std::string& path, bool wr
   // Shared with readers only, which is the editor's lock. DELETE: the recovery delete goes
   // through this handle.
   const DWORD access = write ? GENERIC_READ | GENERIC_WRITE | DELETE : GENERIC_READ;
-  const HANDLE h = CreateFileA(path.c_str(), access, FILE_SHARE_READ, nullptr,
+  const HANDLE h = CreateFileW(native_path(path).c_str(), access, FILE_SHARE_READ, nullptr,
                                create ? CREATE_NEW : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     fail(open_failure(path, GetLastError()));
@@ -200,9 +195,9 @@ bool WindowsFileSystem::create_complete(const std::string& path,
   const std::string temporary = folder_of(path) + ".vozodorctl-" +
                                 std::to_string(GetCurrentProcessId()) + "-" +
                                 std::to_string(++made);
-  const HANDLE h =
-      CreateFileA(temporary.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, kShareEverything,
-                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  const HANDLE h = CreateFileW(
+      native_path(temporary).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, kShareEverything,
+      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     const int error = open_failure(temporary, GetLastError());
     return fail(error == EEXIST ? EIO : error);  // the name beside it, not the file's, was taken
@@ -212,7 +207,7 @@ bool WindowsFileSystem::create_complete(const std::string& path,
     CloseHandle(h);
     return fail(error);
   }
-  if (CreateHardLinkA(path.c_str(), temporary.c_str(), nullptr) == 0) {
+  if (CreateHardLinkW(native_path(path).c_str(), native_path(temporary).c_str(), nullptr) == 0) {
     const DWORD error = GetLastError();
     CloseHandle(h);
     // A file system without links (FAT, some shares): the file is made in place instead.
@@ -231,15 +226,15 @@ bool WindowsFileSystem::create_in_place(const std::string& path,
   // whole, and marked for deletion until then: a program ended meanwhile leaves nothing but in
   // the moment between the create and the mark, since the system deletes the file as it closes
   // the handle.
-  const HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
-                               CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE h = CreateFileW(native_path(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0,
+                               nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     return fail(open_failure(path, GetLastError()));
   }
   if (!set_delete_on_close(h, true)) {
     const int error = windows_reason(GetLastError());
     CloseHandle(h);
-    DeleteFileA(path.c_str());
+    DeleteFileW(native_path(path).c_str());
     return fail(error);
   }
   const bool whole =
@@ -267,8 +262,8 @@ bool WindowsFileSystem::copy_to_new(int fd, const std::string& path, bool& creat
   }
   // CREATE_NEW: never over a file; the attributes of the held one, read-only among them, come
   // with the times once the bytes are in.
-  const HANDLE copy = CreateFileA(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE copy = CreateFileW(native_path(path).c_str(), GENERIC_WRITE | DELETE, 0, nullptr,
+                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (copy == INVALID_HANDLE_VALUE) {
     return fail(open_failure(path, GetLastError()));
   }
@@ -293,18 +288,18 @@ bool WindowsFileSystem::copy_to_new(int fd, const std::string& path, bool& creat
     return fail(reason);
   }
   if (!closed) {
-    DeleteFileA(path.c_str());
+    DeleteFileW(native_path(path).c_str());
     return fail(EIO);
   }
   const DWORD kept = info.dwFileAttributes &
                      (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
-  return kept == 0 || SetFileAttributesA(path.c_str(), kept) != 0 ||
+  return kept == 0 || SetFileAttributesW(native_path(path).c_str(), kept) != 0 ||
          fail(windows_reason(GetLastError()));
 }
 
 bool WindowsFileSystem::name_taken(const std::string& path) {
   // The attributes of a link itself: a link to nothing takes the name too.
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+  return GetFileAttributesW(native_path(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool WindowsFileSystem::begin_write(int fd) {
@@ -330,8 +325,8 @@ bool WindowsFileSystem::sync(int fd) {
 
 bool WindowsFileSystem::still_names(int fd, const std::string& path) {
   // Opened for no access at all, which no sharing mode refuses; a folder opens too, and differs.
-  const HANDLE named = CreateFileA(path.c_str(), 0, kShareEverything, nullptr, OPEN_EXISTING,
-                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE named = CreateFileW(native_path(path).c_str(), 0, kShareEverything, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (named == INVALID_HANDLE_VALUE) {
     return fail(windows_reason(GetLastError()));
   }
@@ -349,13 +344,13 @@ bool WindowsFileSystem::remove(const std::string& path) {
       return set_delete_on_close(handle_of(fd), true) || fail(windows_reason(GetLastError()));
     }
   }
-  return DeleteFileA(path.c_str()) != 0 || fail(windows_reason(GetLastError()));
+  return DeleteFileW(native_path(path).c_str()) != 0 || fail(windows_reason(GetLastError()));
 }
 
 std::optional<int> WindowsFileSystem::open_for_reading(const std::string& path) {
   // Shared with everybody, so that no editor or writer ever meets this read.
-  const HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, kShareEverything, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE h = CreateFileW(native_path(path).c_str(), GENERIC_READ, kShareEverything, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     fail(open_failure(path, GetLastError()));
     return std::nullopt;

@@ -3,14 +3,16 @@
 
 #include <windows.h>
 
+#include "io/wide_windows.hpp"
+
 namespace vozodor::io {
 
 namespace {
 
 bool opens(const std::string& path, DWORD access, DWORD disposition) {
-  const HANDLE h =
-      CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE h = CreateFileW(native_path(path).c_str(), access,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     return false;
   }
@@ -30,7 +32,7 @@ bool WindowsPathProbe::create_empty(const std::string& path) {
 }
 
 bool WindowsPathProbe::exists(const std::string& path) {
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+  return GetFileAttributesW(native_path(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 }  // namespace vozodor::io

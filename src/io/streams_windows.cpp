@@ -5,13 +5,18 @@
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "io/errors_windows.hpp"
+#include "io/wide_windows.hpp"
 
 namespace vozodor::io {
 
 namespace {
+
+// The most of a console line one read takes, in UTF-16 units; a longer line comes in pieces.
+constexpr std::size_t kConsoleUnits = 1024;
 
 // Tells whether the standard handle is missing: none was given, or it is closed.
 bool is_missing(HANDLE handle) {
@@ -141,23 +146,30 @@ std::optional<std::size_t> WindowsStreams::read_console(void* input,
                                                         std::span<std::uint8_t> bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    DWORD got = 0;
-    SetLastError(ERROR_SUCCESS);
-    const BOOL read = ReadFile(input, bytes.data() + done, static_cast<DWORD>(bytes.size() - done),
-                               &got, nullptr);
-    // Ctrl-C and Ctrl-Break cut a read short with nothing read: that is no end of the input, and
-    // the read waits again while the handler ends the program.
-    if (got == 0 && GetLastError() == ERROR_OPERATION_ABORTED) {
-      continue;
+    if (typed_.empty()) {
+      SetLastError(ERROR_SUCCESS);
+      const bool read = read_console_utf8(input, kConsoleUnits, typed_);
+      // Ctrl-C and Ctrl-Break cut a read short with nothing read: that is no end of the input,
+      // and the read waits again while the handler ends the program.
+      if (typed_.empty() && GetLastError() == ERROR_OPERATION_ABORTED) {
+        continue;
+      }
+      if (!read) {
+        fail(windows_reason(GetLastError()));
+        return std::nullopt;
+      }
+      // Ctrl-Z at the start of a line, then Enter, ends the input, as on DOS; the rest of that
+      // line goes with it. A later read reads on.
+      if (typed_.empty() || (at_line_start_ && typed_.front() == '\x1a')) {
+        typed_.clear();
+        break;
+      }
+      at_line_start_ = typed_.back() == '\n';
     }
-    if (read == 0) {
-      fail(windows_reason(GetLastError()));
-      return std::nullopt;
-    }
-    if (got == 0) {
-      break;  // Ctrl-Z at the start of a line
-    }
-    done += got;
+    const std::size_t taken = std::min(typed_.size(), bytes.size() - done);
+    std::copy_n(typed_.begin(), taken, bytes.begin() + static_cast<std::ptrdiff_t>(done));
+    typed_.erase(0, taken);
+    done += taken;
   }
   return done;
 }
@@ -168,12 +180,17 @@ bool WindowsStreams::write_output(std::string_view bytes) {
     return fail(EBADF);
   }
   const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-  return write_whole(output, bytes, is_console(output)) || fail(windows_reason(GetLastError()));
+  return (is_console(output) ? write_console(output, bytes) : write_whole(output, bytes)) ||
+         fail(windows_reason(GetLastError()));
 }
 
 void WindowsStreams::write_errors(std::string_view bytes) {
   const HANDLE errors = GetStdHandle(STD_ERROR_HANDLE);
-  write_whole(errors, bytes, is_console(errors));
+  if (is_console(errors)) {
+    write_console(errors, bytes);
+  } else {
+    write_whole(errors, bytes);
+  }
 }
 
 bool WindowsStreams::output_is_terminal() { return is_console(GetStdHandle(STD_OUTPUT_HANDLE)); }

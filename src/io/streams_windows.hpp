@@ -1,6 +1,8 @@
 // The standard streams of a Windows process: its three standard handles.
 #pragma once
 
+#include <string>
+
 #include "io/streams.hpp"
 
 namespace vozodor::io {
@@ -22,10 +24,13 @@ class WindowsStreams final : public Streams {
   bool errors_are_terminal() override;
 
  private:
-  // Reads the console line by line until `bytes` is full or the input ends.
+  // Reads the console line by line, as UTF-8 whatever its code page, until `bytes` is full or
+  // the input ends.
   std::optional<std::size_t> read_console(void* input, std::span<std::uint8_t> bytes);
 
   ClosedStreams closed_;
+  std::string typed_;          // what the console gave and `bytes` could not yet take
+  bool at_line_start_ = true;  // the next console read begins a line
   unsigned long saved_output_mode_ = 0;
   unsigned long saved_errors_mode_ = 0;
   bool output_mode_taken_ = false;

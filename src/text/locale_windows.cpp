@@ -1,14 +1,10 @@
-// The console, asked for the charset of the excluded names: on Windows the
-// console's code page takes the place of the locale.
-#include <windows.h>
-
+// The charset of the programs' own texts on Windows: UTF-8, whatever the console's code page.
+// The command line is read wide and the console read and written wide, all as UTF-8 inside, so
+// that names are typed and shown as on a UTF-8 terminal in every code page.
 #include "text/locale.hpp"
 
 namespace vozodor::text {
 
-bool locale_is_utf8() {
-  const UINT console = GetConsoleOutputCP();
-  return (console != 0 ? console : GetACP()) == CP_UTF8;
-}
+bool locale_is_utf8() { return true; }
 
 }  // namespace vozodor::text

@@ -1,6 +1,7 @@
 // A witness for the Windows console tests: runs the program its command line names in its own
 // console, then tells the console's modes before and after and how the program ended, so that a
 // test can see that every way out gives the console back. It outlives Ctrl-C and Ctrl-Break.
+// It can also type keys into the console for the program, as the console's own key events.
 #include <windows.h>
 
 #include <cstdio>
@@ -28,6 +29,27 @@ wchar_t* rest_of_command_line() {
   return line;
 }
 
+// Types the keys that VOZODOR_WITNESS_KEYS holds into the console's input, one key event each,
+// before the program starts reading. wine's console host, reading a terminal, takes Ctrl-Z for
+// none of a line's characters, where Windows's console takes it as character 26; as a key event
+// of that character it is one under wine too.
+void type_keys(HANDLE input) {
+  wchar_t keys[1024];
+  const DWORD count = GetEnvironmentVariableW(L"VOZODOR_WITNESS_KEYS", keys, 1024);
+  for (DWORD i = 0; i < count && count < 1024; ++i) {
+    INPUT_RECORD key[2] = {};
+    for (int up = 0; up < 2; ++up) {
+      key[up].EventType = KEY_EVENT;
+      key[up].Event.KeyEvent.bKeyDown = up == 0 ? TRUE : FALSE;
+      key[up].Event.KeyEvent.wRepeatCount = 1;
+      key[up].Event.KeyEvent.wVirtualKeyCode = keys[i] == L'\r' ? VK_RETURN : 0;
+      key[up].Event.KeyEvent.uChar.UnicodeChar = keys[i];
+    }
+    DWORD written = 0;
+    WriteConsoleInputW(input, key, 2, &written);
+  }
+}
+
 void say(const char* text) {
   DWORD written = 0;
   WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text, static_cast<DWORD>(std::strlen(text)), &written,
@@ -46,6 +68,7 @@ int main() {
     return 2;
   }
   SetConsoleCtrlHandler(outlive, TRUE);
+  type_keys(input);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
