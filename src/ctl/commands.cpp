@@ -18,6 +18,7 @@
 #include "console/console.hpp"
 #include "ctl/document.hpp"
 #include "ctl/fields.hpp"
+#include "ctl/listing.hpp"
 #include "ctl/record_file.hpp"
 #include "io/output.hpp"
 #include "io/text.hpp"
@@ -396,6 +397,10 @@ int diff(const Context& c, const std::vector<std::string>& files) {
 }
 
 int keys(const Context& c) {
+  if (c.options.json) {
+    c.out.write(keys_listing());
+    return kDone;
+  }
   for (const Field& f : fields()) {
     c.out.print("%-24s %-8s %s\n", f.key.c_str(), f.rules().type_name, range_text(f).c_str());
   }
@@ -780,13 +785,25 @@ const std::vector<CommandSpec>& commands() {
        "a new file with every setting of the first-run walk given, as arguments or --from"},
       {"keys",
        [](const Context& c, const Arguments&) { return keys(c); },
-       {},
+       {Opt::kJson},
        "",
        0,
        0,
        "takes no arguments",
        false,
        "every key with its type and accepted range, and the colour names"},
+      {"schema",
+       [](const Context& c, const Arguments&) {
+         c.out.write(document_schema());
+         return kDone;
+       },
+       {},
+       "",
+       0,
+       0,
+       "takes no arguments",
+       false,
+       "the JSON Schema of the document that export writes and import reads"},
   };
   return all;
 }
@@ -941,7 +958,7 @@ std::optional<int> take_option(Context& c, const OptionSpec& chosen, const char*
     case Opt::kWait: {
       char* end = nullptr;
       o.wait = std::strtod(argument, &end);
-      if (end == argument || *end != '\0' || !(o.wait >= 0 && o.wait <= 86400)) {
+      if (end == argument || *end != '\0' || !(o.wait >= 0 && o.wait <= kLongestWait)) {
         return usage_error(c, "--wait takes a number of seconds, not '" + io::cut(argument) + "'");
       }
       break;
