@@ -3,6 +3,8 @@
 # environments of the sanity tests are first made from Debian's packages. Or `build`: the
 # tarball that `make package` builds, installed as a sysop installs it and read by ansible-doc.
 set -eu
+# The engine wants a UTF-8 locale, whatever the caller has.
+export LC_ALL=C.UTF-8 LANG=C.UTF-8
 command=$1
 source=$2
 work=$(mktemp -d)
