@@ -26,6 +26,8 @@ _vozodorctl() {
     case $named in
       --color | --colour)
         COMPREPLY=($(compgen -W "auto always never" -- "$value")) ;;
+      --print)
+        COMPREPLY=($(compgen -W "after both" -- "$value")) ;;
       --from | --backup)
         cur=$value
         _filedir ;;

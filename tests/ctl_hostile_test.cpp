@@ -525,7 +525,7 @@ class FailingFiles final : public testing::ForwardingFileSystem {
     kOpenForReading,
     kBeginRead,
     kReadSome,
-    kOpenForUpdate,
+    kOpenForChange,
     kStillNames,
     kSeek,
     kBeginWrite,
@@ -545,8 +545,8 @@ class FailingFiles final : public testing::ForwardingFileSystem {
   std::optional<std::size_t> read_some(int fd, std::span<std::uint8_t> b) override {
     return when(Call::kReadSome, [&] { return real_.read_some(fd, b); });
   }
-  std::optional<int> open_for_update(const std::string& p) override {
-    return when(Call::kOpenForUpdate, [&] { return real_.open_for_update(p); });
+  std::optional<int> open_for_change(const std::string& p, bool writing) override {
+    return when(Call::kOpenForChange, [&] { return real_.open_for_change(p, writing); });
   }
   bool still_names(int fd, const std::string& p) override {
     return when(Call::kStillNames, [&] { return real_.still_names(fd, p); });
@@ -598,7 +598,7 @@ TEST(CtlHostile, EveryFailedFileCallIsToldAndLeavesTheFileWhole) {
       {Call::kReadSome, {"show", "FILE"}},
       {Call::kOpenForReading, {"import", "FILE", "DOC"}},
       {Call::kReadSome, {"create", "--from=DOC", "NEW"}},
-      {Call::kOpenForUpdate, {"set", "FILE", "users_listed=7"}},
+      {Call::kOpenForChange, {"set", "FILE", "users_listed=7"}},
       {Call::kReadSome, {"set", "FILE", "users_listed=7"}},
       {Call::kStillNames, {"set", "FILE", "users_listed=7"}},
       {Call::kSeek, {"set", "FILE", "users_listed=7"}},

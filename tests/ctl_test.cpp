@@ -9,11 +9,13 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "ctl/document.hpp"
@@ -141,7 +143,13 @@ TEST(Ctl, EveryStatusFromItsCause) {
       {"set a colour that is none", {"set", "zuno.cfg", "row_colours.end=purple"}, "", 2, "colour"},
       {"set a missing file", {"set", "nothing.cfg", "users_listed=3"}, "", 4, "no such file"},
       {"set without =", {"set", "zuno.cfg", "users_listed"}, "", 2, "is not KEY=VALUE"},
-      {"set a locked file", {"set", "locked.cfg", "users_listed=3"}, "", 5, "locked by another"},
+      {"set a locked file",
+       {"set", "locked.cfg", "users_listed=3"},
+       "",
+       5,
+       "is locked by another program"},
+      {"set a locked file as it is", {"set", "locked.cfg", "users_listed=10"}, "", 0, ""},
+      {"set a locked file, a dry run", {"set", "-n", "locked.cfg", "users_listed=3"}, "", 0, ""},
       {"an unknown option", {"get", "--frob", "zuno.cfg", "users_listed"}, "", 2, "--frob"},
       {"an option of another command", {"show", "--compact", "zuno.cfg"}, "", 2, "no --compact"},
       {"no command", {}, "", 2, "no command"},
@@ -435,7 +443,8 @@ TEST(Ctl, TheCompletionAsksTheProgramForKeysAndColours) {
       {{"vozodorctl", "set", "--a"}, "--allow-out-of-range\n"},
       {{"vozodorctl", "set", "--j"}, "\n"},  // nothing
       {{"vozodorctl", "get", "--j"}, "--json\n"},
-      {{"vozodorctl", "import", "--pr"}, "--print\n"},
+      {{"vozodorctl", "import", "--pr"}, "--print\n--print=\n"},
+      {{"vozodorctl", "set", "--print", "=", "b"}, "both\n"},
       {{"vozodorctl", "set", "--back"}, "--backup=\n"},
   };
   for (const auto& c : cases) {
@@ -750,6 +759,31 @@ TEST(Ctl, TheEditorsLockIsHonouredAndWaitedFor) {
   ASSERT_TRUE(editor.wait_for("to display next page.\r\n"));
   const auto refused = ctl({"set", "zuno.cfg", "users_listed=33"}, dir);
   EXPECT_EQ(refused.exit_status, 5);
+  EXPECT_NE(refused.errors.find("is locked by an editor that has it open"), std::string::npos)
+      << refused.errors;
+  // What would change no byte needs no lock, and a dry run judges the file as it is now; neither
+  // waits, whatever --wait says.
+  const auto started = std::chrono::steady_clock::now();
+  for (const auto& [args, status] : std::vector<std::pair<std::vector<std::string>, int>>{
+           {{"set", "--wait=30", "zuno.cfg", "users_listed=10"}, 0},
+           {{"set", "--wait=30", "--exit-code", "zuno.cfg", "users_listed=10"}, 0},
+           {{"set", "--wait=30", "-n", "zuno.cfg", "users_listed=33"}, 0},
+           {{"set", "--wait=30", "-n", "--exit-code", "zuno.cfg", "users_listed=33"}, 1},
+           {{"set", "--wait=30", "-n", "zuno.cfg", "users_listed=0"}, 3},
+       }) {
+    const auto judged = ctl(args, dir);
+    EXPECT_EQ(judged.exit_status, status) << args[2] << " " << args[3] << judged.errors;
+    EXPECT_EQ(
+        judged.errors.find("locked by an editor, which may still change it") != std::string::npos,
+        status != 3)
+        << judged.errors;
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  const auto printed =
+      ctl({"import", "-n", "--print=both", "zuno.cfg"}, dir,
+          document_of(walked()).replace(document_of(walked()).find("10"), 2, "33"));
+  EXPECT_EQ(printed.exit_status, 0) << printed.errors;
+  EXPECT_EQ(printed.output.rfind("{\"changed\":true,\"before\":{", 0), 0u) << printed.output;
   // Reading needs no lock, and says that the editor may still change the file.
   const auto read = ctl({"get", "zuno.cfg", "users_listed"}, dir);
   EXPECT_EQ(read.exit_status, 0);
@@ -772,6 +806,46 @@ TEST(Ctl, TheEditorsLockIsHonouredAndWaitedFor) {
   const auto after = testing::run_binary({"zuno.cfg"}, "0", dir.path());
   EXPECT_EQ(after.exit_status, 3);
   EXPECT_NE(after.output.find("A) Users listed: 33\n"), std::string::npos);
+}
+
+// Writers of ours wait for each other: many at once on one file all end well, none of them
+// loses another's change, and the file holds one of the values written.
+TEST(Ctl, ManyWritersAtOnceAllEndWellAndNoneLosesAnothersChange) {
+  const TempDir dir;
+  write_record(dir, "zuno.cfg", walked());
+  constexpr int kWriters = 16;
+  std::vector<testing::ProcessResult> results(kWriters);
+  std::vector<std::thread> writers;
+  for (int i = 0; i < kWriters; ++i) {
+    writers.emplace_back([&, i] {
+      results[static_cast<std::size_t>(i)] =
+          ctl({"set", "--print=both", "zuno.cfg", "users_listed=" + std::to_string(20 + i)}, dir);
+    });
+  }
+  for (std::thread& t : writers) {
+    t.join();
+  }
+  // Each writer's "before" is the value that one other writer left, or the first one: a chain
+  // through all of them, so no change was made on a record that another was about to replace.
+  std::multiset<std::string> befores;
+  std::set<std::string> afters;
+  const auto value_in = [](const std::string& text, std::size_t from) {
+    const std::size_t at = text.find("\"users_listed\":", from) + 15;
+    return text.substr(at, text.find(',', at) - at);
+  };
+  for (const testing::ProcessResult& r : results) {
+    ASSERT_EQ(r.exit_status, 0) << r.errors;
+    befores.insert(value_in(r.output, r.output.find("\"before\"")));
+    afters.insert(value_in(r.output, r.output.find("\"after\"")));
+  }
+  const std::string last = ctl({"get", "zuno.cfg", "users_listed"}, dir).output;
+  ASSERT_FALSE(last.empty());
+  EXPECT_EQ(afters.count(last.substr(0, last.size() - 1)), 1u) << last;
+  std::set<std::string> expected = afters;
+  expected.erase(last.substr(0, last.size() - 1));
+  expected.insert("10");
+  EXPECT_EQ(std::set<std::string>(befores.begin(), befores.end()), expected);
+  EXPECT_EQ(befores.size(), expected.size());
 }
 
 // The README's two lines for a repository of configuration files, run as a reader would run

@@ -88,8 +88,9 @@ constexpr OptionSpec kOptions[] = {
     {Opt::kColor, "color", 0, optional_argument, "WHEN", false, true,
      "colour names in their colour: auto, always or never"},
     {Opt::kColor, "colour", 0, optional_argument, "WHEN", false, false, nullptr},
-    {Opt::kPrint, "print", 0, no_argument, nullptr, false, true,
-     "the resulting document on standard output (with -n: the one that would result)"},
+    {Opt::kPrint, "print", 0, optional_argument, "WHAT", false, true,
+     "the resulting document on standard output (with -n: the one that would result);\n"
+     "                               =both: the one before it too, in one object"},
     {Opt::kBackup, "backup", 0, required_argument, "PATH", false, true,
      "before a change, the old bytes to the new file PATH"},
     // Every command takes it, as every command sees the variable.
@@ -139,7 +140,7 @@ struct Options {
   bool allow_out_of_range = false;
   std::optional<std::string> from;
   std::string color = "auto";
-  bool print = false;
+  std::string print;  // "", "after" (plain --print) or "both"
   std::string backup;
   std::optional<std::string> charset_option;
   // The code page of the excluded names: in documents always, in arguments and printed values
@@ -542,16 +543,33 @@ std::vector<Problem> apply(const std::vector<Assignment>& assignments, record::C
   return problems;
 }
 
-// With --print, the resulting record (or with -n the one that would result) as its document.
+// With --print, the resulting record (or with -n the one that would result) as its document;
+// with --print=both, the record as read before the change too, and whether it changed.
+void print_result(const Context& c, const std::optional<record::ConfigRecord>& before,
+                  const record::ConfigRecord& after, bool changed) {
+  if (c.options.print == "after") {
+    c.out.write(export_document(after, false, c.options.charset));
+  } else if (c.options.print == "both") {
+    c.out.write(before_and_after_document(before, after, changed, c.options.charset));
+  }
+}
+
 int finish_update(const Context& c, const std::string& file, const UpdateResult& result,
-                  const record::ConfigRecord& resulting) {
+                  const std::vector<const Field*>& given) {
+  if (result.judged) {
+    const record::ConfigRecord before = result.before.value_or(record::ConfigRecord{});
+    tell_changes(c, before, result.after, given);
+    warn_about_paths(c, file, before, result.after);
+  }
   const int status = report(c, file, result.problems);
   if (status != kDone) {
     return status;
   }
-  if (c.options.print) {
-    c.out.write(export_document(resulting, false, c.options.charset));
+  if (result.held_by_editor && !c.options.quiet) {
+    c.tell(std::string(kProgram) + ": " + file +
+           ": note: locked by an editor, which may still change it");
   }
+  print_result(c, result.before, result.after, result.changed);
   return c.options.exit_code && result.changed ? kAnswerNo : kDone;
 }
 
@@ -592,19 +610,10 @@ int set(const Context& c, const std::vector<std::string>& args) {
   for (const Assignment& a : *assignments) {
     given.push_back(a.field);
   }
-  record::ConfigRecord resulting;
   const UpdateResult result =
-      update_record(c.platform, file, update_options(o), [&](record::ConfigRecord& r) {
-        const record::ConfigRecord before = r;
-        std::vector<Problem> found = apply(*assignments, r, o, false);
-        if (found.empty()) {
-          tell_changes(c, before, r, given);
-          warn_about_paths(c, file, before, r);
-          resulting = r;
-        }
-        return found;
-      });
-  return finish_update(c, file, result, resulting);
+      update_record(c.platform, file, update_options(o),
+                    [&](record::ConfigRecord& r) { return apply(*assignments, r, o, false); });
+  return finish_update(c, file, result, given);
 }
 
 int import(const Context& c, const std::vector<std::string>& args) {
@@ -618,19 +627,17 @@ int import(const Context& c, const std::vector<std::string>& args) {
   }
   ImportOptions io = import_options(o);
   io.partial = o.partial;
-  record::ConfigRecord resulting;
+  std::vector<const Field*> given;
   const UpdateResult result =
       update_record(c.platform, file, update_options(o), [&](record::ConfigRecord& r) {
         ImportResult imported = import_document(*text, r, io);
         if (imported.problems.empty()) {
-          tell_changes(c, r, imported.record, imported.given);
-          warn_about_paths(c, file, r, imported.record);
           r = imported.record;
-          resulting = r;
+          given = imported.given;
         }
         return attributed_to(imported.problems, source);
       });
-  return finish_update(c, file, result, resulting);
+  return finish_update(c, file, result, given);
 }
 
 int create(const Context& c, const std::vector<std::string>& args) {
@@ -683,6 +690,7 @@ int create(const Context& c, const std::vector<std::string>& args) {
       return report(c, file, made);
     }
   }
+  print_result(c, std::nullopt, r, true);
   return o.exit_code ? kAnswerNo : kDone;
 }
 
@@ -776,7 +784,7 @@ const std::vector<CommandSpec>& commands() {
        "the fields that differ, hidden bytes and bytes after the record included"},
       {"create",
        create,
-       {Opt::kDryRun, Opt::kExitCode, Opt::kWait, Opt::kAllowOutOfRange, Opt::kFrom},
+       {Opt::kDryRun, Opt::kExitCode, Opt::kWait, Opt::kAllowOutOfRange, Opt::kFrom, Opt::kPrint},
        "FILE [KEY=VALUE...]",
        1,
        kAny,
@@ -863,7 +871,8 @@ void print_help(const Context& c) {
   c.out.print(
       "\nStatuses: 0 done, 1 a \"no\" (diff differs, check found something, --exit-code and a\n"
       "change), 2 usage or syntax, 3 a value the editors refuse, 4 the file missing or short\n"
-      "(for create: there already), 5 locked by another program, 99 an I/O error.\n\n"
+      "(for create: there already), 5 locked by an editor or another program, 99 an I/O\n"
+      "error.\n\n"
       "'%s help COMMAND' tells more of one command; 'man %s' has the manual.\n",
       kProgram, kProgram);
 }
@@ -908,8 +917,12 @@ int print_completion_table(const Context& c) {
     }
     for (const Opt id : taken) {
       const OptionSpec& o = option_spec(id);
-      if (o.name != nullptr) {
-        c.out.print(" --%s%s", o.name, o.argument == no_argument ? "" : "=");
+      // An option whose value may be left out is offered both ways.
+      if (o.name != nullptr && o.argument != required_argument) {
+        c.out.print(" --%s", o.name);
+      }
+      if (o.name != nullptr && o.argument != no_argument) {
+        c.out.print(" --%s=", o.name);
       }
       if (o.letter != 0) {
         c.out.print(" -%c", o.letter);
@@ -976,7 +989,10 @@ std::optional<int> take_option(Context& c, const OptionSpec& chosen, const char*
       o.from = argument;
       break;
     case Opt::kPrint:
-      o.print = true;
+      o.print = argument != nullptr ? argument : "after";
+      if (o.print != "after" && o.print != "both") {
+        return usage_error(c, "--print takes after or both");
+      }
       break;
     case Opt::kBackup:
       if (*argument == '\0') {

@@ -706,6 +706,21 @@ std::string export_document(const record::ConfigRecord& record, bool compact,
   return w.text();
 }
 
+std::string before_and_after_document(const std::optional<record::ConfigRecord>& before,
+                                      const record::ConfigRecord& after, bool changed,
+                                      text::Charset charset) {
+  const auto on_one_line = [&](const record::ConfigRecord& r) {
+    std::string text = export_document(r, true, charset);
+    while (!text.empty() && text.back() == '\n') {
+      text.pop_back();
+    }
+    return text;
+  };
+  return std::string("{\"changed\":") + (changed ? "true" : "false") +
+         ",\"before\":" + (before ? on_one_line(*before) : std::string("null")) +
+         ",\"after\":" + on_one_line(after) + "}\n";
+}
+
 std::string values_object(const record::ConfigRecord& record, const std::vector<const Field*>& keys,
                           text::Charset charset) {
   Writer w(false, charset);

@@ -18,6 +18,12 @@ namespace vozodor::ctl {
 std::string export_document(const record::ConfigRecord& record, bool compact,
                             text::Charset charset = text::Charset::kRaw);
 
+// One object on one line: {"changed": ..., "before": ..., "after": ...}, with the record's
+// documents, compact, and null before where there was no file.
+std::string before_and_after_document(const std::optional<record::ConfigRecord>& before,
+                                      const record::ConfigRecord& after, bool changed,
+                                      text::Charset charset = text::Charset::kRaw);
+
 // The given keys and their values, as `get --json` prints them.
 std::string values_object(const record::ConfigRecord& record, const std::vector<const Field*>& keys,
                           text::Charset charset = text::Charset::kRaw);

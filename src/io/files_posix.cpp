@@ -22,6 +22,12 @@ std::string describe(int error) {
   if (error == kNotRegularFile) {
     return "is not a regular file";
   }
+  if (error == kHeldBySession) {
+    return "is locked by an editor that has it open";
+  }
+  if (error == kHeldByChange) {
+    return "is locked by another change";
+  }
   return std::strerror(error);
 }
 
@@ -59,9 +65,41 @@ bool lock_unsupported(int error) {
   return error == EINVAL || error == ENOLCK || error == EOPNOTSUPP || error == EBADF;
 }
 
-// The byte far beyond any record that whoever holds the editor's lock also holds a shared
-// open-file-description lock on, so that others can tell it is held without trying the flock.
+// The marks, far beyond any record: the session's, which whoever holds the editor's lock for a
+// session also holds (shared), and the change's, which a change holds from before it tries the
+// editor's lock until it lets it go. Others tell from them who holds the lock without trying it.
 constexpr off_t kHolderMark = off_t{1} << 62;
+constexpr off_t kChangeMark = kHolderMark + 1;
+
+// Takes the shared lock of a mark without waiting; where the file system has no such locks,
+// nobody can tell, which costs only the readers' note and the changes' patience.
+void take_mark(int fd, off_t mark) {
+  struct flock range {};
+  range.l_type = F_RDLCK;
+  range.l_whence = SEEK_SET;
+  range.l_start = mark;
+  range.l_len = 1;
+  ::fcntl(fd, F_OFD_SETLK, &range);
+}
+
+void drop_mark(int fd, off_t mark) {
+  struct flock range {};
+  range.l_type = F_UNLCK;
+  range.l_whence = SEEK_SET;
+  range.l_start = mark;
+  range.l_len = 1;
+  ::fcntl(fd, F_OFD_SETLK, &range);
+}
+
+// Asked without taking anything: would an exclusive lock on the mark meet another's?
+bool mark_held_by_another(int fd, off_t mark) {
+  struct flock range {};
+  range.l_type = F_WRLCK;
+  range.l_whence = SEEK_SET;
+  range.l_start = mark;
+  range.l_len = 1;
+  return ::fcntl(fd, F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK;
+}
 
 // Waits for an open-file-description lock on the record and whatever follows it, up to the mark.
 bool lock_bytes(int fd, short type) {
@@ -191,7 +229,7 @@ class SignalsHeld {
 
 }  // namespace
 
-std::optional<int> PosixFileSystem::keep_if_regular(int fd, bool must_be_empty) {
+std::optional<int> PosixFileSystem::keep_if_regular(int fd, bool must_be_empty, Holder holder) {
   Descriptor held(fd);
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
@@ -207,39 +245,53 @@ std::optional<int> PosixFileSystem::keep_if_regular(int fd, bool must_be_empty) 
     return std::nullopt;
   }
   const int flags = ::fcntl(fd, F_GETFL);
-  // The editor's lock, which keeps a second editor and the generator out while it is held.
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
-      ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     fail(errno);
     return std::nullopt;
   }
-  // The holder's mark; where the file system has no such locks, nobody can tell, which costs
-  // only the readers' note.
-  struct flock mark {};
-  mark.l_type = F_RDLCK;
-  mark.l_whence = SEEK_SET;
-  mark.l_start = kHolderMark;
-  mark.l_len = 1;
-  ::fcntl(fd, F_OFD_SETLK, &mark);
+  // A change shows its mark before it tries the lock, so that whoever meets the lock it then
+  // holds finds the mark there.
+  if (holder == Holder::kChange) {
+    take_mark(fd, kChangeMark);
+  }
+  // The editor's lock, which keeps a second editor and the generator out while it is held.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int reason = errno;
+    drop_mark(fd, kChangeMark);
+    if (reason != EWOULDBLOCK) {
+      fail(reason);
+    } else if (mark_held_by_another(fd, kHolderMark)) {
+      fail(kHeldBySession);
+    } else if (mark_held_by_another(fd, kChangeMark)) {
+      fail(kHeldByChange);
+    } else {
+      fail(EWOULDBLOCK);  // a holder that is not ours, or one between its lock and its mark
+    }
+    return std::nullopt;
+  }
+  if (holder == Holder::kSession) {
+    take_mark(fd, kHolderMark);
+  }
   return held.release();
 }
 
-std::optional<int> PosixFileSystem::open_locked(const std::string& path, int access) {
+std::optional<int> PosixFileSystem::open_locked(const std::string& path, int access,
+                                                Holder holder) {
   // O_NONBLOCK: a FIFO or device must not hold the start up; only a regular file is kept.
   const int fd = ::open(path.c_str(), access | kOpenFlags);
   if (fd < 0) {
     fail(errno);
     return std::nullopt;
   }
-  return keep_if_regular(fd, false);
+  return keep_if_regular(fd, false, holder);
 }
 
 std::optional<int> PosixFileSystem::open_for_update(const std::string& path) {
-  return open_locked(path, O_RDWR);
+  return open_locked(path, O_RDWR, Holder::kSession);
 }
 
-std::optional<int> PosixFileSystem::open_locked_for_reading(const std::string& path) {
-  return open_locked(path, O_RDONLY);
+std::optional<int> PosixFileSystem::open_for_change(const std::string& path, bool writing) {
+  return open_locked(path, writing ? O_RDWR : O_RDONLY, Holder::kChange);
 }
 
 std::optional<int> PosixFileSystem::create(const std::string& path) {
@@ -255,7 +307,7 @@ std::optional<int> PosixFileSystem::create(const std::string& path) {
     fail(errno);
     return std::nullopt;
   }
-  return keep_if_regular(fd, true);
+  return keep_if_regular(fd, true, Holder::kSession);
 }
 
 bool PosixFileSystem::create_complete(const std::string& path,
@@ -432,15 +484,7 @@ std::optional<std::size_t> PosixFileSystem::read_some(int fd, std::span<std::uin
   return done;
 }
 
-bool PosixFileSystem::held_by_another(int fd) {
-  // Asked without taking anything: would an exclusive lock on the holder's mark meet another's?
-  struct flock mark {};
-  mark.l_type = F_WRLCK;
-  mark.l_whence = SEEK_SET;
-  mark.l_start = kHolderMark;
-  mark.l_len = 1;
-  return ::fcntl(fd, F_OFD_GETLK, &mark) == 0 && mark.l_type != F_UNLCK;
-}
+bool PosixFileSystem::held_by_another(int fd) { return mark_held_by_another(fd, kHolderMark); }
 
 bool PosixFileSystem::close(int fd) { return ::close(fd) == 0 || fail(errno); }
 

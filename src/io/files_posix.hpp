@@ -9,7 +9,7 @@ namespace vozodor::io {
 class PosixFileSystem final : public FileSystem {
  public:
   std::optional<int> open_for_update(const std::string& path) override;
-  std::optional<int> open_locked_for_reading(const std::string& path) override;
+  std::optional<int> open_for_change(const std::string& path, bool writing) override;
   std::optional<int> create(const std::string& path) override;
   bool create_complete(const std::string& path, std::span<const std::uint8_t> bytes) override;
   bool copy_to_new(int fd, const std::string& path, bool& created) override;
@@ -30,8 +30,9 @@ class PosixFileSystem final : public FileSystem {
   bool close(int fd) override;
 
  private:
-  std::optional<int> open_locked(const std::string& path, int access);
-  std::optional<int> keep_if_regular(int fd, bool must_be_empty);
+  enum class Holder { kSession, kChange };
+  std::optional<int> open_locked(const std::string& path, int access, Holder holder);
+  std::optional<int> keep_if_regular(int fd, bool must_be_empty, Holder holder);
 };
 
 }  // namespace vozodor::io

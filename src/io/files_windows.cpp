@@ -19,6 +19,12 @@ std::string describe(int error) {
   if (error == kNotRegularFile) {
     return "is not a regular file";
   }
+  if (error == kHeldBySession) {
+    return "is locked by an editor that has it open";
+  }
+  if (error == kHeldByChange) {
+    return "is locked by another change";
+  }
   return describe_windows_reason(error);
 }
 
@@ -32,8 +38,10 @@ constexpr DWORD kShareEverything = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHA
 
 // The record and whatever follows it, as far as any file of ours reaches.
 constexpr DWORD kRecordLockLength = MAXDWORD;
-// The byte that whoever holds the editor's lock keeps locked: far beyond any record.
+// The byte that whoever holds the editor's lock for a session keeps locked, and the one that a
+// change keeps locked while it holds it: far beyond any record.
 constexpr DWORD kSessionByteHigh = 0x40000000;
+constexpr DWORD kChangeByteHigh = 0x40000001;
 
 HANDLE handle_of(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
 
@@ -136,16 +144,68 @@ bool set_delete_on_close(HANDLE h, bool doomed) {
   return SetFileInformationByHandle(h, FileDispositionInfo, &disposition, sizeof disposition) != 0;
 }
 
+// Tells whether another handle holds the byte, by a look that lets it go at once: a shared look
+// for the session's byte, which its holder locks alone, an exclusive one for the change's, which
+// changes hold shared.
+bool byte_held_by_another(HANDLE h, DWORD offset_high) {
+  if (GetFileType(h) != FILE_TYPE_DISK) {
+    return false;
+  }
+  const DWORD look = offset_high == kChangeByteHigh
+                         ? LOCKFILE_FAIL_IMMEDIATELY | LOCKFILE_EXCLUSIVE_LOCK
+                         : LOCKFILE_FAIL_IMMEDIATELY;
+  if (lock_range(h, look, offset_high, 1)) {
+    unlock_range(h, offset_high, 1);
+    return false;
+  }
+  return GetLastError() == ERROR_LOCK_VIOLATION || GetLastError() == ERROR_IO_PENDING;
+}
+
+// Who holds the editor's lock of the path that an open met: a session, a change, or a holder
+// without a mark (also one between its open and its mark).
+int holder_of(const std::string& path) {
+  const HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, kShareEverything, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    return EWOULDBLOCK;
+  }
+  const int holder = byte_held_by_another(h, kSessionByteHigh)  ? kHeldBySession
+                     : byte_held_by_another(h, kChangeByteHigh) ? kHeldByChange
+                                                                : EWOULDBLOCK;
+  CloseHandle(h);
+  return holder;
+}
+
 }  // namespace
 
-std::optional<int> WindowsFileSystem::open_held(const std::string& path, bool write, bool create) {
+std::optional<int> WindowsFileSystem::open_held(const std::string& path, bool write, bool create,
+                                                bool session) {
   // Shared with readers only, which is the editor's lock. DELETE: the recovery delete goes
   // through this handle.
   const DWORD access = write ? GENERIC_READ | GENERIC_WRITE | DELETE : GENERIC_READ;
+  // A change shows its mark before it takes the sharing mode, through a handle of its own that
+  // shares everything, so that whoever meets the sharing mode finds the mark there.
+  HANDLE mark = INVALID_HANDLE_VALUE;
+  if (!session) {
+    mark = CreateFileA(path.c_str(), GENERIC_READ, kShareEverything, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (mark != INVALID_HANDLE_VALUE && GetFileType(mark) == FILE_TYPE_DISK) {
+      lock_range(mark, 0, kChangeByteHigh, 1);
+    }
+  }
+  const auto drop_mark = [&] {
+    if (mark != INVALID_HANDLE_VALUE) {
+      const DWORD saved = GetLastError();
+      CloseHandle(mark);
+      SetLastError(saved);
+    }
+  };
   const HANDLE h = CreateFileA(path.c_str(), access, FILE_SHARE_READ, nullptr,
                                create ? CREATE_NEW : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
-    fail(open_failure(path, GetLastError()));
+    const int reason = open_failure(path, GetLastError());
+    drop_mark();
+    fail(reason == EWOULDBLOCK && !create ? holder_of(path) : reason);
     return std::nullopt;
   }
   int error = 0;
@@ -153,6 +213,7 @@ std::optional<int> WindowsFileSystem::open_held(const std::string& path, bool wr
   if (!is_regular(h, error)) {
     fail(error);
     CloseHandle(h);
+    drop_mark();
     return std::nullopt;
   }
   if (create && (GetFileSizeEx(h, &size) == 0 || size.QuadPart != 0)) {
@@ -160,8 +221,9 @@ std::optional<int> WindowsFileSystem::open_held(const std::string& path, bool wr
     CloseHandle(h);
     return std::nullopt;
   }
-  // The byte that tells readers the file is held; only a reader's look can hold it a moment.
-  if (!lock_range(h, LOCKFILE_EXCLUSIVE_LOCK, kSessionByteHigh, 1) &&
+  // The byte that tells readers and changes that a session holds the file; only a look can hold
+  // it a moment.
+  if (session && !lock_range(h, LOCKFILE_EXCLUSIVE_LOCK, kSessionByteHigh, 1) &&
       !lock_unsupported(GetLastError())) {
     fail(windows_reason(GetLastError()));
     CloseHandle(h);
@@ -169,25 +231,29 @@ std::optional<int> WindowsFileSystem::open_held(const std::string& path, bool wr
   }
   const std::optional<int> fd = as_descriptor(h, write ? _O_RDWR : _O_RDONLY);
   if (!fd) {
+    drop_mark();
     fail(EMFILE);
     return std::nullopt;
   }
   held_[*fd] = path;
+  if (mark != INVALID_HANDLE_VALUE) {
+    marks_[*fd] = mark;
+  }
   return fd;
 }
 
 std::optional<int> WindowsFileSystem::open_for_update(const std::string& path) {
-  return open_held(path, true, false);
+  return open_held(path, true, false, true);
 }
 
-std::optional<int> WindowsFileSystem::open_locked_for_reading(const std::string& path) {
-  return open_held(path, false, false);
+std::optional<int> WindowsFileSystem::open_for_change(const std::string& path, bool writing) {
+  return open_held(path, writing, false, false);
 }
 
 std::optional<int> WindowsFileSystem::create(const std::string& path) {
   // CREATE_NEW: a file that exists, whatever kept it from being opened for update, is never
   // emptied.
-  return open_held(path, true, true);
+  return open_held(path, true, true, true);
 }
 
 bool WindowsFileSystem::create_complete(const std::string& path,
@@ -416,20 +482,23 @@ std::optional<std::size_t> WindowsFileSystem::read_some(int fd, std::span<std::u
 
 bool WindowsFileSystem::held_by_another(int fd) {
   // A look, not a wait: the byte is let go at once. A reader holds no such byte of its own.
-  const HANDLE h = handle_of(fd);
-  if (GetFileType(h) != FILE_TYPE_DISK) {
-    return false;
-  }
-  if (lock_range(h, LOCKFILE_FAIL_IMMEDIATELY, kSessionByteHigh, 1)) {
-    unlock_range(h, kSessionByteHigh, 1);
-    return false;
-  }
-  return GetLastError() == ERROR_LOCK_VIOLATION || GetLastError() == ERROR_IO_PENDING;
+  return byte_held_by_another(handle_of(fd), kSessionByteHigh);
 }
 
 bool WindowsFileSystem::close(int fd) {
   held_.erase(fd);
-  return _close(fd) == 0 || fail(windows_reason(GetLastError()));
+  // The change's mark goes after the file's handle, so that nobody meets the sharing mode
+  // without it.
+  const auto mark = marks_.find(fd);
+  const HANDLE marked = mark == marks_.end() ? INVALID_HANDLE_VALUE : mark->second;
+  if (mark != marks_.end()) {
+    marks_.erase(mark);
+  }
+  const bool closed = _close(fd) == 0 || fail(windows_reason(GetLastError()));
+  if (marked != INVALID_HANDLE_VALUE) {
+    CloseHandle(marked);
+  }
+  return closed;
 }
 
 }  // namespace vozodor::io

@@ -12,8 +12,8 @@ class ForwardingFileSystem : public io::FileSystem {
   std::optional<int> open_for_update(const std::string& p) override {
     return forwarded(real_.open_for_update(p));
   }
-  std::optional<int> open_locked_for_reading(const std::string& p) override {
-    return forwarded(real_.open_locked_for_reading(p));
+  std::optional<int> open_for_change(const std::string& p, bool writing) override {
+    return forwarded(real_.open_for_change(p, writing));
   }
   std::optional<int> create(const std::string& p) override { return forwarded(real_.create(p)); }
   bool create_complete(const std::string& p, std::span<const std::uint8_t> b) override {
