@@ -212,7 +212,7 @@ from ansible.module_utils.basic import AnsibleModule
 
 from ansible_collections.vozodor.zuno.plugins.module_utils.listing import LISTING
 from ansible_collections.vozodor.zuno.plugins.module_utils.zuno import (
-    Companion, NAME_KEYS, common_spec, document, given, length_problems, settings_spec)
+    Companion, NAME_KEYS, common_spec, document, given, length_problems, reworded, settings_spec)
 
 CHANGED = 1
 REFUSED = 3
@@ -246,7 +246,9 @@ def wait_range():
 
 def import_command(params, check_mode, backup_path):
     """The command that changes the file, or with check mode tells what would change."""
-    command = ['import', '--partial', '--print', '--exit-code']
+    # The document before the change is read under the same lock as the change, so that what an
+    # editor saved while the task waited is never shown as the task's change.
+    command = ['import', '--partial', '--print=both', '--exit-code']
     if check_mode:
         command.append('--dry-run')
     if params['create']:
@@ -266,6 +268,11 @@ def create_check_command(params):
     if params['allow_out_of_range']:
         command.append('--allow-out-of-range')
     return command + [params['path']]
+
+
+def pretty(doc):
+    """A document as export writes it, one value a line, for the diff."""
+    return '' if doc is None else json.dumps(doc, indent=2, ensure_ascii=False) + '\n'
 
 
 def missing_folders(path):
@@ -330,11 +337,9 @@ def main():
     companion = Companion(module)
     exists = os.path.exists(path)
 
-    before = ''
-    if exists and (module._diff or exclude or unexclude):
-        before = companion.export()
     if exclude or unexclude:
-        current = json.loads(before)['excluded_names'] if exists else [''] * len(NAME_KEYS)
+        current = (json.loads(companion.export())['excluded_names'] if exists
+                   else [''] * len(NAME_KEYS))
         names, left = names_after(current, exclude, unexclude)
         if left:
             fail(module, REFUSED, 'exclude: no empty entry is left for %s; all %d are taken (%s)'
@@ -367,14 +372,14 @@ def main():
         import_command(params, module.check_mode, backup_path), doc)
     if status not in (0, CHANGED):
         companion.fail(status, out, err, command)
-    for line in err.splitlines():
-        if line.strip():
-            module.warn(line.strip())
+    for line in reworded(err):
+        module.warn(line)
 
+    printed = json.loads(out)
     changed = status == CHANGED or bool(folders)
-    result = dict(status=status, document=json.loads(out))
-    diffs = [dict(before=before, after=out, before_header='%s (content)' % path,
-                  after_header='%s (content)' % path)]
+    result = dict(status=status, document=printed['after'])
+    diffs = [dict(before=pretty(printed['before']), after=pretty(printed['after']),
+                  before_header='%s (content)' % path, after_header='%s (content)' % path)]
     if folders:
         diffs.append(dict(before=dict(path=folders[0], state='absent'),
                           after=dict(path=folders[0], state='directory')))

@@ -24,6 +24,13 @@ EXPORTED = '{\n  "format": "zuno-config",\n  "version": 1,\n  "users_listed": 9\
 PRINTED = '{\n  "format": "zuno-config",\n  "version": 1,\n  "users_listed": 10\n}\n'
 
 
+def both(changed=True, before=EXPORTED, after=PRINTED):
+    """What import --print=both prints: the documents before and after on one line."""
+    return json.dumps({'changed': changed, 'before': before and json.loads(before),
+                       'after': json.loads(after)}) + '\n'
+
+
+
 class Exit(Exception):
     """How the module ends: exit_json or fail_json, with the result."""
 
@@ -39,7 +46,7 @@ class Companion(object):
     def __init__(self, answers=None):
         self.calls = []
         self.warnings = []
-        self.answers = {'import': (1, PRINTED, ''), 'export': (0, EXPORTED, ''),
+        self.answers = {'import': (1, both(), ''), 'export': (0, EXPORTED, ''),
                         'create': (0, '', '')}
         self.answers.update(answers or {})
 
@@ -99,7 +106,7 @@ def test_the_change_is_one_import_with_the_options_given(tmp_path, companion, pa
     ended, path = run(tmp_path, check_mode=check_mode, settings={'users_listed': 10}, **params)
     assert not ended.failed
     assert companion.commands('import') == [
-        [PROGRAM, 'import', '--partial', '--print', '--exit-code'] + options + ['--', path]]
+        [PROGRAM, 'import', '--partial', '--print=both', '--exit-code'] + options + ['--', path]]
     assert companion.commands('export') == []  # without diff mode, no before is read
 
 
@@ -116,7 +123,7 @@ def test_a_backup_is_named_as_the_engine_names_one_and_returned_when_made(tmp_pa
         companion.calls.append((command, data, kwargs))
         backups = [a for a in command if a.startswith('--backup=')]
         open(backups[0][len('--backup='):], 'wb').close()
-        return 1, PRINTED, ''
+        return 1, both(), ''
     monkeypatch.setattr(basic.AnsibleModule, 'run_command', import_with_backup)
     ended, dummy = run(tmp_path, existing=False, backup=True, settings={'users_listed': 10})
     assert '--backup=' + expected in companion.calls[0][0]
@@ -124,7 +131,7 @@ def test_a_backup_is_named_as_the_engine_names_one_and_returned_when_made(tmp_pa
 
 
 def test_no_backup_file_is_returned_when_nothing_changed(tmp_path, companion):
-    companion.answers['import'] = (0, PRINTED, '')
+    companion.answers['import'] = (0, both(False, PRINTED), '')
     ended, dummy = run(tmp_path, backup=True, settings={'users_listed': 10})
     assert ended.result['changed'] is False
     assert 'backup_file' not in ended.result
@@ -150,7 +157,7 @@ def test_strings_that_hold_numbers_become_numbers_for_the_keys_of_numbers_only(t
 
 @pytest.mark.parametrize('status, changed', [(0, False), (1, True)])
 def test_changed_is_the_companions_answer(tmp_path, companion, status, changed):
-    companion.answers['import'] = (status, PRINTED, '')
+    companion.answers['import'] = (status, both(changed), '')
     ended, dummy = run(tmp_path, check_mode=True, settings={'users_listed': 10})
     assert not ended.failed
     assert ended.result['changed'] is changed
@@ -173,21 +180,22 @@ def test_the_other_statuses_fail_with_the_companions_message(tmp_path, companion
 
 def test_warnings_of_a_change_are_the_tasks_warnings(tmp_path, companion):
     warning = 'vozodorctl: zuno.cfg: warning: user_file_path: users.dat cannot be opened'
-    companion.answers['import'] = (1, PRINTED, warning + '\n')
+    companion.answers['import'] = (1, both(), warning + '\n')
     ended, dummy = run(tmp_path, settings={'user_file_path': 'users.dat'})
     assert not ended.failed
-    assert companion.warnings == [warning]
+    assert companion.warnings == [warning[len('vozodorctl: '):]]
 
 
-def test_diff_mode_gives_the_documents_before_and_after(tmp_path, companion):
+def test_diff_mode_gives_the_documents_before_and_after_as_read_under_the_lock(tmp_path, companion):
     ended, path = run(tmp_path, diff=True, settings={'users_listed': 10})
-    assert companion.commands('export') == [[PROGRAM, 'export', '--quiet', '--', path]]
+    assert companion.commands('export') == []
     assert ended.result['diff'] == {
         'before': EXPORTED, 'after': PRINTED,
         'before_header': path + ' (content)', 'after_header': path + ' (content)'}
 
 
 def test_a_missing_file_is_judged_as_create_judges_it_before_it_is_made(tmp_path, companion):
+    companion.answers['import'] = (1, both(before=None), '')
     ended, path = run(tmp_path, existing=False, diff=True, create=True, settings={'users_listed': 10})
     assert companion.commands('create') == [
         [PROGRAM, 'create', '--dry-run', '--quiet', '--from=-', '--', path]]
