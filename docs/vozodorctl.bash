@@ -72,7 +72,7 @@ _vozodorctl() {
       else
         _filedir
       fi ;;
-    keys) ;;
+    keys | schema) ;;
     *)
       _filedir ;;
   esac

@@ -30,7 +30,6 @@ def both(changed=True, before=EXPORTED, after=PRINTED):
                        'after': json.loads(after)}) + '\n'
 
 
-
 class Exit(Exception):
     """How the module ends: exit_json or fail_json, with the result."""
 
