@@ -40,9 +40,7 @@ std::string about(const Field& f) {
 
 // The hex digits of bytes, at most `bytes` of them.
 Json hex_string(std::size_t bytes) {
-  return Json{{"type", "string"},
-              {"pattern", "^([0-9a-fA-F]{2})*$"},
-              {"maxLength", 2 * bytes}};
+  return Json{{"type", "string"}, {"pattern", "^([0-9a-fA-F]{2})*$"}, {"maxLength", 2 * bytes}};
 }
 
 // A text field's forms: a string, or an object with its text or hex and whether it is
@@ -139,12 +137,9 @@ Json key_schema(const Field& f) {
 std::string keys_listing() {
   Json keys = Json::array();
   for (const Field& f : fields()) {
-    Json entry{{"key", f.key},
-               {"type", f.rules().type_name},
-               {"about", about(f)},
-               {"range", range_text(f)},
-               {"in_walk", f.in_walk()},
-               {"in_code_page", f.rules().in_code_page}};
+    Json entry{{"key", f.key},           {"type", f.rules().type_name},
+               {"about", about(f)},      {"range", range_text(f)},
+               {"in_walk", f.in_walk()}, {"in_code_page", f.rules().in_code_page}};
     listing_of(f).limits(f, entry);
     keys.push_back(std::move(entry));
   }
@@ -189,17 +184,17 @@ std::string document_schema() {
       tails[f.key] = hex_string(f.text.width - 1);
     }
   }
-  const Json row_colours{{"type", "object"},
-                         {"properties", std::move(colours)},
-                         {"additionalProperties", false}};
+  const Json row_colours{
+      {"type", "object"}, {"properties", std::move(colours)}, {"additionalProperties", false}};
   properties["row_colours"] = {{"$ref", "#/$defs/row_colours"}};
   properties["excluded_names"] = {{"type", "array"},
                                   {"prefixItems", name_items},
                                   {"minItems", name_items.size()},
                                   {"maxItems", name_items.size()}};
   properties["raw"] = {
-      {"description", "The bytes that no setting shows: the reserved block and what lies behind "
-                      "each text's terminator"},
+      {"description",
+       "The bytes that no setting shows: the reserved block and what lies behind "
+       "each text's terminator"},
       {"type", "object"},
       {"properties",
        {{"reserved", hex_string(record::kReservedSize)},
@@ -215,8 +210,9 @@ std::string document_schema() {
   const Json schema{
       {"$schema", kDraft},
       {"title", "The settings of the ZUNO bulletin generator, as vozodorctl exports them"},
-      {"description", "A whole document, as export writes it and import reads it; "
-                      "#/$defs/partial is a document for import --partial"},
+      {"description",
+       "A whole document, as export writes it and import reads it; "
+       "#/$defs/partial is a document for import --partial"},
       {"$ref", "#/$defs/settings"},
       {"required", std::move(required_keys)},
       {"properties", {{"row_colours", {{"required", std::move(colour_keys)}}}}},
