@@ -1378,7 +1378,7 @@ TEST(Ctl, HelpUsageAndCompletionComeFromOneTableOfCommands) {
           << line[i];
     }
   }
-  EXPECT_EQ(commands, 9u);
+  EXPECT_EQ(commands, 10u);
   // An option that lacks its value, and a value an option refuses.
   EXPECT_EQ(ctl({"set", "--wait"}, dir).exit_status, 2);
   EXPECT_EQ(ctl({"set", "--wait=soon", "zuno.cfg", "users_listed=3"}, dir).exit_status, 2);

@@ -110,9 +110,9 @@ def given(settings):
 
 
 def text_length(text, key, charset):
-    """How long the editors count a text: in characters for a name in a code page, else in the
-    bytes it is stored as."""
-    if key['in_code_page'] and charset not in (None, 'raw'):
+    """How long the editors count a text: in characters for a name in a code page (also when the
+    code page is left to the managed host), else in the bytes it is stored as."""
+    if key['in_code_page'] and charset != 'raw':
         return len(text)
     return len(text.encode('utf-8', 'surrogateescape'))
 
@@ -164,6 +164,12 @@ def reworded(err):
             line = ('settings.' if key.split('.', maxsplit=1)[0] in TOP_KEYS else 'settings: ') + rest
         lines.append(line)
     return lines
+
+
+def made_anyway(err):
+    """Whether the companion says that the change was made, or the file created, before a later
+    step (bringing it to the disk, closing, its output) failed."""
+    return any(': changed, but ' in line or ': created, but ' in line for line in err.splitlines())
 
 
 class Companion(object):

@@ -181,7 +181,9 @@ status:
   description:
     - The exit status of C(vozodorctl) for the change. C(0) nothing to change, C(1) changed (or
       in check mode would change), C(2) usage or a malformed value, C(3) a value the editor
-      refuses, C(4) the file missing or short, C(5) held by an editor, C(99) an I/O error.
+      refuses, C(4) the file missing or short, C(5) held by an editor, C(99) an I/O error. A
+      99 after the new bytes were in the file (the companion's message says "changed, but" or
+      "created, but") fails the task as C(changed).
     - C(127) when C(vozodorctl) is not on the managed host. A task whose options the engine
       refuses (an unknown key, a value of the wrong type) fails before anything runs, with the
       engine's message, which names the option, and no status.
@@ -212,11 +214,13 @@ from ansible.module_utils.basic import AnsibleModule
 
 from ansible_collections.vozodor.zuno.plugins.module_utils.listing import LISTING
 from ansible_collections.vozodor.zuno.plugins.module_utils.zuno import (
-    Companion, NAME_KEYS, common_spec, document, given, length_problems, reworded, settings_spec)
+    Companion, NAME_KEYS, common_spec, document, given, length_problems, made_anyway, reworded,
+    settings_spec)
 
 CHANGED = 1
 REFUSED = 3
 USAGE = 2
+MISSING = 4  # for create: the file is there already
 IO_ERROR = 99
 
 
@@ -353,8 +357,11 @@ def main():
     folders = []
     if params['create'] and not exists:
         status, out, err, command = companion.run(create_check_command(params), doc)
-        if status != 0:
+        # Made meanwhile, by another fork say: the import below changes it as any file.
+        exists = status == MISSING
+        if status not in (0, MISSING):
             companion.fail(status, out, err, command)
+    if params['create'] and not exists:
         folders = missing_folders(path)
         if folders and not module.check_mode:
             try:
@@ -371,7 +378,7 @@ def main():
     status, out, err, command = companion.run(
         import_command(params, module.check_mode, backup_path), doc)
     if status not in (0, CHANGED):
-        companion.fail(status, out, err, command)
+        companion.fail(status, out, err, command, changed=made_anyway(err) or bool(folders))
     for line in reworded(err):
         module.warn(line)
 

@@ -266,18 +266,33 @@ def test_numbers_and_colours_are_taken_as_templates_give_them(convert, value, ex
         assert convert(value) == expected
 
 
-@pytest.mark.parametrize('name, allowed, problem', [
-    ('x' * 30, False, None),
-    ('x' * 31, False, 'is longer than 30 characters'),
-    ('x' * 40, False, 'is longer than 30 characters'),
-    ('x' * 31, True, None),
-    ('x' * 40, True, 'is longer than 31 characters'),
+@pytest.mark.parametrize('name, charset, allowed, problem', [
+    ('x' * 30, 'cp437', False, None),
+    (u'\xe4' * 30, None, False, None),
+    (u'\xe4' * 30, 'raw', False, 'is longer than 30 characters'),
+    ('x' * 31, 'cp437', False, 'is longer than 30 characters'),
+    ('x' * 40, 'cp437', False, 'is longer than 30 characters'),
+    ('x' * 31, 'cp437', True, None),
+    ('x' * 40, 'cp437', True, 'is longer than 31 characters'),
 ])
-def test_a_name_too_long_is_one_message_whatever_its_length(name, allowed, problem):
-    problems = zuno.length_problems({'excluded_names': ['', name, '', '', '']}, 'cp437', allowed)
+def test_a_name_too_long_is_one_message_whatever_its_length(name, charset, allowed, problem):
+    problems = zuno.length_problems({'excluded_names': ['', name, '', '', '']}, charset, allowed)
     if problem is None:
         assert problems == []
     else:
         assert len(problems) == 1
-        assert problems[0].startswith('settings.excluded_names[1]: "x')
+        assert problems[0].startswith('settings.excluded_names[1]: "')
         assert problems[0].endswith(problem)
+
+
+@pytest.mark.parametrize('message, changed', [
+    ('vozodorctl: zuno.cfg: changed, but it cannot be brought to the disk: I/O error\n', True),
+    ('vozodorctl: zuno.cfg: created, but its folder cannot be synced: I/O error\n', True),
+    ('vozodorctl: zuno.cfg: cannot be written: I/O error\n', False),
+])
+def test_a_failure_after_the_change_is_a_changed_failure(tmp_path, companion, message, changed):
+    companion.answers['import'] = (99, '', message)
+    ended, dummy = run(tmp_path, settings={'users_listed': 10})
+    assert ended.failed
+    assert ended.result['changed'] is changed
+    assert ended.result['status'] == 99
