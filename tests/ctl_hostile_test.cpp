@@ -87,6 +87,67 @@ TEST(CtlHostile, ClosedStandardStreamsNeverReceiveTheRecordNorHideAFailure) {
   EXPECT_EQ(r.errors, "vozodorctl: write error: Bad file descriptor\n");
 }
 
+// Once the new record is in the file, or the new file has its name, a step that fails after it
+// ends with 99 and says that the change is made: "changed, but ...", "created, but ...".
+TEST(CtlHostile, AFailureAfterTheChangeSaysThatTheChangeIsMade) {
+  const TempDir dir;
+  write_record(dir, "zuno.cfg", sample(10));
+  // The resulting document to a full disk: the record and the backup are made.
+  testing::Launch full;
+  full.in_child = [] {
+    const int sink = open("/dev/full", O_WRONLY);
+    dup2(sink, 1);
+  };
+  const auto printed =
+      ctl({"set", "--print", "--backup=zuno.bak", "zuno.cfg", "users_listed=21"}, dir, "", full);
+  EXPECT_EQ(printed.exit_status, 99);
+  EXPECT_EQ(printed.errors,
+            "vozodorctl: zuno.cfg: changed, but standard output failed: No space left on device\n");
+  EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), testing::to_bytes(sample(21)));
+  EXPECT_EQ(testing::read_file(dir.file("zuno.bak")), testing::to_bytes(sample(10)));
+  // Nothing was changed by a dry run: the failed output is a plain write error.
+  const auto dry = ctl({"set", "-n", "--print", "zuno.cfg", "users_listed=22"}, dir, "", full);
+  EXPECT_EQ(dry.exit_status, 99);
+  EXPECT_EQ(dry.errors, "vozodorctl: write error: No space left on device\n");
+  const auto made = ctl(with({"create", "--print", "new.cfg"}, kWalk), dir, "", full);
+  EXPECT_EQ(made.exit_status, 99);
+  EXPECT_NE(made.errors.find("new.cfg: created, but standard output failed"), std::string::npos)
+      << made.errors;
+  EXPECT_EQ(testing::read_file(dir.file("new.cfg")).value_or(Bytes{}).size(), record::kRecordSize);
+  // Four descriptors are enough to create a file: the new one is closed before its folder is
+  // opened to bring its name to the disk.
+  testing::Launch few;
+  few.in_child = [] {
+    for (int fd = 3; fd < 1024; ++fd) {
+      close(fd);  // the streams' own descriptors, as a shell leaves none behind
+    }
+    const rlimit four{4, 4};
+    setrlimit(RLIMIT_NOFILE, &four);
+  };
+  const auto limited = ctl(with({"create", "-q", "four.cfg"}, kWalk), dir, "", few);
+  EXPECT_EQ(limited.exit_status, 0) << limited.errors;
+  EXPECT_EQ(testing::read_file(dir.file("four.cfg")).value_or(Bytes{}).size(), record::kRecordSize);
+  // A folder its user may write but not read: the name cannot be brought to the disk, and the
+  // file is there, whole, as the message says.
+  if (testing::programs_are_windows() || !testing::can_drop_privileges()) {
+    std::printf("a folder that cannot be read: left out where the tests cannot be another user\n");
+    return;
+  }
+  chmod(dir.path().c_str(), 0755);
+  mkdir(dir.file("blind").c_str(), 0733);
+  chmod(dir.file("blind").c_str(), 0733);
+  testing::Launch other;
+  other.in_child = testing::drop_privileges;
+  const auto blind = ctl(with({"create", "-q", "blind/new.cfg"}, kWalk), dir, "", other);
+  EXPECT_EQ(blind.exit_status, 99);
+  EXPECT_EQ(blind.errors,
+            "vozodorctl: blind/new.cfg: created, but its name cannot be brought to the disk: "
+            "Permission denied\n");
+  EXPECT_EQ(testing::read_file(dir.file("blind/new.cfg")).value_or(Bytes{}).size(),
+            record::kRecordSize);
+  EXPECT_EQ(ctl(with({"create", "-q", "blind/new.cfg"}, kWalk), dir, "", other).exit_status, 4);
+}
+
 TEST(CtlHostile, FailedOutputIsReportedWithItsReason) {
   const struct {
     std::string name;
@@ -219,7 +280,8 @@ TEST(CtlHostile, KillsDuringACreateLeaveTheFileWholeOrAbsentAndNothingBeside) {
     }
     ASSERT_TRUE(names.empty() || names == std::set<std::string>{"new.cfg"}) << *names.begin();
     if (!names.empty()) {
-      ASSERT_EQ(testing::read_file(dir.file("new.cfg"))->size(), record::kRecordSize);
+      ASSERT_EQ(testing::read_file(dir.file("new.cfg")).value_or(Bytes{}).size(),
+                record::kRecordSize);
       std::filesystem::remove(dir.file("new.cfg"));
     }
   }
@@ -533,6 +595,7 @@ class FailingFiles final : public testing::ForwardingFileSystem {
     kSync,
     kClose,
     kCreateComplete,
+    kSyncName,
     kCopyToNew,
   };
   explicit FailingFiles(Call failing) : failing_(failing) {}
@@ -569,6 +632,9 @@ class FailingFiles final : public testing::ForwardingFileSystem {
   }
   bool create_complete(const std::string& p, std::span<const std::uint8_t> b) override {
     return when(Call::kCreateComplete, [&] { return real_.create_complete(p, b); });
+  }
+  bool sync_name(const std::string& p) override {
+    return when(Call::kSyncName, [&] { return real_.sync_name(p); });
   }
   bool copy_to_new(int fd, const std::string& p, bool& created) override {
     created = false;
@@ -636,6 +702,47 @@ TEST(CtlHostile, EveryFailedFileCallIsToldAndLeavesTheFileWhole) {
     EXPECT_TRUE(now == testing::to_bytes(sample(10)) || now == testing::to_bytes(sample(7)));
     const std::optional<Bytes> made = testing::read_file(dir.file("new.cfg"));
     EXPECT_TRUE(!made || made->size() == record::kRecordSize);
+  }
+  // A step that fails once the new record is in the file, or the new file has its name, says
+  // so, and the file is as changed.
+  const struct {
+    Call call;
+    std::vector<std::string> args;
+    std::string says;
+  } after_the_change[] = {
+      {Call::kSync,
+       {"set", "FILE", "users_listed=7"},
+       "changed, but cannot be brought to the disk"},
+      {Call::kClose, {"set", "FILE", "users_listed=7"}, "changed, but cannot be closed"},
+      {Call::kSyncName, {"create", "--from=DOC", "NEW"}, "created, but its name cannot be"},
+      {Call::kSyncName, {"set", "--create", "NEW", "users_listed=7"}, "created, but its name"},
+  };
+  for (const auto& c : after_the_change) {
+    SCOPED_TRACE(c.says);
+    const TempDir dir;
+    write_record(dir, "zuno.cfg", sample(10));
+    testing::write_file(dir.file("doc.json"), Bytes(document.begin(), document.end()));
+    std::vector<std::string> args = c.args;
+    for (std::string& a : args) {
+      for (const auto& [name, path] : {std::pair<std::string, std::string>{"FILE", "zuno.cfg"},
+                                       {"DOC", "doc.json"},
+                                       {"NEW", "new.cfg"}}) {
+        if (const std::size_t at = a.find(name); at != std::string::npos) {
+          a.replace(at, name.size(), dir.file(path));
+        }
+      }
+    }
+    FailingFiles files(c.call);
+    InProcess p;
+    EXPECT_EQ(p.run(args, &files), 99);
+    EXPECT_NE(p.streams.errors.find(c.says + ""), std::string::npos) << p.streams.errors;
+    const std::string changed = c.args.front() == "create" || c.args[1] == "--create"
+                                    ? dir.file("new.cfg")
+                                    : dir.file("zuno.cfg");
+    const std::optional<Bytes> now = testing::read_file(changed);
+    ASSERT_TRUE(now.has_value());
+    EXPECT_EQ(now->size(), record::kRecordSize);
+    EXPECT_NE(*now, testing::to_bytes(sample(10)));
   }
   // A failed output write in process: the same report as on a full disk.
   InProcess p;

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -325,7 +326,7 @@ bool PosixFileSystem::create_complete(const std::string& path,
          ::linkat(anonymous.get(), "", AT_FDCWD, target.c_str(), AT_EMPTY_PATH) != 0)) {
       return fail(errno);
     }
-    return sync_folder(target) || fail(errno);
+    return true;
   }
   if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
     return fail(errno);
@@ -357,7 +358,15 @@ bool PosixFileSystem::create_complete(const std::string& path,
   if (::link(temporary.c_str(), target.c_str()) != 0) {
     return fail(errno);
   }
-  return sync_folder(target) || fail(errno);
+  return true;
+}
+
+bool PosixFileSystem::sync_name(const std::string& path) {
+  // The folder where the name was made: through a symbolic link, its target's.
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  const std::string made = resolved != nullptr ? resolved : path;
+  std::free(resolved);
+  return sync_folder(made) || fail(errno);
 }
 
 bool PosixFileSystem::copy_to_new(int fd, const std::string& path, bool& created) {

@@ -318,6 +318,8 @@ bool WindowsFileSystem::create_in_place(const std::string& path,
   return closed || fail(windows_reason(GetLastError()));
 }
 
+bool WindowsFileSystem::sync_name(const std::string&) { return true; }
+
 bool WindowsFileSystem::copy_to_new(int fd, const std::string& path, bool& created) {
   created = false;
   const HANDLE held = handle_of(fd);
