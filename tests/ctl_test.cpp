@@ -705,7 +705,9 @@ TEST(Ctl, BackupHoldsTheOldBytesAndIsMadeOnlyWhenAByteChanges) {
   const auto cut = testing::run_binary({"set", "--backup=zuno.cfg~", "zuno.cfg", "users_listed=12"},
                                        "", dir.path(), small);
   EXPECT_EQ(cut.exit_status, 99);
-  EXPECT_NE(cut.errors.find("zuno.cfg~: cannot be written"), std::string::npos) << cut.errors;
+  // Made whole or not at all: a copy that the limit would cut is not begun.
+  EXPECT_NE(cut.errors.find("zuno.cfg~: cannot be created: File too large"), std::string::npos)
+      << cut.errors;
   EXPECT_FALSE(testing::file_exists(dir.file("zuno.cfg~")));
   EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), old);
 }

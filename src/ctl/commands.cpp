@@ -155,6 +155,10 @@ struct Context {
   Platform& platform;
   io::Output& out;
   Options options;
+  // The file that a writing command changed or created, and which of the two, so that a failure
+  // of the output after it says so: "changed" or "created", or nothing.
+  mutable std::string done_to;
+  mutable const char* done = nullptr;
 
   // Outside text (values, document texts, file names) as it may go to standard output.
   std::string for_output(std::string_view text) const {
@@ -556,6 +560,10 @@ void print_result(const Context& c, const std::optional<record::ConfigRecord>& b
 
 int finish_update(const Context& c, const std::string& file, const UpdateResult& result,
                   const std::vector<const Field*>& given) {
+  if (result.written) {
+    c.done_to = file;
+    c.done = result.created ? "created" : "changed";
+  }
   if (result.judged) {
     const record::ConfigRecord before = result.before.value_or(record::ConfigRecord{});
     tell_changes(c, before, result.after, given);
@@ -685,7 +693,12 @@ int create(const Context& c, const std::vector<std::string>& args) {
   }
   warn_about_paths(c, file, zero, r);
   if (!o.dry_run) {
-    const std::vector<Problem> made = create_record(c.platform, file, r);
+    bool linked = false;
+    const std::vector<Problem> made = create_record(c.platform, file, r, linked);
+    if (linked) {
+      c.done_to = file;
+      c.done = "created";
+    }
     if (!made.empty()) {
       return report(c, file, made);
     }
@@ -1129,12 +1142,15 @@ int run_command(Context& c, const Arguments& command_line) {
 
 int run(const std::vector<std::string>& args, Platform& platform) {
   io::Output out(platform.streams);
-  Context c{platform, out, {}};
+  Context c{platform, out, {}, {}, nullptr};
   const int status = run_command(c, args);
   // Output that never arrived is a failure, whatever the command found: a backup made with
   // `export > file` on a full disk must not look made.
   if (!out.flush()) {
-    c.tell(std::string(kProgram) + ": write error: " + io::describe(out.error()));
+    c.tell(std::string(kProgram) + ": " +
+           (c.done != nullptr ? c.done_to + ": " + c.done + ", but standard output failed: "
+                              : std::string("write error: ")) +
+           io::describe(out.error()));
     return kIoError;
   }
   return status;

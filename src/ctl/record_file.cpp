@@ -304,7 +304,7 @@ UpdateResult update_record(Platform& platform, const std::string& path,
       if (options.dry_run) {
         return result;
       }
-      std::vector<Problem> made = create_record(platform, path, result.after);
+      std::vector<Problem> made = create_record(platform, path, result.after, result.written);
       if (!made.empty() && made.front().status == kMissing) {
         made_by_another = true;  // somebody else made it meanwhile: change that one
         continue;
@@ -350,25 +350,46 @@ UpdateResult update_record(Platform& platform, const std::string& path,
       result.problems.push_back(renamed_or_failed(files.error(), "while it was locked"));
       return result;
     }
-    if (!files.seek_to_start(held.fd()) ||
-        !io::write_locked(files, held.fd(), result.after.bytes())) {
+    if (!files.seek_to_start(held.fd()) || !files.begin_write(held.fd())) {
       result.problems.push_back(failed("cannot be written", files.error()));
+      return result;
+    }
+    const bool whole = files.write_all(held.fd(), result.after.bytes());
+    const int reason = files.error();
+    files.end_write(held.fd());
+    if (!whole) {
+      result.problems.push_back(failed("cannot be written", reason));
+      return result;
+    }
+    // From here the new record is in the file, and what fails says so.
+    result.written = true;
+    if (!files.sync(held.fd())) {
+      result.problems.push_back(
+          failed("changed, but cannot be brought to the disk", files.error()));
       return result;
     }
     if (!files.still_names(held.fd(), path)) {
-      result.problems.push_back(renamed_or_failed(files.error(), "while it was written"));
+      const int error = files.error();
+      result.problems.push_back(error == ESTALE || error == ENOENT
+                                    ? renamed_or_failed(error, "while it was written")
+                                    : failed("changed, but its name cannot be checked", error));
       return result;
     }
     if (!held.close()) {
-      result.problems.push_back(failed("cannot be written", files.error()));
+      result.problems.push_back(failed("changed, but cannot be closed", files.error()));
     }
     return result;
   }
 }
 
 std::vector<Problem> create_record(Platform& platform, const std::string& path,
-                                   const record::ConfigRecord& record) {
-  if (platform.files.create_complete(path, record.bytes())) {
+                                   const record::ConfigRecord& record, bool& made) {
+  made = platform.files.create_complete(path, record.bytes());
+  if (made) {
+    if (!platform.files.sync_name(path)) {
+      return {
+          failed("created, but its name cannot be brought to the disk", platform.files.error())};
+    }
     return {};
   }
   if (platform.files.error() == EEXIST) {

@@ -59,6 +59,8 @@ struct UpdateResult {
   std::vector<Problem> problems;
   bool changed = false;  // written, or with a dry run: would be
   bool created = false;
+  // The new bytes are in the file, or the new file is there, whatever failed after that.
+  bool written = false;
   // The record as it was read, under the lock when one was taken (nothing when the file was
   // created), and as it resulted, or with a dry run would result.
   std::optional<record::ConfigRecord> before;
@@ -84,8 +86,9 @@ using Change = std::function<std::vector<Problem>(record::ConfigRecord& record)>
 UpdateResult update_record(Platform& platform, const std::string& path,
                            const UpdateOptions& options, const Change& change);
 
-// Creates the file with the record, whole or not at all (4 when the name is taken).
+// Creates the file with the record, whole or not at all (4 when the name is taken); `made`
+// tells whether it is there, also when a later step failed ("created, but ...").
 std::vector<Problem> create_record(Platform& platform, const std::string& path,
-                                   const record::ConfigRecord& record);
+                                   const record::ConfigRecord& record, bool& made);
 
 }  // namespace vozodor::ctl

@@ -67,8 +67,11 @@ class FileSystem : public Reasons {
   virtual std::optional<int> create(const std::string& path) = 0;
   // Creates the file whole: `bytes` written and brought to the disk before the name appears,
   // which fails with `EEXIST` when it is taken; a dangling symbolic link gets its target made.
-  // Nothing is left beside the file when this fails or the program is ended meanwhile.
+  // Nothing is left beside the file when this fails or the program is ended meanwhile. The
+  // new name itself is brought to the disk by `sync_name`.
   virtual bool create_complete(const std::string& path, std::span<const std::uint8_t> bytes) = 0;
+  // Brings the folder that holds a name just made by `create_complete` to the disk.
+  virtual bool sync_name(const std::string& path) = 0;
   // Copies every byte of the open file to a new file at `path`, made exclusively (never through
   // a link, never over a file: `EEXIST`) with the open file's mode and times, written whole and
   // brought to the disk with its folder. `created` tells whether the new file was made before a

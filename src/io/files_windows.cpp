@@ -6,6 +6,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -318,6 +319,8 @@ bool WindowsFileSystem::create_in_place(const std::string& path,
   return closed || fail(windows_reason(GetLastError()));
 }
 
+bool WindowsFileSystem::sync_name(const std::string&) { return true; }
+
 bool WindowsFileSystem::copy_to_new(int fd, const std::string& path, bool& created) {
   created = false;
   const HANDLE held = handle_of(fd);
@@ -325,10 +328,6 @@ bool WindowsFileSystem::copy_to_new(int fd, const std::string& path, bool& creat
   BY_HANDLE_FILE_INFORMATION info{};
   if (GetFileSizeEx(held, &size) == 0 || GetFileInformationByHandle(held, &info) == 0) {
     return fail(windows_reason(GetLastError()));
-  }
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size.QuadPart));
-  if (!bytes.empty() && !read_from_start(fd, bytes)) {
-    return fail(error() == 0 ? EIO : error());  // shorter than it was a moment ago
   }
   // CREATE_NEW: never over a file; the attributes of the held one, read-only among them, come
   // with the times once the bytes are in.
@@ -344,7 +343,29 @@ bool WindowsFileSystem::copy_to_new(int fd, const std::string& path, bool& creat
     CloseHandle(copy);
     return fail(EMFILE);
   }
-  const bool whole = write_all(fd_copy, bytes) &&
+  // In pieces, so that memory stays bounded whatever the size.
+  const auto copy_bytes = [&] {
+    std::vector<char> piece(std::size_t{1} << 16);
+    for (LONGLONG at = 0; at < size.QuadPart;) {
+      OVERLAPPED from{};
+      from.Offset = static_cast<DWORD>(at & 0xFFFFFFFF);
+      from.OffsetHigh = static_cast<DWORD>(at >> 32);
+      const DWORD want =
+          static_cast<DWORD>(std::min<LONGLONG>(size.QuadPart - at, LONGLONG{1} << 16));
+      DWORD got = 0;
+      if (ReadFile(held, piece.data(), want, &got, &from) == 0 || got == 0) {
+        // Shorter than it was a moment ago, or failing.
+        return fail(
+            got == 0 && GetLastError() == ERROR_HANDLE_EOF ? EIO : windows_reason(GetLastError()));
+      }
+      if (!write_whole(copy, std::string_view(piece.data(), got))) {
+        return fail(windows_reason(GetLastError()));
+      }
+      at += got;
+    }
+    return true;
+  };
+  const bool whole = copy_bytes() &&
                      (SetFileTime(copy, &info.ftCreationTime, &info.ftLastAccessTime,
                                   &info.ftLastWriteTime) != 0 ||
                       fail(windows_reason(GetLastError()))) &&

@@ -29,6 +29,8 @@ class WindowsFileSystem final : public FileSystem {
   std::optional<int> open_for_change(const std::string& path, bool writing) override;
   std::optional<int> create(const std::string& path) override;
   bool create_complete(const std::string& path, std::span<const std::uint8_t> bytes) override;
+  // The new name is on the disk with the link: nothing to do.
+  bool sync_name(const std::string& path) override;
   bool copy_to_new(int fd, const std::string& path, bool& created) override;
   bool name_taken(const std::string& path) override;
   bool begin_write(int fd) override;

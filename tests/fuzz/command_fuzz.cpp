@@ -46,6 +46,9 @@ class FolderFiles final : public testing::ForwardingFileSystem {
   bool create_complete(const std::string& p, std::span<const std::uint8_t> b) override {
     return inside(p) ? ForwardingFileSystem::create_complete(in(p), b) : refused<bool>();
   }
+  bool sync_name(const std::string& p) override {
+    return inside(p) ? ForwardingFileSystem::sync_name(in(p)) : refused<bool>();
+  }
   bool copy_to_new(int fd, const std::string& p, bool& created) override {
     created = false;
     return inside(p) ? ForwardingFileSystem::copy_to_new(fd, in(p), created) : refused<bool>();

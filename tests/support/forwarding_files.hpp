@@ -19,6 +19,7 @@ class ForwardingFileSystem : public io::FileSystem {
   bool create_complete(const std::string& p, std::span<const std::uint8_t> b) override {
     return forwarded(real_.create_complete(p, b));
   }
+  bool sync_name(const std::string& p) override { return forwarded(real_.sync_name(p)); }
   bool copy_to_new(int fd, const std::string& p, bool& created) override {
     return forwarded(real_.copy_to_new(fd, p, created));
   }

@@ -53,6 +53,7 @@ class MemoryFileSystem final : public io::FileSystem {
     content.emplace(bytes.begin(), bytes.end());
     return true;
   }
+  bool sync_name(const std::string&) override { return true; }
   bool copy_to_new(int, const std::string&, bool& created) override {
     created = false;
     return fail(EROFS);  // the one file is all there is
