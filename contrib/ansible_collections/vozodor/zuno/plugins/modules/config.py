@@ -63,7 +63,8 @@ options:
   backup:
     description:
       - Before a change, copy the file as it was to a file beside it whose name holds the time,
-        as the engine's own modules name their backups, with the file's owner, group and mode.
+        as the engine's own modules name their backups, with the file's mode and times, and its
+        owner and group where the task may give them.
       - The copy is made under the lock and only when a byte changes.
     type: bool
     default: false
@@ -292,17 +293,6 @@ def missing_folders(path):
     return missing
 
 
-def keep_owner_and_mode(module, backup, before):
-    """Gives the backup the owner, group and mode the file had, as the engine's own backups have
-    them, so that the board's user can read a copy that root made."""
-    try:
-        os.chmod(backup, before.st_mode & 0o7777)
-        if os.geteuid() == 0 or before.st_uid == os.geteuid():
-            os.chown(backup, before.st_uid, before.st_gid)
-    except OSError as e:
-        module.warn('%s: the backup keeps its own owner or mode: %s' % (backup, e.strerror))
-
-
 def fail(module, status, msg):
     module.fail_json(msg=msg, status=status)
 
@@ -371,10 +361,8 @@ def main():
                                                                               e.strerror))
 
     backup_path = None
-    stat_before = None
     if params['backup'] and exists and not module.check_mode:
         backup_path = backup_name(path, os.getpid(), time.time())
-        stat_before = os.stat(path)
     status, out, err, command = companion.run(
         import_command(params, module.check_mode, backup_path), doc)
     if status not in (0, CHANGED):
@@ -391,7 +379,6 @@ def main():
         diffs.append(dict(before=dict(path=folders[0], state='absent'),
                           after=dict(path=folders[0], state='directory')))
     if backup_path and status == CHANGED and os.path.exists(backup_path):
-        keep_owner_and_mode(module, backup_path, stat_before)
         result['backup_file'] = backup_path
     # The file's attributes, where there is a file to judge them on.
     if os.path.exists(path):
