@@ -163,6 +163,11 @@ struct Context {
   std::string for_output(std::string_view text) const {
     return io::for_stream(text, platform.streams.output_is_terminal());
   }
+  // A JSON document to standard output; on a terminal with its DEL and C1 controls escaped, which
+  // JSON leaves as they are, so that the same document is shown rather than obeyed there.
+  void write_document(const std::string& document) const {
+    out.write(platform.streams.output_is_terminal() ? escape_controls(document) : document);
+  }
   // A whole line to standard errors, with its outside texts shown rather than obeyed there.
   void tell(const std::string& line) const {
     platform.streams.write_errors(io::for_stream(line, platform.streams.errors_are_terminal()) +
@@ -249,7 +254,7 @@ int show(const Context& c, const std::string& file) {
   note_held(c, file, loaded);
   const record::ConfigRecord& r = *loaded.record;
   if (c.options.json) {
-    c.out.write(export_document(r, false, c.options.charset));
+    c.write_document(export_document(r, false, c.options.charset));
     return kDone;
   }
   ShowSettings how;
@@ -286,7 +291,7 @@ int get(const Context& c, const std::vector<std::string>& args) {
   }
   note_held(c, args[0], loaded);
   if (c.options.json) {
-    c.out.write(values_object(*loaded.record, keys, c.options.charset));
+    c.write_document(values_object(*loaded.record, keys, c.options.charset));
     return kDone;
   }
   for (const Field* f : keys) {
@@ -307,7 +312,7 @@ int export_command(const Context& c, const std::string& file) {
   }
   note_held(c, file, loaded);
   note_tail(c, file, loaded);
-  c.out.write(export_document(*loaded.record, c.options.compact, c.options.charset));
+  c.write_document(export_document(*loaded.record, c.options.compact, c.options.charset));
   return kDone;
 }
 
@@ -547,9 +552,9 @@ std::vector<Problem> apply(const std::vector<Assignment>& assignments, record::C
 void print_result(const Context& c, const std::optional<record::ConfigRecord>& before,
                   const record::ConfigRecord& after, bool changed) {
   if (c.options.print == "after") {
-    c.out.write(export_document(after, false, c.options.charset));
+    c.write_document(export_document(after, false, c.options.charset));
   } else if (c.options.print == "both") {
-    c.out.write(before_and_after_document(before, after, changed, c.options.charset));
+    c.write_document(before_and_after_document(before, after, changed, c.options.charset));
   }
 }
 

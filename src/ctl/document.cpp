@@ -3,6 +3,7 @@
 #include "ctl/document.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -704,6 +705,30 @@ std::string export_document(const record::ConfigRecord& record, bool compact,
   w.close('}');
   w.close('}');
   return w.text();
+}
+
+std::string escape_controls(std::string_view document) {
+  std::string out;
+  out.reserve(document.size());
+  const auto escape = [&](unsigned c) {
+    char code[8];
+    std::snprintf(code, sizeof code, "\\u%04x", c);
+    out += code;
+  };
+  for (std::size_t i = 0; i < document.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(document[i]);
+    const unsigned next =
+        i + 1 < document.size() ? static_cast<unsigned char>(document[i + 1]) : 0u;
+    if (byte == 0x7F) {
+      escape(byte);
+    } else if (byte == 0xC2 && next >= 0x80 && next < 0xA0) {
+      escape(next);  // U+0080 to U+009F in UTF-8
+      ++i;
+    } else {
+      out.push_back(document[i]);
+    }
+  }
+  return out;
 }
 
 std::string before_and_after_document(const std::optional<record::ConfigRecord>& before,
