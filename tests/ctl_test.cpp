@@ -1093,9 +1093,32 @@ TEST(CtlCharset, NamesAreConvertedWhereTheOptionOrTheVariableAsks) {
        0,
        kJoerg,
        ""},
+      // A code page named where the locale cannot show it is never dropped without a word.
       {"set under a locale that is not UTF-8",
        {"LC_ALL=C"},
        {"set", "--charset=cp437", "zuno.cfg", "excluded_names.1=" + kJoerg},
+       "",
+       2,
+       "Sysop",
+       "--charset=cp437: the names cannot be taken or shown in cp437 here, since the locale C is "
+       "not UTF-8 (its character set is ANSI_X3.4-1968); set LC_ALL=C.UTF-8"},
+      {"set under a locale that is not installed",
+       {"LC_ALL=", "LC_CTYPE=", "LANG=fr_FR.UTF-8"},
+       {"set", "--charset=cp437", "zuno.cfg", "excluded_names.1=" + kJoerg},
+       "",
+       2,
+       "Sysop",
+       "since the locale fr_FR.UTF-8 is not installed"},
+      {"get under a locale that is not UTF-8",
+       {"LC_ALL=C"},
+       {"get", "--charset=cp437", "zuno.cfg", "excluded_names.1"},
+       "",
+       2,
+       "Sysop",
+       "--charset=cp437: the names cannot be taken or shown"},
+      {"the variable under a locale that is not UTF-8: a warning",
+       {"LC_ALL=C", "VOZODOR_CHARSET=cp437"},
+       {"set", "zuno.cfg", "excluded_names.1=" + kJoerg},
        "",
        0,
        kJoerg,
@@ -1233,9 +1256,14 @@ TEST(CtlCharset, ShowGetAndExportGiveTheCodePagesCharacters) {
       kJoerg + "\n\x1b[6n\xc3\xbc\nbull\x94.txt\n");
   EXPECT_EQ(ctl_with({kUtf8}, {"get", "zuno.cfg", "excluded_names.1"}, dir).output,
             kJoerg437 + "\n");
-  EXPECT_EQ(ctl_with({"LC_ALL=C"}, {"get", "--charset=cp437", "zuno.cfg", "excluded_names.1"}, dir)
-                .output,
-            kJoerg437 + "\n");
+  // Where the locale cannot show it, the variable's code page is told unused; the bytes go out.
+  const auto unused =
+      ctl_with({"LC_ALL=C", "VOZODOR_CHARSET=cp437"}, {"get", "zuno.cfg", "excluded_names.1"}, dir);
+  EXPECT_EQ(unused.output, kJoerg437 + "\n");
+  EXPECT_EQ(unused.errors,
+            "vozodorctl: warning: VOZODOR_CHARSET=cp437 is not used here, since the locale C is "
+            "not UTF-8 (its character set is ANSI_X3.4-1968): the names are taken and shown as "
+            "their bytes; set LC_ALL=C.UTF-8 (or install a UTF-8 locale) to use it\n");
   const auto shown = ctl_with(cp437, {"show", "zuno.cfg"}, dir);
   EXPECT_NE(shown.output.find("excluded_names.1         " + kJoerg + "\n"), std::string::npos);
   EXPECT_NE(shown.output.find("bulletin_path            bull\x94.txt\n"), std::string::npos);

@@ -1118,6 +1118,29 @@ int run_command(Context& c, const Arguments& command_line) {
                               text::charset_choices() + ")");
   }
   c.options.charset = *request.charset;
+  // The names of arguments and of plain output are the locale's characters: a code page that
+  // cannot be honoured there is never dropped without a word.
+  const bool names_in_locale =
+      command->name == std::string_view("set") ||
+      (command->name == std::string_view("create") && !c.options.from) ||
+      ((command->name == std::string_view("show") || command->name == std::string_view("get")) &&
+       !c.options.json);
+  if (c.options.charset != text::Charset::kRaw && names_in_locale && !text::locale_is_utf8()) {
+    const std::string asked = request.from_option
+                                  ? "--charset=" + request.name
+                                  : std::string(text::kCharsetVariable) + "=" + request.name;
+    if (request.from_option) {
+      return usage_error(c, asked + ": the names cannot be taken or shown in " + request.name +
+                                " here, since " + text::why_not_utf8() + "; " +
+                                text::how_to_get_utf8() +
+                                ", or leave --charset out to keep the names' bytes");
+    }
+    if (!c.options.quiet) {
+      c.tell(std::string(kProgram) + ": warning: " + asked + " is not used here, since " +
+             text::why_not_utf8() + ": the names are taken and shown as their bytes; " +
+             text::how_to_get_utf8() + " to use it");
+    }
+  }
   c.options.shown_charset = text::shown_charset(c.options.charset, text::locale_is_utf8);
   args.erase(args.begin());
   if (args.size() < command->fewest || args.size() > command->most) {
