@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -30,6 +31,7 @@
 #include "support/in_process.hpp"
 #include "support/memory_streams.hpp"
 #include "support/process.hpp"
+#include "text/charset.hpp"
 
 namespace vozodor {
 namespace {
@@ -605,6 +607,81 @@ TEST(CtlHostile, OutsideBytesAreShownToATerminalOnEachStreamAndPassedToScripts) 
     } else {
       EXPECT_NE(p.streams.output.find(odd + ": users_listed"), std::string::npos);
       EXPECT_NE(p.streams.errors.find("nothing" + escapes), std::string::npos);
+    }
+  }
+}
+
+// DEL and the C1 controls, as a UTF-8 character (U+009B, the one-character CSI that terminals
+// obey) and as a lone byte, reach a terminal in caret notation from every command and message
+// under every charset; scripts get the bytes.
+TEST(CtlHostile, DelAndC1ControlsAreShownToATerminalUnderEveryCharset) {
+  const std::string csi =
+      "\xc2\x9b"
+      "6n";  // U+009B in UTF-8
+  const std::string lone =
+      "\x9b"
+      "6n\x85";  // bytes that are no UTF-8
+  const std::string del =
+      "a\x7f"
+      "b";
+  const TempDir dir;
+  record::ConfigRecord r = sample(10);
+  r.set_text(record::excluded_name(1), csi);
+  r.set_text(record::excluded_name(2), lone);
+  r.set_text(record::excluded_name(3), del);
+  r.set_text(record::kBulletinPath, csi + del);
+  write_record(dir, "zuno.cfg", r);
+  write_record(dir, "other.cfg", sample(10));
+  const std::string file = dir.file("zuno.cfg");
+  // Each line of what a terminal got holds no control but its colours; visible() would leave it.
+  const auto shows_no_control = [](const std::string& stream) {
+    std::size_t at = 0;
+    while (at < stream.size()) {
+      const std::size_t end = std::min(stream.find('\n', at), stream.size());
+      const std::string line = stream.substr(at, end - at);
+      if (text::visible(line) != line) {
+        return ::testing::AssertionFailure() << "a control in: " << text::visible(line);
+      }
+      at = end + 1;
+    }
+    return ::testing::AssertionSuccess();
+  };
+  for (const std::string charset : {"raw", "cp437", "cp850", "latin1"}) {
+    for (const bool terminal : {true, false}) {
+      SCOPED_TRACE(charset + (terminal ? " on a terminal" : " to a pipe"));
+      const std::vector<std::vector<std::string>> commands = {
+          {"show", "--color=never", file},
+          {"show", "--json", file},
+          {"get", file, "excluded_names.1", "excluded_names.2", "excluded_names.3",
+           "bulletin_path"},
+          {"get", "--json", file, "excluded_names.1", "bulletin_path"},
+          {"export", file},
+          {"diff", file, dir.file("other.cfg")},
+          {"check", file},
+          {"set", "-n", "-v", "--print", file, "bulletin_path=" + csi + del},
+          {"get", dir.file("missing" + csi + ".cfg"), "users_listed"},
+          {"set", file, "excluded_names.4=" + csi + "\x7f"},
+      };
+      InProcess p;
+      p.streams.output_terminal = terminal;
+      p.streams.errors_terminal = terminal;
+      for (const auto& command : commands) {
+        std::vector<std::string> args = command;
+        args.push_back("--charset=" + charset);
+        p.run(args);
+      }
+      if (terminal) {
+        EXPECT_TRUE(shows_no_control(p.streams.output));
+        EXPECT_TRUE(shows_no_control(p.streams.errors));
+        EXPECT_NE(p.streams.output.find("M-^[6n"), std::string::npos) << p.streams.output;
+        EXPECT_NE(p.streams.output.find("a^?b"), std::string::npos) << p.streams.output;
+        EXPECT_NE(p.streams.output.find("\\u009b6n"), std::string::npos) << p.streams.output;
+        EXPECT_NE(p.streams.errors.find("missingM-^[6n.cfg"), std::string::npos)
+            << p.streams.errors;
+      } else {
+        EXPECT_NE(p.streams.output.find(csi + del), std::string::npos);
+        EXPECT_NE(p.streams.errors.find("missing" + csi + ".cfg"), std::string::npos);
+      }
     }
   }
 }

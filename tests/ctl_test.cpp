@@ -18,6 +18,7 @@
 #include <set>
 #include <thread>
 
+#include "colour/palette.hpp"
 #include "ctl/document.hpp"
 #include "ctl/fields.hpp"
 #include "record/config_record.hpp"
@@ -992,6 +993,82 @@ TEST(Ctl, RoundTripsAreByteExactOnGeneratedRecords) {
   }
 }
 
+// An exported document as users edit it: a text made longer or shorter with the raw part as
+// exported is stored as the editor stores it, a colour may be its number, and what get prints,
+// given back to set, stores the bytes it was printed from.
+TEST(Ctl, DocumentsAndValuesAsUsersEditThem) {
+  const TempDir dir;
+  // user_file_path has "sers.dat" behind its terminator: raw.tails holds 736572732e646174.
+  write_record(dir, "zuno.cfg", walked());
+  const std::string exported = ctl({"export", "zuno.cfg"}, dir).output;
+  const auto edited = [&](const std::string& from, const std::string& to) {
+    std::string d = exported;
+    const std::size_t at = d.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return d.replace(at, from.size(), to);
+  };
+  const struct {
+    std::string name;
+    std::string from;
+    std::string to;
+    std::function<void(record::ConfigRecord&)> as_stored;  // nothing: refused
+    int status;
+    std::string says;
+  } cases[] = {
+      {"a longer text", "\"user_file_path\": \"users.dat\"",
+       "\"user_file_path\": \"/bbs/data/users.dat\"",
+       [](record::ConfigRecord& r) { r.set_text(record::kUserFilePath, "/bbs/data/users.dat"); }, 0,
+       ""},
+      {"a shorter text", "\"user_file_path\": \"users.dat\"", "\"user_file_path\": \"u.dat\"",
+       [](record::ConfigRecord& r) { r.set_text(record::kUserFilePath, "u.dat"); }, 0, ""},
+      {"a colour by number", "\"rank\": \"bold-blue\"", "\"rank\": 12",
+       [](record::ConfigRecord& r) {
+         r.set_text(record::row_colour(8), colour::palette_lookup(12));
+       },
+       0, ""},
+      {"a colour by number in a string", "\"rank\": \"bold-blue\"", "\"rank\": \"31\"",
+       [](record::ConfigRecord& r) { r.set_text(record::row_colour(8), ""); }, 0, ""},
+      {"a colour number outside", "\"rank\": \"bold-blue\"", "\"rank\": 32", nullptr, 3,
+       "row_colours.rank: 32 is outside 1..31"},
+      {"a colour number in a string outside", "\"rank\": \"bold-blue\"", "\"rank\": \"0\"", nullptr,
+       3, "row_colours.rank: \"0\" is outside 1..31"},
+      {"a colour that is none", "\"rank\": \"bold-blue\"", "\"rank\": \"purple\"", nullptr, 2,
+       "\"purple\" is not a colour number or name"},
+      // A tail that is not the file's is written as given, and says what it conflicts with.
+      {"a changed tail that does not fit", "\"user_file_path\": \"736572732e646174\"",
+       "\"user_file_path\": \"" + std::string(2 * 195, '7') + "\"", nullptr, 2,
+       "raw.tails.user_file_path: its 195 bytes do not fit behind the 9-byte text in the 200-byte "
+       "field; it is not the file's tail"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_record(dir, "zuno.cfg", walked());
+    const std::string document = edited(c.from, c.to);
+    const auto r = ctl({"import", "zuno.cfg"}, dir, document);
+    EXPECT_EQ(r.exit_status, c.status) << r.errors;
+    EXPECT_NE(r.errors.find(c.says), std::string::npos) << r.errors;
+    record::ConfigRecord expected = walked();
+    if (c.as_stored) {
+      c.as_stored(expected);
+    }
+    EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), testing::to_bytes(expected));
+  }
+  // get's negative zero, given back to set, is the negative zero: diff finds nothing.
+  record::ConfigRecord zeros = walked();
+  zeros.set_real(record::kPointsPerKbDown, -0.0f);
+  write_record(dir, "zuno.cfg", zeros);
+  write_record(dir, "copy.cfg", walked());
+  const std::string printed = ctl({"get", "zuno.cfg", "points_per_kb_down"}, dir).output;
+  EXPECT_EQ(printed, "-0.0\n");
+  EXPECT_EQ(
+      ctl({"set", "copy.cfg", "points_per_kb_down=" + printed.substr(0, printed.size() - 1)}, dir)
+          .exit_status,
+      0);
+  EXPECT_EQ(testing::read_file(dir.file("copy.cfg")), testing::to_bytes(zeros));
+  const auto compared = ctl({"diff", "zuno.cfg", "copy.cfg"}, dir);
+  EXPECT_EQ(compared.exit_status, 0) << compared.output;
+}
+
 TEST(Ctl, RawMembersRestoreHiddenBytesOrLeaveThem) {
   const record::ConfigRecord base = walked();
   const TempDir dir;
@@ -1093,9 +1170,32 @@ TEST(CtlCharset, NamesAreConvertedWhereTheOptionOrTheVariableAsks) {
        0,
        kJoerg,
        ""},
+      // A code page named where the locale cannot show it is never dropped without a word.
       {"set under a locale that is not UTF-8",
        {"LC_ALL=C"},
        {"set", "--charset=cp437", "zuno.cfg", "excluded_names.1=" + kJoerg},
+       "",
+       2,
+       "Sysop",
+       "--charset=cp437: the names cannot be taken or shown in cp437 here, since the locale C is "
+       "not UTF-8 (its character set is ANSI_X3.4-1968); set LC_ALL=C.UTF-8"},
+      {"set under a locale that is not installed",
+       {"LC_ALL=", "LC_CTYPE=", "LANG=fr_FR.UTF-8"},
+       {"set", "--charset=cp437", "zuno.cfg", "excluded_names.1=" + kJoerg},
+       "",
+       2,
+       "Sysop",
+       "since the locale fr_FR.UTF-8 is not installed"},
+      {"get under a locale that is not UTF-8",
+       {"LC_ALL=C"},
+       {"get", "--charset=cp437", "zuno.cfg", "excluded_names.1"},
+       "",
+       2,
+       "Sysop",
+       "--charset=cp437: the names cannot be taken or shown"},
+      {"the variable under a locale that is not UTF-8: a warning",
+       {"LC_ALL=C", "VOZODOR_CHARSET=cp437"},
+       {"set", "zuno.cfg", "excluded_names.1=" + kJoerg},
        "",
        0,
        kJoerg,
@@ -1233,9 +1333,14 @@ TEST(CtlCharset, ShowGetAndExportGiveTheCodePagesCharacters) {
       kJoerg + "\n\x1b[6n\xc3\xbc\nbull\x94.txt\n");
   EXPECT_EQ(ctl_with({kUtf8}, {"get", "zuno.cfg", "excluded_names.1"}, dir).output,
             kJoerg437 + "\n");
-  EXPECT_EQ(ctl_with({"LC_ALL=C"}, {"get", "--charset=cp437", "zuno.cfg", "excluded_names.1"}, dir)
-                .output,
-            kJoerg437 + "\n");
+  // Where the locale cannot show it, the variable's code page is told unused; the bytes go out.
+  const auto unused =
+      ctl_with({"LC_ALL=C", "VOZODOR_CHARSET=cp437"}, {"get", "zuno.cfg", "excluded_names.1"}, dir);
+  EXPECT_EQ(unused.output, kJoerg437 + "\n");
+  EXPECT_EQ(unused.errors,
+            "vozodorctl: warning: VOZODOR_CHARSET=cp437 is not used here, since the locale C is "
+            "not UTF-8 (its character set is ANSI_X3.4-1968): the names are taken and shown as "
+            "their bytes; set LC_ALL=C.UTF-8 (or install a UTF-8 locale) to use it\n");
   const auto shown = ctl_with(cp437, {"show", "zuno.cfg"}, dir);
   EXPECT_NE(shown.output.find("excluded_names.1         " + kJoerg + "\n"), std::string::npos);
   EXPECT_NE(shown.output.find("bulletin_path            bull\x94.txt\n"), std::string::npos);

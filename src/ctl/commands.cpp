@@ -164,6 +164,11 @@ struct Context {
   std::string for_output(std::string_view text) const {
     return io::for_stream(text, platform.streams.output_is_terminal());
   }
+  // A JSON document to standard output; on a terminal with its DEL and C1 controls escaped, which
+  // JSON leaves as they are, so that the same document is shown rather than obeyed there.
+  void write_document(const std::string& document) const {
+    out.write(platform.streams.output_is_terminal() ? escape_controls(document) : document);
+  }
   // A whole line to standard errors, with its outside texts shown rather than obeyed there.
   void tell(const std::string& line) const {
     platform.streams.write_errors(io::for_stream(line, platform.streams.errors_are_terminal()) +
@@ -250,7 +255,7 @@ int show(const Context& c, const std::string& file) {
   note_held(c, file, loaded);
   const record::ConfigRecord& r = *loaded.record;
   if (c.options.json) {
-    c.out.write(export_document(r, false, c.options.charset));
+    c.write_document(export_document(r, false, c.options.charset));
     return kDone;
   }
   ShowSettings how;
@@ -287,7 +292,7 @@ int get(const Context& c, const std::vector<std::string>& args) {
   }
   note_held(c, args[0], loaded);
   if (c.options.json) {
-    c.out.write(values_object(*loaded.record, keys, c.options.charset));
+    c.write_document(values_object(*loaded.record, keys, c.options.charset));
     return kDone;
   }
   for (const Field* f : keys) {
@@ -308,7 +313,7 @@ int export_command(const Context& c, const std::string& file) {
   }
   note_held(c, file, loaded);
   note_tail(c, file, loaded);
-  c.out.write(export_document(*loaded.record, c.options.compact, c.options.charset));
+  c.write_document(export_document(*loaded.record, c.options.compact, c.options.charset));
   return kDone;
 }
 
@@ -552,9 +557,9 @@ std::vector<Problem> apply(const std::vector<Assignment>& assignments, record::C
 void print_result(const Context& c, const std::optional<record::ConfigRecord>& before,
                   const record::ConfigRecord& after, bool changed) {
   if (c.options.print == "after") {
-    c.out.write(export_document(after, false, c.options.charset));
+    c.write_document(export_document(after, false, c.options.charset));
   } else if (c.options.print == "both") {
-    c.out.write(before_and_after_document(before, after, changed, c.options.charset));
+    c.write_document(before_and_after_document(before, after, changed, c.options.charset));
   }
 }
 
@@ -1130,6 +1135,29 @@ int run_command(Context& c, const Arguments& command_line) {
                               text::charset_choices() + ")");
   }
   c.options.charset = *request.charset;
+  // The names of arguments and of plain output are the locale's characters: a code page that
+  // cannot be honoured there is never dropped without a word.
+  const bool names_in_locale =
+      command->name == std::string_view("set") ||
+      (command->name == std::string_view("create") && !c.options.from) ||
+      ((command->name == std::string_view("show") || command->name == std::string_view("get")) &&
+       !c.options.json);
+  if (c.options.charset != text::Charset::kRaw && names_in_locale && !text::locale_is_utf8()) {
+    const std::string asked = request.from_option
+                                  ? "--charset=" + request.name
+                                  : std::string(text::kCharsetVariable) + "=" + request.name;
+    if (request.from_option) {
+      return usage_error(c, asked + ": the names cannot be taken or shown in " + request.name +
+                                " here, since " + text::why_not_utf8() + "; " +
+                                text::how_to_get_utf8() +
+                                ", or leave --charset out to keep the names' bytes");
+    }
+    if (!c.options.quiet) {
+      c.tell(std::string(kProgram) + ": warning: " + asked + " is not used here, since " +
+             text::why_not_utf8() + ": the names are taken and shown as their bytes; " +
+             text::how_to_get_utf8() + " to use it");
+    }
+  }
   c.options.shown_charset = text::shown_charset(c.options.charset, text::locale_is_utf8);
   args.erase(args.begin());
   if (args.size() < command->fewest || args.size() > command->most) {
