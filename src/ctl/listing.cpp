@@ -98,13 +98,19 @@ void colour_limits(const Field&, Json& entry) {
   entry["minimum"] = settings::kFirstColour;
   entry["maximum"] = settings::kLastColour;
 }
+// A colour: its name, or its number as a number or a string, as `set` takes it.
 Json colour_schema(const Field& f) {
   Json names = Json::array();
   for (const colour::PaletteEntry& e : colour::colour_palette) {
     names.push_back(e.name);
   }
   names.push_back(colour::kNoColourName);
-  return text_forms(f, {{"type", "string"}, {"enum", std::move(names)}});
+  const Json number{
+      {"type", "integer"}, {"minimum", settings::kFirstColour}, {"maximum", settings::kLastColour}};
+  Json forms = text_forms(f, {{"type", "string"}, {"enum", std::move(names)}});
+  forms["oneOf"].push_back(number);
+  forms["oneOf"].push_back({{"type", "string"}, {"pattern", "^[+]?0*([1-9]|[12][0-9]|3[01])$"}});
+  return forms;
 }
 
 constexpr KindListing kListings[] = {

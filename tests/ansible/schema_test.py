@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The document's JSON Schema against the companion: every export of files of every kind
-validates, so do the documents the collection's module sends, and a document the companion
-refuses for its shape is refused by the schema too.
+validates, so do the documents the collection's module sends and those users write by hand that
+the companion takes, and a document the companion refuses for its shape is refused by the
+schema too.
 
 Usage: schema_test.py VOZODORCTL SOURCE
 """
@@ -135,6 +136,18 @@ def shape_refusals():
     ]
 
 
+def accepted_partials():
+    """Partial documents as users write them by hand, which the companion takes."""
+    head = {'format': 'zuno-config', 'version': 1}
+    return [dict(head, row_colours={'rank': 12, 'fup': '12', 'fdown': '+3', 'end': 31}),
+            dict(head, row_colours={'rank': 'bold-red'}),
+            dict(head, points_per_call={'bits': '40200000'}),
+            dict(head, user_file_path={'text': 'users.dat'}),
+            dict(head, bulletin_path={'hex': '622e747874'}),
+            dict(head, charset='cp437', excluded_names=['Jörg', '', '', '', '']),
+            dict(head, raw={'reserved': '00ff', 'tails': {'excluded_names.1': '41'}})]
+
+
 def module_documents(source):
     """The documents the collection's module sends for settings as playbooks give them."""
     sys.path.insert(0, os.path.join(source, 'contrib'))
@@ -171,6 +184,15 @@ def main():
                 for error in whole.iter_errors(json.loads(out)):
                     failures.append('the export of %s %s: %s' % (name, charset, error.message))
                 checked += 1
+
+        for doc in accepted_partials():
+            status, out, err = c.run('import', '--partial', '--dry-run', base,
+                                     data=json.dumps(doc).encode('utf-8'))
+            if status not in (0, 1):
+                failures.append('the companion refuses %s: %s' % (doc, err))
+            for error in partial.iter_errors(doc):
+                failures.append('%s: %s' % (doc, error.message))
+            checked += 1
 
         for doc, charset in module_documents(source):
             options = ['--charset=' + charset] if charset else []
