@@ -35,6 +35,15 @@ if(TARGET vozodorctl)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/vozodorctl.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES docs/vozodorctl.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
     RENAME vozodorctl)
+  # The document's JSON Schema, which the companion writes from its own table; a cross build
+  # cannot run its companion, and installs nothing of it.
+  if(NOT CMAKE_CROSSCOMPILING)
+    set(VOZODOR_SCHEMA ${CMAKE_CURRENT_BINARY_DIR}/zuno-config.schema.json)
+    add_custom_command(OUTPUT ${VOZODOR_SCHEMA} COMMAND vozodorctl schema > ${VOZODOR_SCHEMA}
+      DEPENDS vozodorctl)
+    add_custom_target(vozodorctl_schema ALL DEPENDS ${VOZODOR_SCHEMA})
+    install(FILES ${VOZODOR_SCHEMA} DESTINATION ${CMAKE_INSTALL_DATADIR}/vozodor)
+  endif()
 endif()
 # A stripped program also loses the compiler's notes (.comment), as Debian's own strip does.
 install(CODE "

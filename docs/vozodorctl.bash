@@ -69,7 +69,7 @@ _vozodorctl() {
       else
         _filedir
       fi ;;
-    keys) ;;
+    keys | schema) ;;
     *)
       _filedir ;;
   esac

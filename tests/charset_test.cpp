@@ -324,9 +324,9 @@ TEST(ExclusionPageWithACodePage, ShowsTheNamesAsTheCodePagesCharacters) {
       {"the option over the variable", {"--charset=raw"}, "cp437", true, false, "A) J\x94rg\n"},
       {"cp850", {"--charset=cp850"}, nullptr, true, false, "A) J\xc3\xb6rg\nB) \x1b[2J\xc3\xbc\n"},
       {"latin1", {"--charset=latin1"}, nullptr, true, true, "A) JM-^Trg\nB) ^[[2JM-^A\n"},
-      {"a locale that is not UTF-8",
-       {"--charset=cp437"},
-       nullptr,
+      {"the variable, where the locale is not UTF-8",
+       {},
+       "cp437",
        false,
        false,
        "A) J\x94rg\nB) \x1b[2J\x81\n"},
@@ -339,18 +339,32 @@ TEST(ExclusionPageWithACodePage, ShowsTheNamesAsTheCodePagesCharacters) {
     const Ran ran = run_with(c.options, with_names(), "\r\r", c.terminal, surroundings);
     EXPECT_EQ(ran.status, 0);
     EXPECT_NE(ran.output.find(c.page), std::string::npos) << ran.output;
-    EXPECT_NE(ran.output.find("H) BBBS user file: /bbs/m\x81ller/users.dat"), std::string::npos);
+    // A path keeps its bytes; a terminal is shown the one that is a C1 control, never sent it.
+    EXPECT_NE(ran.output.find(c.terminal ? "H) BBBS user file: /bbs/mM-^Aller/users.dat"
+                                         : "H) BBBS user file: /bbs/m\x81ller/users.dat"),
+              std::string::npos);
     EXPECT_EQ(ran.file, testing::to_bytes(with_names()));
+    // A code page the locale cannot show is told unused, never dropped without a word.
+    EXPECT_EQ(ran.output.find("Warning: VOZODOR_CHARSET=cp437 is not used here, since the locale "
+                              "is not UTF-8: the names are shown and taken as their bytes.") == 0,
+              !c.utf8_locale);
   }
+  // Named on the command line, such a code page is an error, and nothing is opened.
+  const Ran refused =
+      run_with({"--charset=cp437"}, with_names(), "\r\r", false, {std::nullopt, other_locale});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.output,
+            "Error: Charset cp437 cannot be used here, since the locale is not UTF-8! Please "
+            "choose a UTF-8 locale, or leave --charset out to keep the names' bytes.\n"
+            "USAGE: VOZODOR [--charset=NAME] <cfgfile>\n");
+  EXPECT_EQ(refused.file, testing::to_bytes(with_names()));
   // Typed on a UTF-8 terminal, stored as the board stores it; under another locale, as typed.
   record::ConfigRecord typed = with_names();
   typed.set_text(record::excluded_name(3), "M\x81ller");
   EXPECT_EQ(run_with({"--charset=cp437"}, with_names(), "\rcM\xc3\xbcller\n\r", true, utf8).file,
             testing::to_bytes(typed));
   typed.set_text(record::excluded_name(3), "M\xc3\xbcller");
-  EXPECT_EQ(run_with({"--charset=cp437"}, with_names(), "\rcM\xc3\xbcller\n\r", true,
-                     {std::nullopt, other_locale})
-                .file,
+  EXPECT_EQ(run_with({}, with_names(), "\rcM\xc3\xbcller\n\r", true, {"cp437", other_locale}).file,
             testing::to_bytes(typed));
 }
 
@@ -407,10 +421,11 @@ TEST(ExclusionPageWithACodePage, RawKeepsEveryByteOfEverySession) {
       SCOPED_TRACE(input + (terminal ? " on a terminal" : " piped"));
       const Ran plain = run_with({}, odd, input, terminal, {});
       const Ran raw = run_with({"--charset=raw"}, odd, input, terminal, {"cp437", utf8_locale});
-      const Ran other = run_with({"--charset=cp437"}, odd, input, terminal, {"", other_locale});
+      const Ran other = run_with({}, odd, input, terminal, {"cp437", other_locale});
       EXPECT_EQ(raw.output, plain.output);
       EXPECT_EQ(raw.file, plain.file);
-      EXPECT_EQ(other.output, plain.output);
+      // Only the warning that the code page is not used comes first.
+      EXPECT_EQ(other.output.substr(other.output.find('\n') + 1), plain.output);
       EXPECT_EQ(other.file, plain.file);
       EXPECT_EQ(raw.status, plain.status);
     }
@@ -426,7 +441,7 @@ TEST(CharsetOfTheBinary, TheLocaleDecides) {
   } cases[] = {
       {{kUtf8Locale}, {"--charset=cp437", "zuno.cfg"}, "A) J\xc3\xb6rg\n"},
       {{kUtf8Locale, "VOZODOR_CHARSET=cp437"}, {"zuno.cfg"}, "A) J\xc3\xb6rg\n"},
-      {{"LC_ALL=C"}, {"--charset=cp437", "zuno.cfg"}, "A) J\x94rg\n"},
+      {{"LC_ALL=C", "VOZODOR_CHARSET=cp437"}, {"zuno.cfg"}, "A) J\x94rg\n"},
       {{"LC_ALL=", "LC_CTYPE=", "LANG=C.UTF-8"},
        {"--charset=cp437", "zuno.cfg"},
        "A) J\xc3\xb6rg\n"},
@@ -445,6 +460,18 @@ TEST(CharsetOfTheBinary, TheLocaleDecides) {
   const TempDir dir;
   EXPECT_NE(testing::run_binary({"--help"}, "", dir.path()).output.find("--charset=NAME"),
             std::string::npos);
+  // A locale that is not installed: the option is refused, saying why and what to do.
+  testing::Launch french;
+  french.environment = {"LC_ALL=", "LC_CTYPE=", "LANG=fr_FR.UTF-8"};
+  const auto not_installed =
+      testing::run_binary({"--charset=cp437", "zuno.cfg"}, "", dir.path(), french);
+  EXPECT_EQ(not_installed.exit_status, 1);
+  EXPECT_EQ(not_installed.output.rfind("Error: Charset cp437 cannot be used here, since the "
+                                       "locale fr_FR.UTF-8 is not installed! Please set "
+                                       "LC_ALL=C.UTF-8",
+                                       0),
+            0u)
+      << not_installed.output;
   testing::Launch launch;
   launch.in_child = [] { setenv(text::kCharsetVariable, "nope", 1); };
   const auto refused = testing::run_binary({"zuno.cfg"}, "", dir.path(), launch);

@@ -11,8 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <set>
@@ -29,6 +31,7 @@
 #include "support/in_process.hpp"
 #include "support/memory_streams.hpp"
 #include "support/process.hpp"
+#include "text/charset.hpp"
 
 namespace vozodor {
 namespace {
@@ -85,6 +88,71 @@ TEST(CtlHostile, ClosedStandardStreamsNeverReceiveTheRecordNorHideAFailure) {
   const auto r = ctl({"export", "zuno.cfg"}, dir, "", launch);
   EXPECT_EQ(r.exit_status, 99);
   EXPECT_EQ(r.errors, "vozodorctl: write error: Bad file descriptor\n");
+}
+
+// Once the new record is in the file, or the new file has its name, a step that fails after it
+// ends with 99 and says that the change is made: "changed, but ...", "created, but ...".
+TEST(CtlHostile, AFailureAfterTheChangeSaysThatTheChangeIsMade) {
+  const TempDir dir;
+  write_record(dir, "zuno.cfg", sample(10));
+  // The resulting document to a full disk: the record and the backup are made.
+  testing::Launch full;
+  full.in_child = [] {
+    const int sink = open("/dev/full", O_WRONLY);
+    dup2(sink, 1);
+  };
+  const auto printed =
+      ctl({"set", "--print", "--backup=zuno.bak", "zuno.cfg", "users_listed=21"}, dir, "", full);
+  EXPECT_EQ(printed.exit_status, 99);
+  EXPECT_EQ(printed.errors,
+            "vozodorctl: zuno.cfg: changed, but standard output failed: No space left on device\n");
+  EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), testing::to_bytes(sample(21)));
+  EXPECT_EQ(testing::read_file(dir.file("zuno.bak")), testing::to_bytes(sample(10)));
+  // Nothing was changed by a dry run: the failed output is a plain write error.
+  const auto dry = ctl({"set", "-n", "--print", "zuno.cfg", "users_listed=22"}, dir, "", full);
+  EXPECT_EQ(dry.exit_status, 99);
+  EXPECT_EQ(dry.errors, "vozodorctl: write error: No space left on device\n");
+  const auto made = ctl(with({"create", "--print", "new.cfg"}, kWalk), dir, "", full);
+  EXPECT_EQ(made.exit_status, 99);
+  EXPECT_NE(made.errors.find("new.cfg: created, but standard output failed"), std::string::npos)
+      << made.errors;
+  EXPECT_EQ(testing::read_file(dir.file("new.cfg")).value_or(Bytes{}).size(), record::kRecordSize);
+  if (testing::programs_are_windows()) {
+    std::printf("descriptor limits and a folder that cannot be read: the POSIX build's\n");
+    return;
+  }
+  // Four descriptors are enough to create a file: the new one is closed before its folder is
+  // opened to bring its name to the disk.
+  testing::Launch few;
+  few.in_child = [] {
+    for (int fd = 3; fd < 1024; ++fd) {
+      close(fd);  // the streams' own descriptors, as a shell leaves none behind
+    }
+    const rlimit four{4, 4};
+    setrlimit(RLIMIT_NOFILE, &four);
+  };
+  const auto limited = ctl(with({"create", "-q", "four.cfg"}, kWalk), dir, "", few);
+  EXPECT_EQ(limited.exit_status, 0) << limited.errors;
+  EXPECT_EQ(testing::read_file(dir.file("four.cfg")).value_or(Bytes{}).size(), record::kRecordSize);
+  // A folder its user may write but not read: the name cannot be brought to the disk, and the
+  // file is there, whole, as the message says.
+  if (!testing::can_drop_privileges()) {
+    std::printf("a folder that cannot be read: left out where the tests cannot be another user\n");
+    return;
+  }
+  chmod(dir.path().c_str(), 0755);
+  mkdir(dir.file("blind").c_str(), 0733);
+  chmod(dir.file("blind").c_str(), 0733);
+  testing::Launch other;
+  other.in_child = testing::drop_privileges;
+  const auto blind = ctl(with({"create", "-q", "blind/new.cfg"}, kWalk), dir, "", other);
+  EXPECT_EQ(blind.exit_status, 99);
+  EXPECT_EQ(blind.errors,
+            "vozodorctl: blind/new.cfg: created, but its name cannot be brought to the disk: "
+            "Permission denied\n");
+  EXPECT_EQ(testing::read_file(dir.file("blind/new.cfg")).value_or(Bytes{}).size(),
+            record::kRecordSize);
+  EXPECT_EQ(ctl(with({"create", "-q", "blind/new.cfg"}, kWalk), dir, "", other).exit_status, 4);
 }
 
 TEST(CtlHostile, FailedOutputIsReportedWithItsReason) {
@@ -219,10 +287,238 @@ TEST(CtlHostile, KillsDuringACreateLeaveTheFileWholeOrAbsentAndNothingBeside) {
     }
     ASSERT_TRUE(names.empty() || names == std::set<std::string>{"new.cfg"}) << *names.begin();
     if (!names.empty()) {
-      ASSERT_EQ(testing::read_file(dir.file("new.cfg"))->size(), record::kRecordSize);
+      ASSERT_EQ(testing::read_file(dir.file("new.cfg")).value_or(Bytes{}).size(),
+                record::kRecordSize);
       std::filesystem::remove(dir.file("new.cfg"));
     }
   }
+}
+
+// The names in a folder.
+std::set<std::string> names_in(const TempDir& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+// A backup is a copy: the old bytes with the file's mode, times and (where the caller may give
+// them) owner and group, made whole or not at all, in memory that does not grow with the file.
+TEST(CtlHostile, BackupsAreCopiesMadeWholeInBoundedMemory) {
+  if (testing::programs_are_windows()) {
+    GTEST_SKIP() << "modes, owners, umasks and address limits are the POSIX build's";
+  }
+  for (const auto& [mode, mask] :
+       std::vector<std::pair<mode_t, mode_t>>{{0664, 022}, {0640, 077}, {0600, 0}, {0444, 022}}) {
+    SCOPED_TRACE(std::to_string(mode) + " under " + std::to_string(mask));
+    const TempDir dir;
+    write_record(dir, "zuno.cfg", sample(10));
+    chmod(dir.file("zuno.cfg").c_str(), mode);
+    const timespec old_times[2] = {{1500000000, 123456789}, {1600000000, 987654321}};
+    utimensat(AT_FDCWD, dir.file("zuno.cfg").c_str(), old_times, 0);
+    testing::Launch launch;
+    launch.in_child = [mask = mask] { umask(mask); };
+    const auto r =
+        ctl({"set", "--backup=zuno.bak", "zuno.cfg", "users_listed=11"}, dir, "", launch);
+    ASSERT_EQ(r.exit_status, 0) << r.errors;
+    struct stat copy {};
+    ASSERT_EQ(stat(dir.file("zuno.bak").c_str(), &copy), 0);
+    EXPECT_EQ(copy.st_mode & 07777, mode);
+    EXPECT_EQ(copy.st_mtim.tv_sec, old_times[1].tv_sec);
+    EXPECT_EQ(copy.st_mtim.tv_nsec, old_times[1].tv_nsec);
+    EXPECT_EQ(testing::read_file(dir.file("zuno.bak")), testing::to_bytes(sample(10)));
+  }
+  // Root backing up a board user's file leaves a backup that user owns.
+  if (geteuid() == 0) {
+    const TempDir dir;
+    write_record(dir, "zuno.cfg", sample(10));
+    chmod(dir.file("zuno.cfg").c_str(), 0600);
+    ASSERT_EQ(chown(dir.file("zuno.cfg").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(ctl({"set", "--backup=zuno.bak", "zuno.cfg", "users_listed=11"}, dir).exit_status, 0);
+    struct stat copy {};
+    ASSERT_EQ(stat(dir.file("zuno.bak").c_str(), &copy), 0);
+    EXPECT_EQ(copy.st_uid, 65534u);
+    EXPECT_EQ(copy.st_gid, 65534u);
+    EXPECT_EQ(copy.st_mode & 07777, 0600u);
+  }
+  // A 1 GiB file (sparse, so that the test writes little) under a 256 MiB address limit.
+  {
+    const TempDir dir;
+    write_record(dir, "zuno.cfg", sample(10));
+    ASSERT_EQ(truncate(dir.file("zuno.cfg").c_str(), off_t{1} << 30), 0);
+    const int fd = open(dir.file("zuno.cfg").c_str(), O_WRONLY);
+    ASSERT_EQ(pwrite(fd, "end", 3, (off_t{1} << 30) - 3), 3);
+    close(fd);
+    testing::Launch limited;
+    limited.in_child = [] {
+      const rlimit quarter{256u << 20, 256u << 20};
+      setrlimit(RLIMIT_AS, &quarter);
+    };
+    const auto r =
+        ctl({"set", "--backup=zuno.bak", "zuno.cfg", "users_listed=11"}, dir, "", limited);
+    ASSERT_EQ(r.exit_status, 0) << r.errors;
+    struct stat copy {};
+    ASSERT_EQ(stat(dir.file("zuno.bak").c_str(), &copy), 0);
+    EXPECT_EQ(copy.st_size, off_t{1} << 30);
+    const int backup = open(dir.file("zuno.bak").c_str(), O_RDONLY);
+    Bytes head(record::kRecordSize);
+    char end[3] = {};
+    EXPECT_EQ(pread(backup, head.data(), head.size(), 0), static_cast<ssize_t>(head.size()));
+    EXPECT_EQ(pread(backup, end, 3, (off_t{1} << 30) - 3), 3);
+    close(backup);
+    EXPECT_EQ(head, testing::to_bytes(sample(10)));
+    EXPECT_EQ(std::string(end, 3), "end");
+  }
+  // Killed while it copies: the backup is whole or absent, nothing else is left, and a later run
+  // is never kept from making it.
+  const TempDir dir;
+  Bytes big = testing::to_bytes(sample(10));
+  big.resize(16u << 20, 'x');
+  testing::write_file(dir.file("zuno.cfg"), big);
+  std::mt19937 random(20261220);
+  std::uniform_int_distribution<int> delay_us(0, 30000);
+  for (int i = 0; i < 24; ++i) {
+    testing::Launch launch;
+    launch.program = VOZODORCTL_BINARY;
+    const pid_t pid = testing::start_program(
+        {"set", "--backup=zuno.bak", "zuno.cfg", "users_listed=" + std::to_string(20 + i)},
+        dir.path(), launch, {});
+    usleep(static_cast<useconds_t>(delay_us(random)));
+    kill(pid, i % 2 == 0 ? SIGTERM : SIGKILL);
+    testing::wait_for(pid);
+    const std::set<std::string> names = names_in(dir);
+    ASSERT_TRUE(names == std::set<std::string>{"zuno.cfg"} ||
+                names == (std::set<std::string>{"zuno.cfg", "zuno.bak"}))
+        << *names.rbegin();
+    if (names.count("zuno.bak") != 0) {
+      EXPECT_EQ(testing::read_file(dir.file("zuno.bak")).value_or(Bytes{}).size(), big.size());
+      std::filesystem::remove(dir.file("zuno.bak"));
+    }
+  }
+  const auto after = ctl({"set", "--backup=zuno.bak", "zuno.cfg", "users_listed=50"}, dir);
+  EXPECT_EQ(after.exit_status, 0) << after.errors;
+}
+
+// Where the file system has no O_TMPFILE, no hard links, no rename that never replaces or no
+// modes, a create is still made whole, with the mode an open gives it, and what a killed one
+// leaves is recognisable and removed by a later create once nobody holds it. The calls are
+// refused by a library preloaded into a dynamically linked companion.
+TEST(CtlHostile, CreatesWhereTheFileSystemLacksCalls) {
+#ifndef VOZODORCTL_DYNAMIC
+  GTEST_SKIP() << "the sanitized build has no dynamically linked companion to preload into";
+#else
+  if (testing::programs_are_windows()) {
+    GTEST_SKIP() << "O_TMPFILE, hard links and modes are the POSIX build's";
+  }
+  for (const std::string refused :
+       {"tmpfile", "tmpfile,link", "tmpfile,link,fchmod", "tmpfile,link,fchmod,rename"}) {
+    SCOPED_TRACE(refused);
+    const TempDir dir;
+    write_record(dir, "zuno.cfg", sample(10));
+    chmod(dir.file("zuno.cfg").c_str(), 0640);
+    testing::Launch launch;
+    launch.program = VOZODORCTL_DYNAMIC;
+    launch.in_child = [] { umask(022); };
+    launch.environment = {"LD_PRELOAD=" VOZODOR_REFUSE_CALLS, "VOZODOR_REFUSE=" + refused};
+    const auto made =
+        testing::run_binary(with({"create", "-q", "new.cfg"}, kWalk), "", dir.path(), launch);
+    EXPECT_EQ(made.exit_status, 0) << made.errors;
+    struct stat st {};
+    ASSERT_EQ(stat(dir.file("new.cfg").c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, static_cast<off_t>(record::kRecordSize));
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    EXPECT_EQ(testing::run_binary(with({"create", "-q", "new.cfg"}, kWalk), "", dir.path(), launch)
+                  .exit_status,
+              4);
+    const auto backup = testing::run_binary(
+        {"set", "--backup=zuno.bak", "zuno.cfg", "users_listed=11"}, "", dir.path(), launch);
+    EXPECT_EQ(backup.exit_status, 0) << backup.errors;
+    EXPECT_EQ(testing::read_file(dir.file("zuno.bak")), testing::to_bytes(sample(10)));
+    ASSERT_EQ(stat(dir.file("zuno.bak").c_str(), &st), 0);
+    // Without fchmod the copy keeps the mode its maker gave it, the owner's alone.
+    EXPECT_EQ(st.st_mode & 07777, refused.find("fchmod") == std::string::npos ? 0640u : 0600u);
+    EXPECT_EQ(names_in(dir), (std::set<std::string>{"zuno.cfg", "zuno.bak", "new.cfg"}));
+  }
+  // Killed during a create without O_TMPFILE: the file is whole or absent; a named temporary
+  // that a SIGKILL leaves is ".vozodorctl-" and six characters, and a later create removes it
+  // once it is old enough that its maker cannot still be starting on it, and nobody holds it.
+  const TempDir dir;
+  testing::Launch launch;
+  launch.program = VOZODORCTL_DYNAMIC;
+  launch.environment = {"LD_PRELOAD=" VOZODOR_REFUSE_CALLS, "VOZODOR_REFUSE=tmpfile"};
+  std::mt19937 random(20261221);
+  std::uniform_int_distribution<int> delay_us(0, 6000);
+  int strays = 0;
+  for (int i = 0; i < 150; ++i) {
+    const pid_t pid =
+        testing::start_program(with({"create", "-q", "new.cfg"}, kWalk), dir.path(), launch, {});
+    usleep(static_cast<useconds_t>(delay_us(random)));
+    kill(pid, i % 3 == 0 ? SIGTERM : SIGKILL);
+    testing::wait_for(pid);
+    for (const std::string& name : names_in(dir)) {
+      if (name == "new.cfg") {
+        ASSERT_EQ(testing::read_file(dir.file(name)).value_or(Bytes{}).size(), record::kRecordSize);
+        std::filesystem::remove(dir.file(name));
+      } else {
+        ASSERT_EQ(name.size(), 18u) << name;
+        ASSERT_EQ(name.rfind(".vozodorctl-", 0), 0u) << name;
+        // Aged, as if left long ago.
+        const timespec long_ago[2] = {{1000000000, 0}, {1000000000, 0}};
+        utimensat(AT_FDCWD, dir.file(name).c_str(), long_ago, 0);
+        ++strays;
+      }
+    }
+  }
+  std::printf("%d of 150 kills left a named temporary\n", strays);
+  // One held by a maker that lives stays, however old it looks.
+  const int held = open(dir.file(".vozodorctl-heldXX").c_str(), O_WRONLY | O_CREAT, 0600);
+  flock(held, LOCK_EX);
+  const timespec long_ago[2] = {{1000000000, 0}, {1000000000, 0}};
+  futimens(held, long_ago);
+  const auto made =
+      testing::run_binary(with({"create", "-q", "new.cfg"}, kWalk), "", dir.path(), launch);
+  EXPECT_EQ(made.exit_status, 0) << made.errors;
+  EXPECT_EQ(names_in(dir), (std::set<std::string>{".vozodorctl-heldXX", "new.cfg"}));
+  close(held);
+#endif
+}
+
+// On a FAT image mounted through FUSE, which has no O_TMPFILE, no hard links, no modes and no
+// rename that never replaces, create and backups work as on any other file system.
+TEST(CtlHostile, CreatesAndBackupsOnAFatImage) {
+  if (testing::programs_are_windows() ||
+      std::system("command -v mkfs.fat fusefat fusermount >/dev/null 2>&1") != 0 ||
+      access("/dev/fuse", R_OK | W_OK) != 0) {
+    GTEST_SKIP() << "needs mkfs.fat (dosfstools), fusefat and /dev/fuse";
+  }
+  const TempDir dir;
+  const std::string image = dir.file("fat.img");
+  const std::string mount = dir.file("board");
+  std::filesystem::create_directory(mount);
+  const std::string make = "truncate -s 8M " + image + " && mkfs.fat " + image +
+                           " >/dev/null && fusefat -o rw+ " + image + " " + mount +
+                           " >/dev/null 2>&1";
+  if (std::system(make.c_str()) != 0) {
+    GTEST_SKIP() << "the FAT image could not be mounted through FUSE here";
+  }
+  const auto on_board = [&](const std::vector<std::string>& args) {
+    return testing::run_companion(args, mount);
+  };
+  const auto made = on_board(with({"create", "-q", "zuno.cfg"}, kWalk));
+  EXPECT_EQ(made.exit_status, 0) << made.errors;
+  EXPECT_EQ(testing::read_file(mount + "/zuno.cfg").value_or(Bytes{}).size(), record::kRecordSize);
+  EXPECT_EQ(on_board(with({"create", "-q", "zuno.cfg"}, kWalk)).exit_status, 4);
+  const Bytes before = testing::read_file(mount + "/zuno.cfg").value_or(Bytes{});
+  const auto copied = on_board({"set", "--backup=zuno.bak", "zuno.cfg", "users_listed=12"});
+  EXPECT_EQ(copied.exit_status, 0) << copied.errors;
+  EXPECT_EQ(testing::read_file(mount + "/zuno.bak"), before);
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(mount)) {
+    names.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, (std::set<std::string>{"zuno.cfg", "zuno.bak"}));
+  EXPECT_EQ(std::system(("fusermount -u " + mount).c_str()), 0);
 }
 
 TEST(CtlHostile, HostileDocumentsAreRefusedBeforeAnythingRecurses) {
@@ -311,6 +607,81 @@ TEST(CtlHostile, OutsideBytesAreShownToATerminalOnEachStreamAndPassedToScripts) 
     } else {
       EXPECT_NE(p.streams.output.find(odd + ": users_listed"), std::string::npos);
       EXPECT_NE(p.streams.errors.find("nothing" + escapes), std::string::npos);
+    }
+  }
+}
+
+// DEL and the C1 controls, as a UTF-8 character (U+009B, the one-character CSI that terminals
+// obey) and as a lone byte, reach a terminal in caret notation from every command and message
+// under every charset; scripts get the bytes.
+TEST(CtlHostile, DelAndC1ControlsAreShownToATerminalUnderEveryCharset) {
+  const std::string csi =
+      "\xc2\x9b"
+      "6n";  // U+009B in UTF-8
+  const std::string lone =
+      "\x9b"
+      "6n\x85";  // bytes that are no UTF-8
+  const std::string del =
+      "a\x7f"
+      "b";
+  const TempDir dir;
+  record::ConfigRecord r = sample(10);
+  r.set_text(record::excluded_name(1), csi);
+  r.set_text(record::excluded_name(2), lone);
+  r.set_text(record::excluded_name(3), del);
+  r.set_text(record::kBulletinPath, csi + del);
+  write_record(dir, "zuno.cfg", r);
+  write_record(dir, "other.cfg", sample(10));
+  const std::string file = dir.file("zuno.cfg");
+  // Each line of what a terminal got holds no control but its colours; visible() would leave it.
+  const auto shows_no_control = [](const std::string& stream) {
+    std::size_t at = 0;
+    while (at < stream.size()) {
+      const std::size_t end = std::min(stream.find('\n', at), stream.size());
+      const std::string line = stream.substr(at, end - at);
+      if (text::visible(line) != line) {
+        return ::testing::AssertionFailure() << "a control in: " << text::visible(line);
+      }
+      at = end + 1;
+    }
+    return ::testing::AssertionSuccess();
+  };
+  for (const std::string charset : {"raw", "cp437", "cp850", "latin1"}) {
+    for (const bool terminal : {true, false}) {
+      SCOPED_TRACE(charset + (terminal ? " on a terminal" : " to a pipe"));
+      const std::vector<std::vector<std::string>> commands = {
+          {"show", "--color=never", file},
+          {"show", "--json", file},
+          {"get", file, "excluded_names.1", "excluded_names.2", "excluded_names.3",
+           "bulletin_path"},
+          {"get", "--json", file, "excluded_names.1", "bulletin_path"},
+          {"export", file},
+          {"diff", file, dir.file("other.cfg")},
+          {"check", file},
+          {"set", "-n", "-v", "--print", file, "bulletin_path=" + csi + del},
+          {"get", dir.file("missing" + csi + ".cfg"), "users_listed"},
+          {"set", file, "excluded_names.4=" + csi + "\x7f"},
+      };
+      InProcess p;
+      p.streams.output_terminal = terminal;
+      p.streams.errors_terminal = terminal;
+      for (const auto& command : commands) {
+        std::vector<std::string> args = command;
+        args.push_back("--charset=" + charset);
+        p.run(args);
+      }
+      if (terminal) {
+        EXPECT_TRUE(shows_no_control(p.streams.output));
+        EXPECT_TRUE(shows_no_control(p.streams.errors));
+        EXPECT_NE(p.streams.output.find("M-^[6n"), std::string::npos) << p.streams.output;
+        EXPECT_NE(p.streams.output.find("a^?b"), std::string::npos) << p.streams.output;
+        EXPECT_NE(p.streams.output.find("\\u009b6n"), std::string::npos) << p.streams.output;
+        EXPECT_NE(p.streams.errors.find("missingM-^[6n.cfg"), std::string::npos)
+            << p.streams.errors;
+      } else {
+        EXPECT_NE(p.streams.output.find(csi + del), std::string::npos);
+        EXPECT_NE(p.streams.errors.find("missing" + csi + ".cfg"), std::string::npos);
+      }
     }
   }
 }
@@ -525,7 +896,7 @@ class FailingFiles final : public testing::ForwardingFileSystem {
     kOpenForReading,
     kBeginRead,
     kReadSome,
-    kOpenForUpdate,
+    kOpenForChange,
     kStillNames,
     kSeek,
     kBeginWrite,
@@ -533,6 +904,7 @@ class FailingFiles final : public testing::ForwardingFileSystem {
     kSync,
     kClose,
     kCreateComplete,
+    kSyncName,
     kCopyToNew,
   };
   explicit FailingFiles(Call failing) : failing_(failing) {}
@@ -545,8 +917,8 @@ class FailingFiles final : public testing::ForwardingFileSystem {
   std::optional<std::size_t> read_some(int fd, std::span<std::uint8_t> b) override {
     return when(Call::kReadSome, [&] { return real_.read_some(fd, b); });
   }
-  std::optional<int> open_for_update(const std::string& p) override {
-    return when(Call::kOpenForUpdate, [&] { return real_.open_for_update(p); });
+  std::optional<int> open_for_change(const std::string& p, bool writing) override {
+    return when(Call::kOpenForChange, [&] { return real_.open_for_change(p, writing); });
   }
   bool still_names(int fd, const std::string& p) override {
     return when(Call::kStillNames, [&] { return real_.still_names(fd, p); });
@@ -569,6 +941,9 @@ class FailingFiles final : public testing::ForwardingFileSystem {
   }
   bool create_complete(const std::string& p, std::span<const std::uint8_t> b) override {
     return when(Call::kCreateComplete, [&] { return real_.create_complete(p, b); });
+  }
+  bool sync_name(const std::string& p) override {
+    return when(Call::kSyncName, [&] { return real_.sync_name(p); });
   }
   bool copy_to_new(int fd, const std::string& p, bool& created) override {
     created = false;
@@ -598,7 +973,7 @@ TEST(CtlHostile, EveryFailedFileCallIsToldAndLeavesTheFileWhole) {
       {Call::kReadSome, {"show", "FILE"}},
       {Call::kOpenForReading, {"import", "FILE", "DOC"}},
       {Call::kReadSome, {"create", "--from=DOC", "NEW"}},
-      {Call::kOpenForUpdate, {"set", "FILE", "users_listed=7"}},
+      {Call::kOpenForChange, {"set", "FILE", "users_listed=7"}},
       {Call::kReadSome, {"set", "FILE", "users_listed=7"}},
       {Call::kStillNames, {"set", "FILE", "users_listed=7"}},
       {Call::kSeek, {"set", "FILE", "users_listed=7"}},
@@ -636,6 +1011,47 @@ TEST(CtlHostile, EveryFailedFileCallIsToldAndLeavesTheFileWhole) {
     EXPECT_TRUE(now == testing::to_bytes(sample(10)) || now == testing::to_bytes(sample(7)));
     const std::optional<Bytes> made = testing::read_file(dir.file("new.cfg"));
     EXPECT_TRUE(!made || made->size() == record::kRecordSize);
+  }
+  // A step that fails once the new record is in the file, or the new file has its name, says
+  // so, and the file is as changed.
+  const struct {
+    Call call;
+    std::vector<std::string> args;
+    std::string says;
+  } after_the_change[] = {
+      {Call::kSync,
+       {"set", "FILE", "users_listed=7"},
+       "changed, but cannot be brought to the disk"},
+      {Call::kClose, {"set", "FILE", "users_listed=7"}, "changed, but cannot be closed"},
+      {Call::kSyncName, {"create", "--from=DOC", "NEW"}, "created, but its name cannot be"},
+      {Call::kSyncName, {"set", "--create", "NEW", "users_listed=7"}, "created, but its name"},
+  };
+  for (const auto& c : after_the_change) {
+    SCOPED_TRACE(c.says);
+    const TempDir dir;
+    write_record(dir, "zuno.cfg", sample(10));
+    testing::write_file(dir.file("doc.json"), Bytes(document.begin(), document.end()));
+    std::vector<std::string> args = c.args;
+    for (std::string& a : args) {
+      for (const auto& [name, path] : {std::pair<std::string, std::string>{"FILE", "zuno.cfg"},
+                                       {"DOC", "doc.json"},
+                                       {"NEW", "new.cfg"}}) {
+        if (const std::size_t at = a.find(name); at != std::string::npos) {
+          a.replace(at, name.size(), dir.file(path));
+        }
+      }
+    }
+    FailingFiles files(c.call);
+    InProcess p;
+    EXPECT_EQ(p.run(args, &files), 99);
+    EXPECT_NE(p.streams.errors.find(c.says + ""), std::string::npos) << p.streams.errors;
+    const std::string changed = c.args.front() == "create" || c.args[1] == "--create"
+                                    ? dir.file("new.cfg")
+                                    : dir.file("zuno.cfg");
+    const std::optional<Bytes> now = testing::read_file(changed);
+    ASSERT_TRUE(now.has_value());
+    EXPECT_EQ(now->size(), record::kRecordSize);
+    EXPECT_NE(*now, testing::to_bytes(sample(10)));
   }
   // A failed output write in process: the same report as on a full disk.
   InProcess p;

@@ -9,13 +9,16 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
+#include <set>
 #include <thread>
 
+#include "colour/palette.hpp"
 #include "ctl/document.hpp"
 #include "ctl/fields.hpp"
 #include "record/config_record.hpp"
@@ -141,7 +144,13 @@ TEST(Ctl, EveryStatusFromItsCause) {
       {"set a colour that is none", {"set", "zuno.cfg", "row_colours.end=purple"}, "", 2, "colour"},
       {"set a missing file", {"set", "nothing.cfg", "users_listed=3"}, "", 4, "no such file"},
       {"set without =", {"set", "zuno.cfg", "users_listed"}, "", 2, "is not KEY=VALUE"},
-      {"set a locked file", {"set", "locked.cfg", "users_listed=3"}, "", 5, "locked by another"},
+      {"set a locked file",
+       {"set", "locked.cfg", "users_listed=3"},
+       "",
+       5,
+       "is locked by another program"},
+      {"set a locked file as it is", {"set", "locked.cfg", "users_listed=10"}, "", 0, ""},
+      {"set a locked file, a dry run", {"set", "-n", "locked.cfg", "users_listed=3"}, "", 0, ""},
       {"an unknown option", {"get", "--frob", "zuno.cfg", "users_listed"}, "", 2, "--frob"},
       {"an option of another command", {"show", "--compact", "zuno.cfg"}, "", 2, "no --compact"},
       {"no command", {}, "", 2, "no command"},
@@ -445,7 +454,8 @@ TEST(Ctl, TheCompletionAsksTheProgramForKeysAndColours) {
       {{"vozodorctl", "set", "--a"}, "--allow-out-of-range\n"},
       {{"vozodorctl", "set", "--j"}, "\n"},  // nothing
       {{"vozodorctl", "get", "--j"}, "--json\n"},
-      {{"vozodorctl", "import", "--pr"}, "--print\n"},
+      {{"vozodorctl", "import", "--pr"}, "--print\n--print=\n"},
+      {{"vozodorctl", "set", "--print", "=", "b"}, "both\n"},
       {{"vozodorctl", "set", "--back"}, "--backup=\n"},
       // The charsets of the charset table, never words of a human text.
       {{"vozodorctl", "show", "--charset", "="}, "raw\ncp437\ncp850\nlatin1\n"},
@@ -717,7 +727,9 @@ TEST(Ctl, BackupHoldsTheOldBytesAndIsMadeOnlyWhenAByteChanges) {
   const auto cut = testing::run_binary({"set", "--backup=zuno.cfg~", "zuno.cfg", "users_listed=12"},
                                        "", dir.path(), small);
   EXPECT_EQ(cut.exit_status, 99);
-  EXPECT_NE(cut.errors.find("zuno.cfg~: cannot be written"), std::string::npos) << cut.errors;
+  // Made whole or not at all: a copy that the limit would cut is not begun.
+  EXPECT_NE(cut.errors.find("zuno.cfg~: cannot be created: File too large"), std::string::npos)
+      << cut.errors;
   EXPECT_FALSE(testing::file_exists(dir.file("zuno.cfg~")));
   EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), old);
 }
@@ -771,6 +783,31 @@ TEST(Ctl, TheEditorsLockIsHonouredAndWaitedFor) {
   ASSERT_TRUE(editor.wait_for("to display next page.\r\n"));
   const auto refused = ctl({"set", "zuno.cfg", "users_listed=33"}, dir);
   EXPECT_EQ(refused.exit_status, 5);
+  EXPECT_NE(refused.errors.find("is locked by an editor that has it open"), std::string::npos)
+      << refused.errors;
+  // What would change no byte needs no lock, and a dry run judges the file as it is now; neither
+  // waits, whatever --wait says.
+  const auto started = std::chrono::steady_clock::now();
+  for (const auto& [args, status] : std::vector<std::pair<std::vector<std::string>, int>>{
+           {{"set", "--wait=30", "zuno.cfg", "users_listed=10"}, 0},
+           {{"set", "--wait=30", "--exit-code", "zuno.cfg", "users_listed=10"}, 0},
+           {{"set", "--wait=30", "-n", "zuno.cfg", "users_listed=33"}, 0},
+           {{"set", "--wait=30", "-n", "--exit-code", "zuno.cfg", "users_listed=33"}, 1},
+           {{"set", "--wait=30", "-n", "zuno.cfg", "users_listed=0"}, 3},
+       }) {
+    const auto judged = ctl(args, dir);
+    EXPECT_EQ(judged.exit_status, status) << args[2] << " " << args[3] << judged.errors;
+    EXPECT_EQ(
+        judged.errors.find("locked by an editor, which may still change it") != std::string::npos,
+        status != 3)
+        << judged.errors;
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  const auto printed =
+      ctl({"import", "-n", "--print=both", "zuno.cfg"}, dir,
+          document_of(walked()).replace(document_of(walked()).find("10"), 2, "33"));
+  EXPECT_EQ(printed.exit_status, 0) << printed.errors;
+  EXPECT_EQ(printed.output.rfind("{\"changed\":true,\"before\":{", 0), 0u) << printed.output;
   // Reading needs no lock, and says that the editor may still change the file.
   const auto read = ctl({"get", "zuno.cfg", "users_listed"}, dir);
   EXPECT_EQ(read.exit_status, 0);
@@ -793,6 +830,46 @@ TEST(Ctl, TheEditorsLockIsHonouredAndWaitedFor) {
   const auto after = testing::run_binary({"zuno.cfg"}, "0", dir.path());
   EXPECT_EQ(after.exit_status, 3);
   EXPECT_NE(after.output.find("A) Users listed: 33\n"), std::string::npos);
+}
+
+// Writers of ours wait for each other: many at once on one file all end well, none of them
+// loses another's change, and the file holds one of the values written.
+TEST(Ctl, ManyWritersAtOnceAllEndWellAndNoneLosesAnothersChange) {
+  const TempDir dir;
+  write_record(dir, "zuno.cfg", walked());
+  constexpr int kWriters = 16;
+  std::vector<testing::ProcessResult> results(kWriters);
+  std::vector<std::thread> writers;
+  for (int i = 0; i < kWriters; ++i) {
+    writers.emplace_back([&, i] {
+      results[static_cast<std::size_t>(i)] =
+          ctl({"set", "--print=both", "zuno.cfg", "users_listed=" + std::to_string(20 + i)}, dir);
+    });
+  }
+  for (std::thread& t : writers) {
+    t.join();
+  }
+  // Each writer's "before" is the value that one other writer left, or the first one: a chain
+  // through all of them, so no change was made on a record that another was about to replace.
+  std::multiset<std::string> befores;
+  std::set<std::string> afters;
+  const auto value_in = [](const std::string& text, std::size_t from) {
+    const std::size_t at = text.find("\"users_listed\":", from) + 15;
+    return text.substr(at, text.find(',', at) - at);
+  };
+  for (const testing::ProcessResult& r : results) {
+    ASSERT_EQ(r.exit_status, 0) << r.errors;
+    befores.insert(value_in(r.output, r.output.find("\"before\"")));
+    afters.insert(value_in(r.output, r.output.find("\"after\"")));
+  }
+  const std::string last = ctl({"get", "zuno.cfg", "users_listed"}, dir).output;
+  ASSERT_FALSE(last.empty());
+  EXPECT_EQ(afters.count(last.substr(0, last.size() - 1)), 1u) << last;
+  std::set<std::string> expected = afters;
+  expected.erase(last.substr(0, last.size() - 1));
+  expected.insert("10");
+  EXPECT_EQ(std::set<std::string>(befores.begin(), befores.end()), expected);
+  EXPECT_EQ(befores.size(), expected.size());
 }
 
 // The README's two lines for a repository of configuration files, run as a reader would run
@@ -937,6 +1014,82 @@ TEST(Ctl, RoundTripsAreByteExactOnGeneratedRecords) {
   }
 }
 
+// An exported document as users edit it: a text made longer or shorter with the raw part as
+// exported is stored as the editor stores it, a colour may be its number, and what get prints,
+// given back to set, stores the bytes it was printed from.
+TEST(Ctl, DocumentsAndValuesAsUsersEditThem) {
+  const TempDir dir;
+  // user_file_path has "sers.dat" behind its terminator: raw.tails holds 736572732e646174.
+  write_record(dir, "zuno.cfg", walked());
+  const std::string exported = ctl({"export", "zuno.cfg"}, dir).output;
+  const auto edited = [&](const std::string& from, const std::string& to) {
+    std::string d = exported;
+    const std::size_t at = d.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return d.replace(at, from.size(), to);
+  };
+  const struct {
+    std::string name;
+    std::string from;
+    std::string to;
+    std::function<void(record::ConfigRecord&)> as_stored;  // nothing: refused
+    int status;
+    std::string says;
+  } cases[] = {
+      {"a longer text", "\"user_file_path\": \"users.dat\"",
+       "\"user_file_path\": \"/bbs/data/users.dat\"",
+       [](record::ConfigRecord& r) { r.set_text(record::kUserFilePath, "/bbs/data/users.dat"); }, 0,
+       ""},
+      {"a shorter text", "\"user_file_path\": \"users.dat\"", "\"user_file_path\": \"u.dat\"",
+       [](record::ConfigRecord& r) { r.set_text(record::kUserFilePath, "u.dat"); }, 0, ""},
+      {"a colour by number", "\"rank\": \"bold-blue\"", "\"rank\": 12",
+       [](record::ConfigRecord& r) {
+         r.set_text(record::row_colour(8), colour::palette_lookup(12));
+       },
+       0, ""},
+      {"a colour by number in a string", "\"rank\": \"bold-blue\"", "\"rank\": \"31\"",
+       [](record::ConfigRecord& r) { r.set_text(record::row_colour(8), ""); }, 0, ""},
+      {"a colour number outside", "\"rank\": \"bold-blue\"", "\"rank\": 32", nullptr, 3,
+       "row_colours.rank: 32 is outside 1..31"},
+      {"a colour number in a string outside", "\"rank\": \"bold-blue\"", "\"rank\": \"0\"", nullptr,
+       3, "row_colours.rank: \"0\" is outside 1..31"},
+      {"a colour that is none", "\"rank\": \"bold-blue\"", "\"rank\": \"purple\"", nullptr, 2,
+       "\"purple\" is not a colour number or name"},
+      // A tail that is not the file's is written as given, and says what it conflicts with.
+      {"a changed tail that does not fit", "\"user_file_path\": \"736572732e646174\"",
+       "\"user_file_path\": \"" + std::string(2 * 195, '7') + "\"", nullptr, 2,
+       "raw.tails.user_file_path: its 195 bytes do not fit behind the 9-byte text in the 200-byte "
+       "field; it is not the file's tail"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_record(dir, "zuno.cfg", walked());
+    const std::string document = edited(c.from, c.to);
+    const auto r = ctl({"import", "zuno.cfg"}, dir, document);
+    EXPECT_EQ(r.exit_status, c.status) << r.errors;
+    EXPECT_NE(r.errors.find(c.says), std::string::npos) << r.errors;
+    record::ConfigRecord expected = walked();
+    if (c.as_stored) {
+      c.as_stored(expected);
+    }
+    EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), testing::to_bytes(expected));
+  }
+  // get's negative zero, given back to set, is the negative zero: diff finds nothing.
+  record::ConfigRecord zeros = walked();
+  zeros.set_real(record::kPointsPerKbDown, -0.0f);
+  write_record(dir, "zuno.cfg", zeros);
+  write_record(dir, "copy.cfg", walked());
+  const std::string printed = ctl({"get", "zuno.cfg", "points_per_kb_down"}, dir).output;
+  EXPECT_EQ(printed, "-0.0\n");
+  EXPECT_EQ(
+      ctl({"set", "copy.cfg", "points_per_kb_down=" + printed.substr(0, printed.size() - 1)}, dir)
+          .exit_status,
+      0);
+  EXPECT_EQ(testing::read_file(dir.file("copy.cfg")), testing::to_bytes(zeros));
+  const auto compared = ctl({"diff", "zuno.cfg", "copy.cfg"}, dir);
+  EXPECT_EQ(compared.exit_status, 0) << compared.output;
+}
+
 TEST(Ctl, RawMembersRestoreHiddenBytesOrLeaveThem) {
   const record::ConfigRecord base = walked();
   const TempDir dir;
@@ -1038,9 +1191,32 @@ TEST(CtlCharset, NamesAreConvertedWhereTheOptionOrTheVariableAsks) {
        0,
        kJoerg,
        ""},
+      // A code page named where the locale cannot show it is never dropped without a word.
       {"set under a locale that is not UTF-8",
        {"LC_ALL=C"},
        {"set", "--charset=cp437", "zuno.cfg", "excluded_names.1=" + kJoerg},
+       "",
+       2,
+       "Sysop",
+       "--charset=cp437: the names cannot be taken or shown in cp437 here, since the locale C is "
+       "not UTF-8 (its character set is ANSI_X3.4-1968); set LC_ALL=C.UTF-8"},
+      {"set under a locale that is not installed",
+       {"LC_ALL=", "LC_CTYPE=", "LANG=fr_FR.UTF-8"},
+       {"set", "--charset=cp437", "zuno.cfg", "excluded_names.1=" + kJoerg},
+       "",
+       2,
+       "Sysop",
+       "since the locale fr_FR.UTF-8 is not installed"},
+      {"get under a locale that is not UTF-8",
+       {"LC_ALL=C"},
+       {"get", "--charset=cp437", "zuno.cfg", "excluded_names.1"},
+       "",
+       2,
+       "Sysop",
+       "--charset=cp437: the names cannot be taken or shown"},
+      {"the variable under a locale that is not UTF-8: a warning",
+       {"LC_ALL=C", "VOZODOR_CHARSET=cp437"},
+       {"set", "zuno.cfg", "excluded_names.1=" + kJoerg},
        "",
        0,
        kJoerg,
@@ -1178,9 +1354,14 @@ TEST(CtlCharset, ShowGetAndExportGiveTheCodePagesCharacters) {
       kJoerg + "\n\x1b[6n\xc3\xbc\nbull\x94.txt\n");
   EXPECT_EQ(ctl_with({kUtf8}, {"get", "zuno.cfg", "excluded_names.1"}, dir).output,
             kJoerg437 + "\n");
-  EXPECT_EQ(ctl_with({"LC_ALL=C"}, {"get", "--charset=cp437", "zuno.cfg", "excluded_names.1"}, dir)
-                .output,
-            kJoerg437 + "\n");
+  // Where the locale cannot show it, the variable's code page is told unused; the bytes go out.
+  const auto unused =
+      ctl_with({"LC_ALL=C", "VOZODOR_CHARSET=cp437"}, {"get", "zuno.cfg", "excluded_names.1"}, dir);
+  EXPECT_EQ(unused.output, kJoerg437 + "\n");
+  EXPECT_EQ(unused.errors,
+            "vozodorctl: warning: VOZODOR_CHARSET=cp437 is not used here, since the locale C is "
+            "not UTF-8 (its character set is ANSI_X3.4-1968): the names are taken and shown as "
+            "their bytes; set LC_ALL=C.UTF-8 (or install a UTF-8 locale) to use it\n");
   const auto shown = ctl_with(cp437, {"show", "zuno.cfg"}, dir);
   EXPECT_NE(shown.output.find("excluded_names.1         " + kJoerg + "\n"), std::string::npos);
   EXPECT_NE(shown.output.find("bulletin_path            bull\x94.txt\n"), std::string::npos);
@@ -1325,7 +1506,7 @@ TEST(Ctl, HelpUsageAndCompletionComeFromOneTableOfCommands) {
           << line[i];
     }
   }
-  EXPECT_EQ(commands, 9u);
+  EXPECT_EQ(commands, 10u);
   // An option that lacks its value, and a value an option refuses.
   EXPECT_EQ(ctl({"set", "--wait"}, dir).exit_status, 2);
   EXPECT_EQ(ctl({"set", "--wait=soon", "zuno.cfg", "users_listed=3"}, dir).exit_status, 2);

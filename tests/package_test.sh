@@ -79,6 +79,9 @@ if [ -x "$build/vozodorctl" ]; then
   test -f "$work/root/usr/share/man/man1/vozodorctl.1.gz"
   test -f "$work/root/usr/share/bash-completion/completions/vozodorctl"
   test -f "$work/root/usr/share/bash-completion/completions/vozodor"
+  # The document's JSON Schema, as the companion writes it.
+  "$work/root/usr/bin/vozodorctl" schema |
+    cmp - "$work/root/usr/share/vozodor/zuno-config.schema.json"
   test "$("$work/root/usr/bin/vozodorctl" get zuno.cfg points_per_kb_up)" = "2.5"
 fi
 echo "package: $(basename "$deb") unpacks and saves a scripted session"

@@ -246,7 +246,8 @@ TEST(WindowsFiles, AHeldFileKeepsWritersOutAndLetsReadersIn) {
   EXPECT_NE(read.errors.find("note: locked by another program"), std::string::npos) << read.errors;
   const auto busy = ctl({"set", "zuno.cfg", "users_listed=20"}, dir);
   EXPECT_EQ(busy.exit_status, 5);
-  EXPECT_NE(busy.errors.find("is locked by another program"), std::string::npos) << busy.errors;
+  EXPECT_NE(busy.errors.find("is locked by an editor that has it open"), std::string::npos)
+      << busy.errors;
   const auto second = testing::run_binary({"zuno.cfg"}, "b2.5\n\r\r", dir.path());
   EXPECT_EQ(second.exit_status, 99);
   EXPECT_EQ(second.output, "Can't open file zuno.cfg for wb!\n");

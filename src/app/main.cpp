@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
   vozodor::io::native::FileSystem files;
   vozodor::io::native::PathProbe probe;
   const std::vector<std::string> args = vozodor::io::arguments(argc, argv);
-  const vozodor::app::Surroundings surroundings{vozodor::text::charset_variable(),
-                                                &vozodor::text::locale_is_utf8};
+  const vozodor::app::Surroundings surroundings{
+      vozodor::text::charset_variable(), &vozodor::text::locale_is_utf8,
+      &vozodor::text::why_not_utf8, &vozodor::text::how_to_get_utf8};
   return vozodor::app::run(args, console, files, probe, surroundings);
 }

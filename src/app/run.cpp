@@ -163,8 +163,9 @@ std::optional<std::string> take_charset_option(std::vector<std::string>& rest) {
   return std::nullopt;  // "--charsetx", or "--charset" with nothing behind: an unknown option
 }
 
-// The code page of the names: the one asked for when the locale is UTF-8, else raw. Nothing
-// when the name asked for is unknown; the message is then on the console.
+// The code page of the names: the one asked for when the locale is UTF-8, else raw, with a
+// warning when the variable asked for it. Nothing when the name asked for is unknown, or named
+// on the command line where the locale cannot show it; the message is then on the console.
 std::optional<text::Charset> names_charset(const std::optional<std::string>& option,
                                            console::Console& console,
                                            const Surroundings& surroundings) {
@@ -177,7 +178,31 @@ std::optional<text::Charset> names_charset(const std::optional<std::string>& opt
     console.print("USAGE: VOZODOR [--charset=NAME] <cfgfile>\n");
     return std::nullopt;
   }
-  return text::shown_charset(*request.charset, surroundings.locale_is_utf8);
+  const text::Charset shown = text::shown_charset(*request.charset, surroundings.locale_is_utf8);
+  if (shown == *request.charset) {
+    return shown;
+  }
+  // A code page that the locale cannot show is never dropped without a word: named on the
+  // command line, it is an error; named by the variable, a warning.
+  const std::string why = surroundings.why_not_utf8 != nullptr ? surroundings.why_not_utf8()
+                                                               : "the locale is not UTF-8";
+  const std::string how = surroundings.how_to_get_utf8 != nullptr ? surroundings.how_to_get_utf8()
+                                                                  : "choose a UTF-8 locale";
+  if (request.from_option) {
+    console.print(
+        "Error: Charset %s cannot be used here, since %s! Please %s, or leave --charset "
+        "out to keep the names' bytes.\n",
+        console.shown(request.name).c_str(), console.shown(why).c_str(),
+        console.shown(how).c_str());
+    console.print("USAGE: VOZODOR [--charset=NAME] <cfgfile>\n");
+    return std::nullopt;
+  }
+  console.print(
+      "Warning: %s=%s is not used here, since %s: the names are shown and taken as "
+      "their bytes. Please %s to use it.\n",
+      text::kCharsetVariable, console.shown(request.name).c_str(), console.shown(why).c_str(),
+      console.shown(how).c_str());
+  return shown;
 }
 
 }  // namespace

@@ -23,6 +23,9 @@ struct Surroundings {
   // Tells whether the locale's character set is UTF-8; asked only when a code page is named.
   // Without it the locale counts as another, so the names pass as their bytes.
   bool (*locale_is_utf8)() = nullptr;
+  // Why it is not, and what makes it so, for the message; without them a plain wording.
+  std::string (*why_not_utf8)() = nullptr;
+  std::string (*how_to_get_utf8)() = nullptr;
 };
 
 // Runs the editor on the command line's arguments (without the program name) and gives the

@@ -12,12 +12,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "colour/palette.hpp"
 #include "ctl/document.hpp"
 #include "ctl/fields.hpp"
+#include "ctl/listing.hpp"
 #include "ctl/record_file.hpp"
 #include "io/output.hpp"
 #include "io/text.hpp"
@@ -32,6 +34,8 @@ constexpr const char* kProgram = "vozodorctl";
 constexpr std::size_t kHelpWidth = 80;
 // When --color shows colour names in their colour.
 constexpr std::array<std::string_view, 3> kColorWhens = {"auto", "always", "never"};
+// What --print=WHAT prints: the resulting document, or the one before the change and it.
+constexpr std::array<std::string_view, 2> kPrintWhats = {"after", "both"};
 
 // Every option once: what parses it, what the synopses and the help say, what the completion
 // offers. The option's value lands in `Options` through its id.
@@ -91,8 +95,9 @@ constexpr OptionSpec kOptions[] = {
     {Opt::kColor, "color", 0, optional_argument, "WHEN", false, true,
      "colour names in their colour: auto, always or never"},
     {Opt::kColor, "colour", 0, optional_argument, "WHEN", false, false, nullptr},
-    {Opt::kPrint, "print", 0, no_argument, nullptr, false, true,
-     "the resulting document on standard output (with -n: the one that would result)"},
+    {Opt::kPrint, "print", 0, optional_argument, "WHAT", false, true,
+     "the resulting document on standard output (with -n: the one that would result);\n"
+     "                               =both: the one before it too, in one object"},
     {Opt::kBackup, "backup", 0, required_argument, "PATH", false, true,
      "before a change, the old bytes to the new file PATH"},
     // Every command takes it, as every command sees the variable.
@@ -173,7 +178,7 @@ struct Options {
   bool allow_out_of_range = false;
   std::optional<std::string> from;
   std::string color = "auto";
-  bool print = false;
+  std::string print;  // "", "after" (plain --print) or "both"
   std::string backup;
   std::optional<std::string> charset_option;
   // The code page of the excluded names: in documents always, in arguments and printed values
@@ -188,10 +193,19 @@ struct Context {
   Platform& platform;
   io::Output& out;
   Options options;
+  // The file that a writing command changed or created, and which of the two, so that a failure
+  // of the output after it says so: "changed" or "created", or nothing.
+  mutable std::string done_to;
+  mutable const char* done = nullptr;
 
   // Outside text (values, document texts, file names) as it may go to standard output.
   std::string for_output(std::string_view text) const {
     return io::for_stream(text, platform.streams.output_is_terminal());
+  }
+  // A JSON document to standard output; on a terminal with its DEL and C1 controls escaped, which
+  // JSON leaves as they are, so that the same document is shown rather than obeyed there.
+  void write_document(const std::string& document) const {
+    out.write(platform.streams.output_is_terminal() ? escape_controls(document) : document);
   }
   // A whole line to standard errors, with its outside texts shown rather than obeyed there.
   void tell(const std::string& line) const {
@@ -279,7 +293,7 @@ int show(const Context& c, const std::string& file) {
   note_held(c, file, loaded);
   const record::ConfigRecord& r = *loaded.record;
   if (c.options.json) {
-    c.out.write(export_document(r, false, c.options.charset));
+    c.write_document(export_document(r, false, c.options.charset));
     return kDone;
   }
   ShowSettings how;
@@ -316,7 +330,7 @@ int get(const Context& c, const std::vector<std::string>& args) {
   }
   note_held(c, args[0], loaded);
   if (c.options.json) {
-    c.out.write(values_object(*loaded.record, keys, c.options.charset));
+    c.write_document(values_object(*loaded.record, keys, c.options.charset));
     return kDone;
   }
   for (const Field* f : keys) {
@@ -337,7 +351,7 @@ int export_command(const Context& c, const std::string& file) {
   }
   note_held(c, file, loaded);
   note_tail(c, file, loaded);
-  c.out.write(export_document(*loaded.record, c.options.compact, c.options.charset));
+  c.write_document(export_document(*loaded.record, c.options.compact, c.options.charset));
   return kDone;
 }
 
@@ -431,6 +445,10 @@ int diff(const Context& c, const std::vector<std::string>& files) {
 }
 
 int keys(const Context& c) {
+  if (c.options.json) {
+    c.out.write(keys_listing());
+    return kDone;
+  }
   for (const Field& f : fields()) {
     c.out.print("%-24s %-8s %s\n", f.key.c_str(), f.rules().type_name, range_text(f).c_str());
   }
@@ -572,16 +590,37 @@ std::vector<Problem> apply(const std::vector<Assignment>& assignments, record::C
   return problems;
 }
 
-// With --print, the resulting record (or with -n the one that would result) as its document.
+// With --print, the resulting record (or with -n the one that would result) as its document;
+// with --print=both, the record as read before the change too, and whether it changed.
+void print_result(const Context& c, const std::optional<record::ConfigRecord>& before,
+                  const record::ConfigRecord& after, bool changed) {
+  if (c.options.print == "after") {
+    c.write_document(export_document(after, false, c.options.charset));
+  } else if (c.options.print == "both") {
+    c.write_document(before_and_after_document(before, after, changed, c.options.charset));
+  }
+}
+
 int finish_update(const Context& c, const std::string& file, const UpdateResult& result,
-                  const record::ConfigRecord& resulting) {
+                  const std::vector<const Field*>& given) {
+  if (result.written) {
+    c.done_to = file;
+    c.done = result.created ? "created" : "changed";
+  }
+  if (result.judged) {
+    const record::ConfigRecord before = result.before.value_or(record::ConfigRecord{});
+    tell_changes(c, before, result.after, given);
+    warn_about_paths(c, file, before, result.after);
+  }
   const int status = report(c, file, result.problems);
   if (status != kDone) {
     return status;
   }
-  if (c.options.print) {
-    c.out.write(export_document(resulting, false, c.options.charset));
+  if (result.held_by_editor && !c.options.quiet) {
+    c.tell(std::string(kProgram) + ": " + file +
+           ": note: locked by an editor, which may still change it");
   }
+  print_result(c, result.before, result.after, result.changed);
   return c.options.exit_code && result.changed ? kAnswerNo : kDone;
 }
 
@@ -622,19 +661,10 @@ int set(const Context& c, const std::vector<std::string>& args) {
   for (const Assignment& a : *assignments) {
     given.push_back(a.field);
   }
-  record::ConfigRecord resulting;
   const UpdateResult result =
-      update_record(c.platform, file, update_options(o), [&](record::ConfigRecord& r) {
-        const record::ConfigRecord before = r;
-        std::vector<Problem> found = apply(*assignments, r, o, false);
-        if (found.empty()) {
-          tell_changes(c, before, r, given);
-          warn_about_paths(c, file, before, r);
-          resulting = r;
-        }
-        return found;
-      });
-  return finish_update(c, file, result, resulting);
+      update_record(c.platform, file, update_options(o),
+                    [&](record::ConfigRecord& r) { return apply(*assignments, r, o, false); });
+  return finish_update(c, file, result, given);
 }
 
 int import(const Context& c, const std::vector<std::string>& args) {
@@ -648,19 +678,17 @@ int import(const Context& c, const std::vector<std::string>& args) {
   }
   ImportOptions io = import_options(o);
   io.partial = o.partial;
-  record::ConfigRecord resulting;
+  std::vector<const Field*> given;
   const UpdateResult result =
       update_record(c.platform, file, update_options(o), [&](record::ConfigRecord& r) {
         ImportResult imported = import_document(*text, r, io);
         if (imported.problems.empty()) {
-          tell_changes(c, r, imported.record, imported.given);
-          warn_about_paths(c, file, r, imported.record);
           r = imported.record;
-          resulting = r;
+          given = imported.given;
         }
         return attributed_to(imported.problems, source);
       });
-  return finish_update(c, file, result, resulting);
+  return finish_update(c, file, result, given);
 }
 
 int create(const Context& c, const std::vector<std::string>& args) {
@@ -708,11 +736,17 @@ int create(const Context& c, const std::vector<std::string>& args) {
   }
   warn_about_paths(c, file, zero, r);
   if (!o.dry_run) {
-    const std::vector<Problem> made = create_record(c.platform, file, r);
+    bool linked = false;
+    const std::vector<Problem> made = create_record(c.platform, file, r, linked);
+    if (linked) {
+      c.done_to = file;
+      c.done = "created";
+    }
     if (!made.empty()) {
       return report(c, file, made);
     }
   }
+  print_result(c, std::nullopt, r, true);
   return o.exit_code ? kAnswerNo : kDone;
 }
 
@@ -806,7 +840,7 @@ const std::vector<CommandSpec>& commands() {
        "the fields that differ, hidden bytes and bytes after the record included"},
       {"create",
        create,
-       {Opt::kDryRun, Opt::kExitCode, Opt::kWait, Opt::kAllowOutOfRange, Opt::kFrom},
+       {Opt::kDryRun, Opt::kExitCode, Opt::kWait, Opt::kAllowOutOfRange, Opt::kFrom, Opt::kPrint},
        "FILE [KEY=VALUE...]",
        1,
        kAny,
@@ -815,13 +849,25 @@ const std::vector<CommandSpec>& commands() {
        "a new file with every setting of the first-run walk given, as arguments or --from"},
       {"keys",
        [](const Context& c, const Arguments&) { return keys(c); },
-       {},
+       {Opt::kJson},
        "",
        0,
        0,
        "takes no arguments",
        false,
        "every key with its type and accepted range, and the colour names"},
+      {"schema",
+       [](const Context& c, const Arguments&) {
+         c.out.write(document_schema());
+         return kDone;
+       },
+       {},
+       "",
+       0,
+       0,
+       "takes no arguments",
+       false,
+       "the JSON Schema of the document that export writes and import reads"},
   };
   return all;
 }
@@ -891,7 +937,7 @@ void print_help(const Context& c) {
                               "Statuses: 0 done, 1 a \"no\" (diff differs, check found something, "
                               "--exit-code and a change), 2 usage or syntax, 3 a value the editors "
                               "refuse, 4 the file missing or short (for create: there already), 5 "
-                              "locked by another program, 99 an I/O error.",
+                              "locked by an editor or another program, 99 an I/O error.",
                               0)
                           .c_str());
   c.out.print("\n'%s help COMMAND' tells more of one command;\n'man %s' has the manual.\n",
@@ -940,8 +986,12 @@ int print_completion_table(const Context& c) {
     }
     for (const Opt id : taken) {
       const OptionSpec& o = option_spec(id);
-      if (o.name != nullptr) {
-        c.out.print(" --%s%s", o.name, o.argument == no_argument ? "" : "=");
+      // An option whose value may be left out is offered both ways.
+      if (o.name != nullptr && o.argument != required_argument) {
+        c.out.print(" --%s", o.name);
+      }
+      if (o.name != nullptr && o.argument != no_argument) {
+        c.out.print(" --%s=", o.name);
       }
       if (o.letter != 0) {
         c.out.print(" -%c", o.letter);
@@ -966,14 +1016,16 @@ int print_completion_values(const Context& c) {
   }
   c.out.print(" %s\n", std::string(colour::kNoColourName).c_str());
   for (const OptionSpec& o : kOptions) {
-    if (o.id == Opt::kCharset || o.id == Opt::kColor) {
+    if (o.id == Opt::kCharset || o.id == Opt::kColor || o.id == Opt::kPrint) {
       c.out.print("--%s", o.name);
       if (o.id == Opt::kCharset) {
         for (const text::CharsetName& charset : text::kCharsets) {
           c.out.print(" %s", std::string(charset.name).c_str());
         }
       } else {
-        for (const std::string_view when : kColorWhens) {
+        using Names = std::span<const std::string_view>;
+        for (const std::string_view when :
+             o.id == Opt::kColor ? Names(kColorWhens) : Names(kPrintWhats)) {
           c.out.print(" %s", std::string(when).c_str());
         }
       }
@@ -1021,7 +1073,7 @@ std::optional<int> take_option(Context& c, const OptionSpec& chosen, const char*
     case Opt::kWait: {
       char* end = nullptr;
       o.wait = std::strtod(argument, &end);
-      if (end == argument || *end != '\0' || !(o.wait >= 0 && o.wait <= 86400)) {
+      if (end == argument || *end != '\0' || !(o.wait >= 0 && o.wait <= kLongestWait)) {
         return usage_error(c, "--wait takes a number of seconds, not '" + io::cut(argument) + "'");
       }
       break;
@@ -1039,7 +1091,10 @@ std::optional<int> take_option(Context& c, const OptionSpec& chosen, const char*
       o.from = argument;
       break;
     case Opt::kPrint:
-      o.print = true;
+      o.print = argument != nullptr ? argument : std::string(kPrintWhats[0]);
+      if (std::find(kPrintWhats.begin(), kPrintWhats.end(), o.print) == kPrintWhats.end()) {
+        return usage_error(c, "--print takes after or both");
+      }
       break;
     case Opt::kBackup:
       if (*argument == '\0') {
@@ -1169,6 +1224,29 @@ int run_command(Context& c, const Arguments& command_line) {
                               text::charset_choices() + ")");
   }
   c.options.charset = *request.charset;
+  // The names of arguments and of plain output are the locale's characters: a code page that
+  // cannot be honoured there is never dropped without a word.
+  const bool names_in_locale =
+      command->name == std::string_view("set") ||
+      (command->name == std::string_view("create") && !c.options.from) ||
+      ((command->name == std::string_view("show") || command->name == std::string_view("get")) &&
+       !c.options.json);
+  if (c.options.charset != text::Charset::kRaw && names_in_locale && !text::locale_is_utf8()) {
+    const std::string asked = request.from_option
+                                  ? "--charset=" + request.name
+                                  : std::string(text::kCharsetVariable) + "=" + request.name;
+    if (request.from_option) {
+      return usage_error(c, asked + ": the names cannot be taken or shown in " + request.name +
+                                " here, since " + text::why_not_utf8() + "; " +
+                                text::how_to_get_utf8() +
+                                ", or leave --charset out to keep the names' bytes");
+    }
+    if (!c.options.quiet) {
+      c.tell(std::string(kProgram) + ": warning: " + asked + " is not used here, since " +
+             text::why_not_utf8() + ": the names are taken and shown as their bytes; " +
+             text::how_to_get_utf8() + " to use it");
+    }
+  }
   c.options.shown_charset = text::shown_charset(c.options.charset, text::locale_is_utf8);
   args.erase(args.begin());
   if (args.size() < command->fewest || args.size() > command->most) {
@@ -1181,12 +1259,15 @@ int run_command(Context& c, const Arguments& command_line) {
 
 int run(const std::vector<std::string>& args, Platform& platform) {
   io::Output out(platform.streams);
-  Context c{platform, out, {}};
+  Context c{platform, out, {}, {}, nullptr};
   const int status = run_command(c, args);
   // Output that never arrived is a failure, whatever the command found: a backup made with
   // `export > file` on a full disk must not look made.
   if (!out.flush()) {
-    c.tell(std::string(kProgram) + ": write error: " + io::describe(out.error()));
+    c.tell(std::string(kProgram) + ": " +
+           (c.done != nullptr ? c.done_to + ": " + c.done + ", but standard output failed: "
+                              : std::string("write error: ")) +
+           io::describe(out.error()));
     return kIoError;
   }
   return status;

@@ -3,6 +3,7 @@
 #include "ctl/document.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -476,13 +477,26 @@ class Reader {
   // A text or colour from a string or an object with "text" or "hex" and "unterminated".
   std::optional<StoredText> read_text_value(const Field& f, const json& v) {
     StoredText t;
+    // A colour by its number, as set and the editor take it: 12 or "12".
+    if (f.kind == settings::Kind::kColour && v.is_number_integer()) {
+      const ColourChoice choice = parse_colour(echoed_value(v));
+      if (!choice.sequence) {
+        fail(kRefused, f.key + ": " + echoed_value(v) + " is outside " + range_text(f));
+        return std::nullopt;
+      }
+      t.text = std::string(*choice.sequence);
+      return t;
+    }
     if (v.is_string()) {
       const std::string s = v.get<std::string>();
       if (f.kind == settings::Kind::kColour) {
         const ColourChoice choice = parse_colour(s);
-        if (!choice.sequence || choice.number_outside || s.empty() ||
-            (s[0] >= '0' && s[0] <= '9')) {
-          fail(kUsage, f.key + ": " + echoed(s) + " is not a colour name");
+        if (choice.number_outside) {
+          fail(kRefused, f.key + ": " + echoed(s) + " is outside " + range_text(f));
+          return std::nullopt;
+        }
+        if (!choice.sequence) {
+          fail(kUsage, f.key + ": " + echoed(s) + " is not a colour number or name");
           return std::nullopt;
         }
         t.text = std::string(*choice.sequence);
@@ -621,12 +635,21 @@ class Reader {
         continue;
       }
       StoredText t = given != texts_.end() ? given->second : read_text(result_.record, f.text);
+      bool exact = tails_given_;
       if (tails_given_) {
         const auto tail = tails_.find(&f);
         t.tail = tail == tails_.end() ? std::string() : tail->second;
+        // A tail as the file has it (an exported document, edited): the text is stored as the
+        // editor stores it, only up to its terminator, whatever its new length.
+        exact = t.tail != read_text(base_, f.text).tail;
       }
-      if (!write_text(result_.record, f.text, t, tails_given_)) {
-        fail(kUsage, "raw.tails." + f.key + ": does not fit behind the text");
+      if (!write_text(result_.record, f.text, t, exact)) {
+        fail(kUsage, "raw.tails." + f.key + ": its " + std::to_string(t.tail.size()) +
+                         " bytes do not fit behind the " + std::to_string(t.text.size()) +
+                         "-byte text in the " + std::to_string(f.text.width) +
+                         "-byte field; it is not the file's tail, so it is written as given "
+                         "(give the file's, or leave raw out, to store the text as the editor "
+                         "stores it)");
       }
     }
   }
@@ -704,6 +727,45 @@ std::string export_document(const record::ConfigRecord& record, bool compact,
   w.close('}');
   w.close('}');
   return w.text();
+}
+
+std::string escape_controls(std::string_view document) {
+  std::string out;
+  out.reserve(document.size());
+  const auto escape = [&](unsigned c) {
+    char code[8];
+    std::snprintf(code, sizeof code, "\\u%04x", c);
+    out += code;
+  };
+  for (std::size_t i = 0; i < document.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(document[i]);
+    const unsigned next =
+        i + 1 < document.size() ? static_cast<unsigned char>(document[i + 1]) : 0u;
+    if (byte == 0x7F) {
+      escape(byte);
+    } else if (byte == 0xC2 && next >= 0x80 && next < 0xA0) {
+      escape(next);  // U+0080 to U+009F in UTF-8
+      ++i;
+    } else {
+      out.push_back(document[i]);
+    }
+  }
+  return out;
+}
+
+std::string before_and_after_document(const std::optional<record::ConfigRecord>& before,
+                                      const record::ConfigRecord& after, bool changed,
+                                      text::Charset charset) {
+  const auto on_one_line = [&](const record::ConfigRecord& r) {
+    std::string text = export_document(r, true, charset);
+    while (!text.empty() && text.back() == '\n') {
+      text.pop_back();
+    }
+    return text;
+  };
+  return std::string("{\"changed\":") + (changed ? "true" : "false") +
+         ",\"before\":" + (before ? on_one_line(*before) : std::string("null")) +
+         ",\"after\":" + on_one_line(after) + "}\n";
 }
 
 std::string values_object(const record::ConfigRecord& record, const std::vector<const Field*>& keys,

@@ -18,6 +18,16 @@ namespace vozodor::ctl {
 std::string export_document(const record::ConfigRecord& record, bool compact,
                             text::Charset charset = text::Charset::kRaw);
 
+// One object on one line: {"changed": ..., "before": ..., "after": ...}, with the record's
+// documents, compact, and null before where there was no file.
+std::string before_and_after_document(const std::optional<record::ConfigRecord>& before,
+                                      const record::ConfigRecord& after, bool changed,
+                                      text::Charset charset = text::Charset::kRaw);
+
+// The document with DEL and the C1 controls (U+0080 to U+009F), which JSON takes as they are,
+// written as \u escapes, as a terminal is to be sent it; the same document to a parser.
+std::string escape_controls(std::string_view document);
+
 // The given keys and their values, as `get --json` prints them.
 std::string values_object(const record::ConfigRecord& record, const std::vector<const Field*>& keys,
                           text::Charset charset = text::Charset::kRaw);

@@ -452,7 +452,10 @@ std::optional<Problem> parse_weight(const Field& field, std::string_view value,
     return malformed(field, value, "a real");
   }
   typed = settings::parse_real(value);
-  record.set_real(field.real, static_cast<float>(*typed));
+  // The editor's parser reads "-0.0" as 0.0; here it is the negative zero that get prints, so
+  // that a value given back stores the bytes it was printed from.
+  const float stored = *typed == 0.0 && value.front() == '-' ? -0.0f : static_cast<float>(*typed);
+  record.set_real(field.real, stored);
   return std::nullopt;
 }
 std::optional<std::string> weight_refused(const Field& f, const record::ConfigRecord& r,

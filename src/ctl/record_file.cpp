@@ -139,12 +139,11 @@ std::optional<Problem> write_backup(io::FileSystem& files, int fd, const std::st
 
 }  // namespace
 
-Loaded read_record(Platform& platform, const std::string& path) {
+namespace {
+
+// Reads the record of a file, never of standard input, under the read lock alone.
+Loaded read_file(Platform& platform, const std::string& path) {
   Loaded loaded;
-  if (path == "-") {
-    read_into(platform, -1, loaded);
-    return loaded;
-  }
   io::FileSystem& files = platform.files;
   const std::optional<int> fd = files.open_for_reading(path);
   if (!fd) {
@@ -161,6 +160,17 @@ Loaded read_record(Platform& platform, const std::string& path) {
   files.end_read(held.fd());
   loaded.held_by_another = loaded.record && files.held_by_another(held.fd());
   return loaded;
+}
+
+}  // namespace
+
+Loaded read_record(Platform& platform, const std::string& path) {
+  if (path == "-") {
+    Loaded loaded;
+    read_into(platform, -1, loaded);
+    return loaded;
+  }
+  return read_file(platform, path);
 }
 
 std::optional<std::string> read_document(Platform& platform, const std::string& path,
@@ -189,6 +199,52 @@ std::optional<std::string> read_document(Platform& platform, const std::string& 
   return text;
 }
 
+namespace {
+
+// How long a holder of the editor's lock that shows no mark is given before it counts as a
+// program that is not ours: the moment between an editor's lock and its mark.
+constexpr auto kMarkGrace = std::chrono::milliseconds(100);
+
+// The change judged on the file as it is now, while another holds its lock: the result when
+// that is the end (a problem, no byte to change, a dry run), nothing when it is to be written.
+std::optional<UpdateResult> judged_as_it_is(Platform& platform, const std::string& path,
+                                            const UpdateOptions& options, const Change& change) {
+  UpdateResult result;
+  const Loaded now = read_file(platform, path);
+  if (!now.record) {
+    result.problems = now.problems;
+    return result;
+  }
+  result.before = *now.record;
+  result.after = *now.record;
+  result.held_by_editor = now.held_by_another;
+  result.problems = change(result.after);
+  result.judged = result.problems.empty();
+  if (!result.problems.empty() || result.after.bytes() == now.record->bytes()) {
+    return result;
+  }
+  result.changed = true;
+  if (!options.dry_run) {
+    return std::nullopt;
+  }
+  if (!options.backup_path.empty()) {
+    if (std::optional<Problem> p = write_backup(platform.files, -1, options.backup_path, true)) {
+      result.problems.push_back(*p);
+    }
+  }
+  return result;
+}
+
+// The busy problem of a lock that stayed held, by whom it is held.
+Problem busy(int holder) {
+  if (holder == io::kHeldBySession) {
+    return {kBusy, "is locked by an editor that has it open"};
+  }
+  return {kBusy, "is locked by another program"};
+}
+
+}  // namespace
+
 UpdateResult update_record(Platform& platform, const std::string& path,
                            const UpdateOptions& options, const Change& change) {
   io::FileSystem& files = platform.files;
@@ -196,48 +252,67 @@ UpdateResult update_record(Platform& platform, const std::string& path,
   const auto deadline = std::chrono::steady_clock::now() +
                         std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                             std::chrono::duration<double>(options.wait_seconds));
+  std::optional<std::chrono::steady_clock::time_point> unmarked_since;
   bool made_by_another = false;
-  for (;;) {
+  bool judged = false;  // judged as it is, while another held the lock
+  for (unsigned attempt = 0;; ++attempt) {
     // Write access only where a write may follow; without it the change is still judged, and
     // only a write that is needed fails.
     int write_denied = 0;
-    std::optional<int> fd =
-        options.dry_run ? files.open_locked_for_reading(path) : files.open_for_update(path);
+    std::optional<int> fd = files.open_for_change(path, !options.dry_run);
     if (!fd && !options.dry_run && (files.error() == EACCES || files.error() == EROFS)) {
       write_denied = files.error();
-      fd = files.open_locked_for_reading(path);
+      fd = files.open_for_change(path, false);
     }
-    if (!fd && files.error() == EWOULDBLOCK) {
-      if (std::chrono::steady_clock::now() >= deadline) {
-        result.problems.push_back(
-            {kBusy, "is locked by another program (an editor may have it open)"});
+    if (!fd && io::is_held(files.error())) {
+      const int holder = files.error();
+      if (!judged) {
+        judged = true;
+        if (std::optional<UpdateResult> done = judged_as_it_is(platform, path, options, change)) {
+          return *done;
+        }
+      }
+      const auto now = std::chrono::steady_clock::now();
+      if (holder != EWOULDBLOCK || !unmarked_since) {
+        // A holder without a mark counts as one only when it stays so: a holder of ours may go
+        // between the open that met it and the look at its marks.
+        unmarked_since = holder == EWOULDBLOCK ? std::optional(now) : std::nullopt;
+      }
+      if (holder == io::kHeldByChange) {
+        // Another change of ours, which holds it for a read and a write: always waited for.
+        std::this_thread::sleep_for(std::chrono::microseconds(500 + 500 * (attempt % 4)));
+        continue;
+      }
+      if (now >= deadline && !(holder == EWOULDBLOCK && now < *unmarked_since + kMarkGrace)) {
+        result.problems.push_back(busy(holder));
         return result;
       }
       // Opened afresh on the next attempt, so that a file renamed over the path meanwhile is
       // the one locked.
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      std::this_thread::sleep_for(std::chrono::milliseconds(holder == EWOULDBLOCK ? 5 : 20));
       continue;
     }
     if (!fd && files.error() == ENOENT && options.create_if_missing && !made_by_another) {
-      record::ConfigRecord created;
-      result.problems = change(created);
+      result = UpdateResult{};
+      result.problems = change(result.after);
       if (!result.problems.empty()) {
         return result;
       }
+      result.judged = true;
       result.changed = true;
       result.created = true;
       if (options.dry_run) {
         return result;
       }
-      std::vector<Problem> made = create_record(platform, path, created);
+      std::vector<Problem> made = create_record(platform, path, result.after, result.written);
       if (!made.empty() && made.front().status == kMissing) {
         made_by_another = true;  // somebody else made it meanwhile: change that one
-        result = UpdateResult{};
         continue;
       }
       result.problems = made;
       return result;
     }
+    result = UpdateResult{};
     if (!fd) {
       result.problems.push_back(not_opened(files.error()));
       return result;
@@ -249,9 +324,11 @@ UpdateResult update_record(Platform& platform, const std::string& path,
       result.problems.push_back(got ? short_file() : failed("cannot be read", files.error()));
       return result;
     }
-    record::ConfigRecord after = before;
-    result.problems = change(after);
-    if (!result.problems.empty() || after.bytes() == before.bytes()) {
+    result.before = before;
+    result.after = before;
+    result.problems = change(result.after);
+    result.judged = result.problems.empty();
+    if (!result.problems.empty() || result.after.bytes() == before.bytes()) {
       return result;  // nothing to write: the modification time stays
     }
     result.changed = true;
@@ -273,24 +350,46 @@ UpdateResult update_record(Platform& platform, const std::string& path,
       result.problems.push_back(renamed_or_failed(files.error(), "while it was locked"));
       return result;
     }
-    if (!files.seek_to_start(held.fd()) || !io::write_locked(files, held.fd(), after.bytes())) {
+    if (!files.seek_to_start(held.fd()) || !files.begin_write(held.fd())) {
       result.problems.push_back(failed("cannot be written", files.error()));
+      return result;
+    }
+    const bool whole = files.write_all(held.fd(), result.after.bytes());
+    const int reason = files.error();
+    files.end_write(held.fd());
+    if (!whole) {
+      result.problems.push_back(failed("cannot be written", reason));
+      return result;
+    }
+    // From here the new record is in the file, and what fails says so.
+    result.written = true;
+    if (!files.sync(held.fd())) {
+      result.problems.push_back(
+          failed("changed, but cannot be brought to the disk", files.error()));
       return result;
     }
     if (!files.still_names(held.fd(), path)) {
-      result.problems.push_back(renamed_or_failed(files.error(), "while it was written"));
+      const int error = files.error();
+      result.problems.push_back(error == ESTALE || error == ENOENT
+                                    ? renamed_or_failed(error, "while it was written")
+                                    : failed("changed, but its name cannot be checked", error));
       return result;
     }
     if (!held.close()) {
-      result.problems.push_back(failed("cannot be written", files.error()));
+      result.problems.push_back(failed("changed, but cannot be closed", files.error()));
     }
     return result;
   }
 }
 
 std::vector<Problem> create_record(Platform& platform, const std::string& path,
-                                   const record::ConfigRecord& record) {
-  if (platform.files.create_complete(path, record.bytes())) {
+                                   const record::ConfigRecord& record, bool& made) {
+  made = platform.files.create_complete(path, record.bytes());
+  if (made) {
+    if (!platform.files.sync_name(path)) {
+      return {
+          failed("created, but its name cannot be brought to the disk", platform.files.error())};
+    }
     return {};
   }
   if (platform.files.error() == EEXIST) {

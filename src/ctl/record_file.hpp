@@ -59,12 +59,24 @@ struct UpdateResult {
   std::vector<Problem> problems;
   bool changed = false;  // written, or with a dry run: would be
   bool created = false;
+  // The new bytes are in the file, or the new file is there, whatever failed after that.
+  bool written = false;
+  // The record as it was read, under the lock when one was taken (nothing when the file was
+  // created), and as it resulted, or with a dry run would result.
+  std::optional<record::ConfigRecord> before;
+  record::ConfigRecord after;
+  bool judged = false;          // the change was made on the record without a problem
+  bool held_by_editor = false;  // judged as it is while an editor holds it, which may change it
 };
 
-// Takes the editor's lock, reads the record under it, lets `change` compute the new one (it
-// gives its problems), and writes it in place only when its bytes differ: at offset 0 under the
-// write lock, then fsync, and a check before and after that the path still names the locked
-// file. While it waits for the lock, the path is opened afresh on every attempt. With
+// Takes the editor's lock for a change, reads the record under it, lets `change` compute the
+// new one (it gives its problems), and writes it in place only when its bytes differ: at offset
+// 0 under the write lock, then fsync, and a check before and after that the path still names
+// the locked file. `change` may be asked more than once, each time of the record as read.
+// When another holds the lock, the change is first judged on the file as it is now: one that
+// changes no byte, and a dry run, are done without waiting. Otherwise it waits for as long as
+// another change of ours holds the lock, and for an editor's session or a holder that is not
+// ours only `wait_seconds`; the path is opened afresh on every attempt. With
 // `create_if_missing`, a missing file is made from a zero record. A dry run, and a change that
 // changes nothing, need only read access.
 // With a `backup_path` and a change, the old bytes are first written to that new file under the
@@ -74,8 +86,9 @@ using Change = std::function<std::vector<Problem>(record::ConfigRecord& record)>
 UpdateResult update_record(Platform& platform, const std::string& path,
                            const UpdateOptions& options, const Change& change);
 
-// Creates the file with the record, whole or not at all (4 when the name is taken).
+// Creates the file with the record, whole or not at all (4 when the name is taken); `made`
+// tells whether it is there, also when a later step failed ("created, but ...").
 std::vector<Problem> create_record(Platform& platform, const std::string& path,
-                                   const record::ConfigRecord& record);
+                                   const record::ConfigRecord& record, bool& made);
 
 }  // namespace vozodor::ctl

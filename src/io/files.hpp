@@ -3,24 +3,27 @@
 //
 // The lock protocol
 // - The editor's lock: an exclusive `flock` on the file, taken without waiting. The editor holds
-//   it for its whole session; a companion write holds it from before its read until after its
-//   write, so a change is never lost between the two. The generator and a second editor meet it
-//   and stay out.
+//   it for its whole session (a session); a companion change holds it from before its read
+//   until after its write (a change), so a change is never lost between the two. The generator
+//   and a second editor meet it and stay out.
+// - The holder's marks: shared open-file-description locks on bytes far beyond any record,
+//   which tell what kind of holder has the editor's lock without anybody trying it. A session
+//   holds the session mark for as long as it holds the lock; a change takes the change mark
+//   before it tries the lock and keeps it until the lock is let go. A change that meets the lock
+//   learns from the marks whether to wait the moment another change takes (it always does), or
+//   to meet a session or a holder that is not ours (an error, or a wait that `--wait` asks for).
 // - The write lock: every writer, the editor's save included, also holds an exclusive lock of
 //   its own open file on the record's bytes (an open-file-description lock) while it writes them.
 // - Readers take a shared lock of the same kind on those bytes for the read alone, waiting for
 //   a write in progress, which takes microseconds. They never touch the editor's lock, so a
 //   reader can never make an editor or a companion write fail, and a read never sees a write
-//   half done.
-// - Whoever holds the editor's lock also holds a shared lock of the same kind on one byte far
-//   beyond any record (the holder's mark), so that whether somebody holds it is found by asking
-//   about that byte, never by trying the editor's lock. The reads' and writes' locks stop short
-//   of the mark.
+//   half done. The reads' and writes' locks stop short of the marks.
 //
 // Every call that fails leaves the reason in `error()`: the system's error number, or one of the
 // reasons below.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -33,6 +36,14 @@ namespace vozodor::io {
 
 // Reasons beyond the system's error numbers.
 inline constexpr int kNotRegularFile = -1;  // a device, FIFO, folder or socket where a file belongs
+// The editor's lock is held (`EWOULDBLOCK` stands for a holder that shows no mark of ours):
+inline constexpr int kHeldBySession = -2;  // by an editor's session
+inline constexpr int kHeldByChange = -3;   // by a change of ours, for the moment it takes
+
+// Whether an open failed only because somebody holds the editor's lock.
+inline bool is_held(int error) {
+  return error == kHeldBySession || error == kHeldByChange || error == EWOULDBLOCK;
+}
 
 // The reason as a message ends: "No such file or directory", "is not a regular file".
 std::string describe(int error);
@@ -43,20 +54,24 @@ class FileSystem : public Reasons {
 
   // ----- the files that are changed: the editor's session and the companion's writes -----
 
-  // Opens an existing regular file for reading and writing and takes the editor's lock without
-  // waiting (`EWOULDBLOCK` when another holds it); creates nothing, empties nothing, and never
-  // blocks on a device or FIFO. Gives the descriptor.
+  // Opens an existing regular file for reading and writing and takes the editor's lock for a
+  // session without waiting (`EWOULDBLOCK` when another holds it); creates nothing, empties
+  // nothing, and never blocks on a device or FIFO. Gives the descriptor.
   virtual std::optional<int> open_for_update(const std::string& path) = 0;
-  // The same for a file that is only to be read under the editor's lock: the companion's dry
-  // runs, and changes that turn out to change nothing, need no write access.
-  virtual std::optional<int> open_locked_for_reading(const std::string& path) = 0;
+  // The same for a change of the companion, with write access only when `writing`: dry runs and
+  // changes that turn out to change nothing need none. When the lock is held it tells by whom:
+  // `kHeldBySession`, `kHeldByChange`, or `EWOULDBLOCK` for a holder that shows no mark.
+  virtual std::optional<int> open_for_change(const std::string& path, bool writing) = 0;
   // Creates a new, empty regular file (also where a dangling symbolic link points) and takes
   // the editor's lock; a file that exists already is never opened, so never emptied.
   virtual std::optional<int> create(const std::string& path) = 0;
   // Creates the file whole: `bytes` written and brought to the disk before the name appears,
   // which fails with `EEXIST` when it is taken; a dangling symbolic link gets its target made.
-  // Nothing is left beside the file when this fails or the program is ended meanwhile.
+  // Nothing is left beside the file when this fails or the program is ended meanwhile. The
+  // new name itself is brought to the disk by `sync_name`.
   virtual bool create_complete(const std::string& path, std::span<const std::uint8_t> bytes) = 0;
+  // Brings the folder that holds a name just made by `create_complete` to the disk.
+  virtual bool sync_name(const std::string& path) = 0;
   // Copies every byte of the open file to a new file at `path`, made exclusively (never through
   // a link, never over a file: `EEXIST`) with the open file's mode and times, written whole and
   // brought to the disk with its folder. `created` tells whether the new file was made before a
@@ -91,7 +106,8 @@ class FileSystem : public Reasons {
   // Reads from the stream's position until the span is full or the stream ends; gives how many
   // bytes came, nothing on a failure.
   virtual std::optional<std::size_t> read_some(int fd, std::span<std::uint8_t> bytes) = 0;
-  // Tells whether another program holds the editor's lock on the open file, without trying it.
+  // Tells whether another program holds the editor's lock for a session on the open file,
+  // without trying it.
   virtual bool held_by_another(int fd) = 0;
 
   virtual bool close(int fd) = 0;

@@ -2,6 +2,7 @@
 // open-file-description locks, pread and read, write, fsync, stat, link, close, unlink.
 #include "io/files_posix.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -11,7 +12,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <random>
+#include <string_view>
 #include <vector>
 
 #include "io/descriptors_posix.hpp"
@@ -21,6 +26,12 @@ namespace vozodor::io {
 std::string describe(int error) {
   if (error == kNotRegularFile) {
     return "is not a regular file";
+  }
+  if (error == kHeldBySession) {
+    return "is locked by an editor that has it open";
+  }
+  if (error == kHeldByChange) {
+    return "is locked by another change";
   }
   return std::strerror(error);
 }
@@ -46,6 +57,11 @@ class Descriptor {
     fd_ = -1;
     return fd;
   }
+  void reset() {
+    if (fd_ >= 0) {
+      ::close(release());
+    }
+  }
 
  private:
   int fd_;
@@ -59,9 +75,41 @@ bool lock_unsupported(int error) {
   return error == EINVAL || error == ENOLCK || error == EOPNOTSUPP || error == EBADF;
 }
 
-// The byte far beyond any record that whoever holds the editor's lock also holds a shared
-// open-file-description lock on, so that others can tell it is held without trying the flock.
+// The marks, far beyond any record: the session's, which whoever holds the editor's lock for a
+// session also holds (shared), and the change's, which a change holds from before it tries the
+// editor's lock until it lets it go. Others tell from them who holds the lock without trying it.
 constexpr off_t kHolderMark = off_t{1} << 62;
+constexpr off_t kChangeMark = kHolderMark + 1;
+
+// Takes the shared lock of a mark without waiting; where the file system has no such locks,
+// nobody can tell, which costs only the readers' note and the changes' patience.
+void take_mark(int fd, off_t mark) {
+  struct flock range {};
+  range.l_type = F_RDLCK;
+  range.l_whence = SEEK_SET;
+  range.l_start = mark;
+  range.l_len = 1;
+  ::fcntl(fd, F_OFD_SETLK, &range);
+}
+
+void drop_mark(int fd, off_t mark) {
+  struct flock range {};
+  range.l_type = F_UNLCK;
+  range.l_whence = SEEK_SET;
+  range.l_start = mark;
+  range.l_len = 1;
+  ::fcntl(fd, F_OFD_SETLK, &range);
+}
+
+// Asked without taking anything: would an exclusive lock on the mark meet another's?
+bool mark_held_by_another(int fd, off_t mark) {
+  struct flock range {};
+  range.l_type = F_WRLCK;
+  range.l_whence = SEEK_SET;
+  range.l_start = mark;
+  range.l_len = 1;
+  return ::fcntl(fd, F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK;
+}
 
 // Waits for an open-file-description lock on the record and whatever follows it, up to the mark.
 bool lock_bytes(int fd, short type) {
@@ -155,7 +203,9 @@ class TemporaryGuard {
   }
   ~TemporaryGuard() {
     const int saved = errno;
-    ::unlink(g_temporary);
+    if (g_have_temporary != 0) {
+      ::unlink(g_temporary);
+    }
     g_have_temporary = 0;
     for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
       ::sigaction(kEndingSignals[i], &previous_[i], nullptr);
@@ -164,6 +214,8 @@ class TemporaryGuard {
   }
   TemporaryGuard(const TemporaryGuard&) = delete;
   TemporaryGuard& operator=(const TemporaryGuard&) = delete;
+  // The file is whole under its name: it stays.
+  void keep() { g_have_temporary = 0; }
 
  private:
   struct sigaction previous_[std::size(kEndingSignals)]{};
@@ -189,9 +241,52 @@ class SignalsHeld {
   sigset_t previous_{};
 };
 
+// Whether a call failed only because the file system has no such thing (FAT, some FUSE and
+// network file systems): modes, owners, hard links, a rename that never replaces.
+bool not_there(int error) {
+  return error == EPERM || error == ENOSYS || error == EOPNOTSUPP || error == EINVAL;
+}
+
+// The named temporaries of a create where O_TMPFILE is missing: ".vozodorctl-" and six
+// characters, in the folder of the new file, each locked by its maker while it lives.
+constexpr std::string_view kStrayPrefix = ".vozodorctl-";
+// Younger than this a temporary is let be even when nobody holds its lock: its maker may be
+// between making it and locking it.
+constexpr time_t kStrayAge = 5;
+
+// Removes the temporaries of makers that were killed: old enough, and locked by nobody.
+void remove_dead_strays(const std::string& folder) {
+  DIR* listing = ::opendir(folder.c_str());
+  if (listing == nullptr) {
+    return;  // a folder that may be written but not read keeps its strays
+  }
+  const time_t now = ::time(nullptr);
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view name(entry->d_name);
+    if (name.size() != kStrayPrefix.size() + 6 ||
+        name.substr(0, kStrayPrefix.size()) != kStrayPrefix) {
+      continue;
+    }
+    const std::string path = folder + "/" + entry->d_name;
+    Descriptor stray(
+        ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat held {};
+    struct stat named {};
+    if (stray.get() < 0 || ::fstat(stray.get(), &held) != 0 || !S_ISREG(held.st_mode) ||
+        held.st_mtime > now - kStrayAge || ::flock(stray.get(), LOCK_EX | LOCK_NB) != 0) {
+      continue;
+    }
+    if (::lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
+        named.st_ino == held.st_ino) {
+      ::unlink(path.c_str());
+    }
+  }
+  ::closedir(listing);
+}
+
 }  // namespace
 
-std::optional<int> PosixFileSystem::keep_if_regular(int fd, bool must_be_empty) {
+std::optional<int> PosixFileSystem::keep_if_regular(int fd, bool must_be_empty, Holder holder) {
   Descriptor held(fd);
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
@@ -207,39 +302,53 @@ std::optional<int> PosixFileSystem::keep_if_regular(int fd, bool must_be_empty) 
     return std::nullopt;
   }
   const int flags = ::fcntl(fd, F_GETFL);
-  // The editor's lock, which keeps a second editor and the generator out while it is held.
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
-      ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     fail(errno);
     return std::nullopt;
   }
-  // The holder's mark; where the file system has no such locks, nobody can tell, which costs
-  // only the readers' note.
-  struct flock mark {};
-  mark.l_type = F_RDLCK;
-  mark.l_whence = SEEK_SET;
-  mark.l_start = kHolderMark;
-  mark.l_len = 1;
-  ::fcntl(fd, F_OFD_SETLK, &mark);
+  // A change shows its mark before it tries the lock, so that whoever meets the lock it then
+  // holds finds the mark there.
+  if (holder == Holder::kChange) {
+    take_mark(fd, kChangeMark);
+  }
+  // The editor's lock, which keeps a second editor and the generator out while it is held.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int reason = errno;
+    drop_mark(fd, kChangeMark);
+    if (reason != EWOULDBLOCK) {
+      fail(reason);
+    } else if (mark_held_by_another(fd, kHolderMark)) {
+      fail(kHeldBySession);
+    } else if (mark_held_by_another(fd, kChangeMark)) {
+      fail(kHeldByChange);
+    } else {
+      fail(EWOULDBLOCK);  // a holder that is not ours, or one between its lock and its mark
+    }
+    return std::nullopt;
+  }
+  if (holder == Holder::kSession) {
+    take_mark(fd, kHolderMark);
+  }
   return held.release();
 }
 
-std::optional<int> PosixFileSystem::open_locked(const std::string& path, int access) {
+std::optional<int> PosixFileSystem::open_locked(const std::string& path, int access,
+                                                Holder holder) {
   // O_NONBLOCK: a FIFO or device must not hold the start up; only a regular file is kept.
   const int fd = ::open(path.c_str(), access | kOpenFlags);
   if (fd < 0) {
     fail(errno);
     return std::nullopt;
   }
-  return keep_if_regular(fd, false);
+  return keep_if_regular(fd, false, holder);
 }
 
 std::optional<int> PosixFileSystem::open_for_update(const std::string& path) {
-  return open_locked(path, O_RDWR);
+  return open_locked(path, O_RDWR, Holder::kSession);
 }
 
-std::optional<int> PosixFileSystem::open_locked_for_reading(const std::string& path) {
-  return open_locked(path, O_RDONLY);
+std::optional<int> PosixFileSystem::open_for_change(const std::string& path, bool writing) {
+  return open_locked(path, writing ? O_RDWR : O_RDONLY, Holder::kChange);
 }
 
 std::optional<int> PosixFileSystem::create(const std::string& path) {
@@ -255,16 +364,92 @@ std::optional<int> PosixFileSystem::create(const std::string& path) {
     fail(errno);
     return std::nullopt;
   }
-  return keep_if_regular(fd, true);
+  return keep_if_regular(fd, true, Holder::kSession);
 }
 
 bool PosixFileSystem::create_complete(const std::string& path,
                                       std::span<const std::uint8_t> bytes) {
-  const std::string target = creation_target(path);
+  // A dangling symbolic link gets its target made, as an open with O_CREAT makes it.
+  return make_whole(
+      creation_target(path), [&](int fd) { return write_all(fd, bytes); }, nullptr);
+}
+
+bool PosixFileSystem::copy_bytes(int from, int to, off_t size) {
+  // In pieces, and only the parts that hold data: a file with holes is copied with its holes,
+  // and memory stays bounded whatever the size.
+  std::vector<char> piece(std::size_t{1} << 16);
+  off_t at = 0;
+  while (at < size) {
+    off_t data = ::lseek(from, at, SEEK_DATA);
+    if (data < 0 && errno == ENXIO) {
+      break;  // a hole to the end
+    }
+    if (data < 0) {
+      data = at;  // a file system that cannot tell: every byte is data
+    }
+    off_t hole = ::lseek(from, data, SEEK_HOLE);
+    if (hole < 0 || hole > size) {
+      hole = size;
+    }
+    for (off_t next = data; next < hole;) {
+      const std::size_t want =
+          static_cast<std::size_t>(std::min<off_t>(hole - next, static_cast<off_t>(piece.size())));
+      const ssize_t got = ::pread(from, piece.data(), want, next);
+      if (got < 0 && errno == EINTR) {
+        continue;
+      }
+      if (got <= 0) {
+        return fail(got == 0 ? EIO : errno);  // shorter than it was a moment ago
+      }
+      for (ssize_t put = 0; put < got;) {
+        const ssize_t done =
+            ::pwrite(to, piece.data() + put, static_cast<std::size_t>(got - put), next + put);
+        if (done < 0 && errno == EINTR) {
+          continue;
+        }
+        if (done < 0) {
+          return fail(errno);
+        }
+        put += done;
+      }
+      next += got;
+    }
+    at = hole;
+  }
+  // A hole at the end is the size alone (some file systems have no ftruncate: only asked then).
+  struct stat made {};
+  if (::fstat(to, &made) != 0) {
+    return fail(errno);
+  }
+  return made.st_size == size || ::ftruncate(to, size) == 0 || fail(errno);
+}
+
+bool PosixFileSystem::adopt(int fd, const struct stat* like) {
+  if (like == nullptr) {
+    return true;  // a new file keeps the mode its open gave it
+  }
+  // The owner and group where the caller may give them (where neither may be given, the
+  // caller's own stay), then the mode, which a change of owner may have cut, then the times,
+  // which the writes have moved.
+  if (::fchown(fd, like->st_uid, like->st_gid) != 0 &&
+      ::fchown(fd, static_cast<uid_t>(-1), like->st_gid) != 0) {
+    errno = 0;
+  }
+  if (::fchmod(fd, like->st_mode & 07777) != 0 && !not_there(errno)) {
+    return fail(errno);
+  }
+  const timespec times[2] = {like->st_atim, like->st_mtim};
+  return ::futimens(fd, times) == 0 || not_there(errno) || fail(errno);
+}
+
+bool PosixFileSystem::make_whole(const std::string& target, const Fill& fill,
+                                 const struct stat* like) {
+  const std::string folder = folder_of(target);
   // A file without a name until it is whole: nothing of it is left when the program is ended.
-  Descriptor anonymous(::open(folder_of(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+  Descriptor anonymous(
+      ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, like != nullptr ? 0600 : 0666));
   if (anonymous.get() >= 0) {
-    if (!write_all(anonymous.get(), bytes) || !sync(anonymous.get())) {
+    if (!fill(anonymous.get()) || !adopt(anonymous.get(), like) || !sync(anonymous.get())) {
       return false;
     }
     const std::string self = "/proc/self/fd/" + std::to_string(anonymous.get());
@@ -273,39 +458,94 @@ bool PosixFileSystem::create_complete(const std::string& path,
          ::linkat(anonymous.get(), "", AT_FDCWD, target.c_str(), AT_EMPTY_PATH) != 0)) {
       return fail(errno);
     }
-    return sync_folder(target) || fail(errno);
+    return true;
   }
-  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOSYS) {
     return fail(errno);
   }
-  // No O_TMPFILE here: a named temporary, removed again on every way out.
-  std::string temporary = folder_of(target) + "/.vozodorctl-XXXXXX";
+  // No O_TMPFILE here: a named temporary, locked while it lives and removed again on every way
+  // out that can be caught; those of killed makers are removed by the next create beside them.
+  remove_dead_strays(folder);
+  std::string temporary;
   std::optional<TemporaryGuard> guard;
   int fd = -1;
-  {
+  // A name of its own rather than mkstemp's, so that a new file gets the mode that an open
+  // gives it (0666 less the umask) also where there is no fchmod.
+  std::mt19937_64 random(std::random_device{}() ^ static_cast<std::uint64_t>(::getpid()));
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    static constexpr char kLetters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    temporary = folder + "/" + std::string(kStrayPrefix);
+    for (int i = 0; i < 6; ++i) {
+      temporary += kLetters[random() % (sizeof kLetters - 1)];
+    }
     const SignalsHeld held;
-    fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC,
+                like != nullptr ? 0600 : 0666);
     if (fd >= 0) {
       guard.emplace(temporary);
+    } else if (errno != EEXIST) {
+      break;
     }
   }
   Descriptor named(fd);
   if (named.get() < 0) {
     return fail(errno);
   }
-  // The mode a new file gets from the editor: 0666 less the umask.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  if (::fchmod(named.get(), 0666 & ~mask) != 0) {
-    return fail(errno);
-  }
-  if (!write_all(named.get(), bytes) || !sync(named.get())) {
+  ::flock(named.get(), LOCK_EX | LOCK_NB);
+  if (!fill(named.get()) || !adopt(named.get(), like) || !sync(named.get())) {
     return false;
   }
-  if (::link(temporary.c_str(), target.c_str()) != 0) {
+  if (::link(temporary.c_str(), target.c_str()) == 0) {
+    return true;
+  }
+  if (!not_there(errno)) {
     return fail(errno);
   }
-  return sync_folder(target) || fail(errno);
+  // No hard links (FAT): a rename that never replaces a file.
+  if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+    guard->keep();
+    return true;
+  }
+  if (!not_there(errno)) {
+    return fail(errno);
+  }
+  // Neither: the file is made under its name, which is taken at once or not at all, and removed
+  // again on every way out that can be caught until it is whole, as the editor makes it.
+  guard.reset();
+  named.reset();
+  return make_in_place(target, fill, like);
+}
+
+bool PosixFileSystem::make_in_place(const std::string& target, const Fill& fill,
+                                    const struct stat* like) {
+  std::optional<TemporaryGuard> guard;
+  int fd = -1;
+  {
+    const SignalsHeld held;
+    fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC,
+                like != nullptr ? 0600 : 0666);
+    if (fd >= 0) {
+      guard.emplace(target);
+    }
+  }
+  Descriptor made(fd);
+  if (made.get() < 0) {
+    return fail(errno);
+  }
+  if (!fill(made.get()) || !adopt(made.get(), like) || !sync(made.get())) {
+    return false;
+  }
+  guard->keep();
+  return true;
+}
+
+bool PosixFileSystem::sync_name(const std::string& path) {
+  // The folder where the name was made: through a symbolic link, its target's.
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  const std::string made = resolved != nullptr ? resolved : path;
+  std::free(resolved);
+  return sync_folder(made) || fail(errno);
 }
 
 bool PosixFileSystem::copy_to_new(int fd, const std::string& path, bool& created) {
@@ -314,23 +554,20 @@ bool PosixFileSystem::copy_to_new(int fd, const std::string& path, bool& created
   if (::fstat(fd, &st) != 0) {
     return fail(errno);
   }
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
-  if (!bytes.empty() && !read_from_start(fd, bytes)) {
-    return fail(error() == 0 ? EIO : error());  // shorter than it was a moment ago
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+      static_cast<rlim_t>(st.st_size) > limit.rlim_cur) {
+    return fail(EFBIG);  // a copy that the file size limit would cut is not begun
   }
-  Descriptor copy(
-      ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, st.st_mode & 07777));
-  if (copy.get() < 0) {
-    return fail(errno);
+  // Never through a link, never over a file: the name alone, which the link finds taken.
+  if (!make_whole(
+          path, [&](int copy) { return copy_bytes(fd, copy, st.st_size); }, &st)) {
+    return false;  // made whole or not at all: nothing is left to remove
   }
-  created = true;
-  const timespec times[2] = {st.st_atim, st.st_mtim};
-  const bool whole = write_all(copy.get(), bytes) &&
-                     (::futimens(copy.get(), times) == 0 || fail(errno)) && sync(copy.get()) &&
-                     (::close(copy.release()) == 0 || fail(errno)) &&
-                     (sync_folder(path) || fail(errno));
-  if (!whole) {
-    const int reason = error();
+  // The copy's name on the disk too, before the record is touched; a copy whose name cannot be
+  // brought there is no copy.
+  if (!sync_folder(path)) {
+    const int reason = errno;
     ::unlink(path.c_str());
     return fail(reason);
   }
@@ -432,15 +669,7 @@ std::optional<std::size_t> PosixFileSystem::read_some(int fd, std::span<std::uin
   return done;
 }
 
-bool PosixFileSystem::held_by_another(int fd) {
-  // Asked without taking anything: would an exclusive lock on the holder's mark meet another's?
-  struct flock mark {};
-  mark.l_type = F_WRLCK;
-  mark.l_whence = SEEK_SET;
-  mark.l_start = kHolderMark;
-  mark.l_len = 1;
-  return ::fcntl(fd, F_OFD_GETLK, &mark) == 0 && mark.l_type != F_UNLCK;
-}
+bool PosixFileSystem::held_by_another(int fd) { return mark_held_by_another(fd, kHolderMark); }
 
 bool PosixFileSystem::close(int fd) { return ::close(fd) == 0 || fail(errno); }
 

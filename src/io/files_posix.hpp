@@ -2,6 +2,10 @@
 // open-file-description locks, pread, write, fsync, stat, link, close, unlink.
 #pragma once
 
+#include <sys/stat.h>
+
+#include <functional>
+
 #include "io/files.hpp"
 
 namespace vozodor::io {
@@ -9,9 +13,10 @@ namespace vozodor::io {
 class PosixFileSystem final : public FileSystem {
  public:
   std::optional<int> open_for_update(const std::string& path) override;
-  std::optional<int> open_locked_for_reading(const std::string& path) override;
+  std::optional<int> open_for_change(const std::string& path, bool writing) override;
   std::optional<int> create(const std::string& path) override;
   bool create_complete(const std::string& path, std::span<const std::uint8_t> bytes) override;
+  bool sync_name(const std::string& path) override;
   bool copy_to_new(int fd, const std::string& path, bool& created) override;
   bool name_taken(const std::string& path) override;
   bool begin_write(int fd) override;
@@ -30,8 +35,18 @@ class PosixFileSystem final : public FileSystem {
   bool close(int fd) override;
 
  private:
-  std::optional<int> open_locked(const std::string& path, int access);
-  std::optional<int> keep_if_regular(int fd, bool must_be_empty);
+  enum class Holder { kSession, kChange };
+  // What a new file is filled with, given its descriptor; false with the reason noted.
+  using Fill = std::function<bool(int fd)>;
+  // Makes the file `target` whole or not at all, filled by `fill`, with the mode, owner and
+  // times of `like` where given (else the mode a new file gets), brought to the disk before it
+  // has its name; fails with EEXIST when the name is taken.
+  bool make_whole(const std::string& target, const Fill& fill, const struct stat* like);
+  bool make_in_place(const std::string& target, const Fill& fill, const struct stat* like);
+  bool adopt(int fd, const struct stat* like);
+  bool copy_bytes(int from, int to, off_t size);
+  std::optional<int> open_locked(const std::string& path, int access, Holder holder);
+  std::optional<int> keep_if_regular(int fd, bool must_be_empty, Holder holder);
 };
 
 }  // namespace vozodor::io

@@ -6,6 +6,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -18,6 +19,12 @@ namespace vozodor::io {
 std::string describe(int error) {
   if (error == kNotRegularFile) {
     return "is not a regular file";
+  }
+  if (error == kHeldBySession) {
+    return "is locked by an editor that has it open";
+  }
+  if (error == kHeldByChange) {
+    return "is locked by another change";
   }
   return describe_windows_reason(error);
 }
@@ -32,8 +39,10 @@ constexpr DWORD kShareEverything = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHA
 
 // The record and whatever follows it, as far as any file of ours reaches.
 constexpr DWORD kRecordLockLength = MAXDWORD;
-// The byte that whoever holds the editor's lock keeps locked: far beyond any record.
+// The byte that whoever holds the editor's lock for a session keeps locked, and the one that a
+// change keeps locked while it holds it: far beyond any record.
 constexpr DWORD kSessionByteHigh = 0x40000000;
+constexpr DWORD kChangeByteHigh = 0x40000001;
 
 HANDLE handle_of(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
 
@@ -132,16 +141,68 @@ bool set_delete_on_close(HANDLE h, bool doomed) {
   return SetFileInformationByHandle(h, FileDispositionInfo, &disposition, sizeof disposition) != 0;
 }
 
+// Tells whether another handle holds the byte, by a look that lets it go at once: a shared look
+// for the session's byte, which its holder locks alone, an exclusive one for the change's, which
+// changes hold shared.
+bool byte_held_by_another(HANDLE h, DWORD offset_high) {
+  if (GetFileType(h) != FILE_TYPE_DISK) {
+    return false;
+  }
+  const DWORD look = offset_high == kChangeByteHigh
+                         ? LOCKFILE_FAIL_IMMEDIATELY | LOCKFILE_EXCLUSIVE_LOCK
+                         : LOCKFILE_FAIL_IMMEDIATELY;
+  if (lock_range(h, look, offset_high, 1)) {
+    unlock_range(h, offset_high, 1);
+    return false;
+  }
+  return GetLastError() == ERROR_LOCK_VIOLATION || GetLastError() == ERROR_IO_PENDING;
+}
+
+// Who holds the editor's lock of the path that an open met: a session, a change, or a holder
+// without a mark (also one between its open and its mark).
+int holder_of(const std::string& path) {
+  const HANDLE h = CreateFileW(native_path(path).c_str(), GENERIC_READ, kShareEverything, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    return EWOULDBLOCK;
+  }
+  const int holder = byte_held_by_another(h, kSessionByteHigh)  ? kHeldBySession
+                     : byte_held_by_another(h, kChangeByteHigh) ? kHeldByChange
+                                                                : EWOULDBLOCK;
+  CloseHandle(h);
+  return holder;
+}
+
 }  // namespace
 
-std::optional<int> WindowsFileSystem::open_held(const std::string& path, bool write, bool create) {
+std::optional<int> WindowsFileSystem::open_held(const std::string& path, bool write, bool create,
+                                                bool session) {
   // Shared with readers only, which is the editor's lock. DELETE: the recovery delete goes
   // through this handle.
   const DWORD access = write ? GENERIC_READ | GENERIC_WRITE | DELETE : GENERIC_READ;
+  // A change shows its mark before it takes the sharing mode, through a handle of its own that
+  // shares everything, so that whoever meets the sharing mode finds the mark there.
+  HANDLE mark = INVALID_HANDLE_VALUE;
+  if (!session) {
+    mark = CreateFileW(native_path(path).c_str(), GENERIC_READ, kShareEverything, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (mark != INVALID_HANDLE_VALUE && GetFileType(mark) == FILE_TYPE_DISK) {
+      lock_range(mark, 0, kChangeByteHigh, 1);
+    }
+  }
+  const auto drop_mark = [&] {
+    if (mark != INVALID_HANDLE_VALUE) {
+      const DWORD saved = GetLastError();
+      CloseHandle(mark);
+      SetLastError(saved);
+    }
+  };
   const HANDLE h = CreateFileW(native_path(path).c_str(), access, FILE_SHARE_READ, nullptr,
                                create ? CREATE_NEW : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
-    fail(open_failure(path, GetLastError()));
+    const int reason = open_failure(path, GetLastError());
+    drop_mark();
+    fail(reason == EWOULDBLOCK && !create ? holder_of(path) : reason);
     return std::nullopt;
   }
   int error = 0;
@@ -149,6 +210,7 @@ std::optional<int> WindowsFileSystem::open_held(const std::string& path, bool wr
   if (!is_regular(h, error)) {
     fail(error);
     CloseHandle(h);
+    drop_mark();
     return std::nullopt;
   }
   if (create && (GetFileSizeEx(h, &size) == 0 || size.QuadPart != 0)) {
@@ -156,8 +218,9 @@ std::optional<int> WindowsFileSystem::open_held(const std::string& path, bool wr
     CloseHandle(h);
     return std::nullopt;
   }
-  // The byte that tells readers the file is held; only a reader's look can hold it a moment.
-  if (!lock_range(h, LOCKFILE_EXCLUSIVE_LOCK, kSessionByteHigh, 1) &&
+  // The byte that tells readers and changes that a session holds the file; only a look can hold
+  // it a moment.
+  if (session && !lock_range(h, LOCKFILE_EXCLUSIVE_LOCK, kSessionByteHigh, 1) &&
       !lock_unsupported(GetLastError())) {
     fail(windows_reason(GetLastError()));
     CloseHandle(h);
@@ -165,25 +228,29 @@ std::optional<int> WindowsFileSystem::open_held(const std::string& path, bool wr
   }
   const std::optional<int> fd = as_descriptor(h, write ? _O_RDWR : _O_RDONLY);
   if (!fd) {
+    drop_mark();
     fail(EMFILE);
     return std::nullopt;
   }
   held_[*fd] = path;
+  if (mark != INVALID_HANDLE_VALUE) {
+    marks_[*fd] = mark;
+  }
   return fd;
 }
 
 std::optional<int> WindowsFileSystem::open_for_update(const std::string& path) {
-  return open_held(path, true, false);
+  return open_held(path, true, false, true);
 }
 
-std::optional<int> WindowsFileSystem::open_locked_for_reading(const std::string& path) {
-  return open_held(path, false, false);
+std::optional<int> WindowsFileSystem::open_for_change(const std::string& path, bool writing) {
+  return open_held(path, writing, false, false);
 }
 
 std::optional<int> WindowsFileSystem::create(const std::string& path) {
   // CREATE_NEW: a file that exists, whatever kept it from being opened for update, is never
   // emptied.
-  return open_held(path, true, true);
+  return open_held(path, true, true, true);
 }
 
 bool WindowsFileSystem::create_complete(const std::string& path,
@@ -248,6 +315,8 @@ bool WindowsFileSystem::create_in_place(const std::string& path,
   return closed || fail(windows_reason(GetLastError()));
 }
 
+bool WindowsFileSystem::sync_name(const std::string&) { return true; }
+
 bool WindowsFileSystem::copy_to_new(int fd, const std::string& path, bool& created) {
   created = false;
   const HANDLE held = handle_of(fd);
@@ -255,10 +324,6 @@ bool WindowsFileSystem::copy_to_new(int fd, const std::string& path, bool& creat
   BY_HANDLE_FILE_INFORMATION info{};
   if (GetFileSizeEx(held, &size) == 0 || GetFileInformationByHandle(held, &info) == 0) {
     return fail(windows_reason(GetLastError()));
-  }
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size.QuadPart));
-  if (!bytes.empty() && !read_from_start(fd, bytes)) {
-    return fail(error() == 0 ? EIO : error());  // shorter than it was a moment ago
   }
   // CREATE_NEW: never over a file; the attributes of the held one, read-only among them, come
   // with the times once the bytes are in.
@@ -274,7 +339,29 @@ bool WindowsFileSystem::copy_to_new(int fd, const std::string& path, bool& creat
     CloseHandle(copy);
     return fail(EMFILE);
   }
-  const bool whole = write_all(fd_copy, bytes) &&
+  // In pieces, so that memory stays bounded whatever the size.
+  const auto copy_bytes = [&] {
+    std::vector<char> piece(std::size_t{1} << 16);
+    for (LONGLONG at = 0; at < size.QuadPart;) {
+      OVERLAPPED from{};
+      from.Offset = static_cast<DWORD>(at & 0xFFFFFFFF);
+      from.OffsetHigh = static_cast<DWORD>(at >> 32);
+      const DWORD want =
+          static_cast<DWORD>(std::min<LONGLONG>(size.QuadPart - at, LONGLONG{1} << 16));
+      DWORD got = 0;
+      if (ReadFile(held, piece.data(), want, &got, &from) == 0 || got == 0) {
+        // Shorter than it was a moment ago, or failing.
+        return fail(
+            got == 0 && GetLastError() == ERROR_HANDLE_EOF ? EIO : windows_reason(GetLastError()));
+      }
+      if (!write_whole(copy, std::string_view(piece.data(), got))) {
+        return fail(windows_reason(GetLastError()));
+      }
+      at += got;
+    }
+    return true;
+  };
+  const bool whole = copy_bytes() &&
                      (SetFileTime(copy, &info.ftCreationTime, &info.ftLastAccessTime,
                                   &info.ftLastWriteTime) != 0 ||
                       fail(windows_reason(GetLastError()))) &&
@@ -412,20 +499,23 @@ std::optional<std::size_t> WindowsFileSystem::read_some(int fd, std::span<std::u
 
 bool WindowsFileSystem::held_by_another(int fd) {
   // A look, not a wait: the byte is let go at once. A reader holds no such byte of its own.
-  const HANDLE h = handle_of(fd);
-  if (GetFileType(h) != FILE_TYPE_DISK) {
-    return false;
-  }
-  if (lock_range(h, LOCKFILE_FAIL_IMMEDIATELY, kSessionByteHigh, 1)) {
-    unlock_range(h, kSessionByteHigh, 1);
-    return false;
-  }
-  return GetLastError() == ERROR_LOCK_VIOLATION || GetLastError() == ERROR_IO_PENDING;
+  return byte_held_by_another(handle_of(fd), kSessionByteHigh);
 }
 
 bool WindowsFileSystem::close(int fd) {
   held_.erase(fd);
-  return _close(fd) == 0 || fail(windows_reason(GetLastError()));
+  // The change's mark goes after the file's handle, so that nobody meets the sharing mode
+  // without it.
+  const auto mark = marks_.find(fd);
+  const HANDLE marked = mark == marks_.end() ? INVALID_HANDLE_VALUE : mark->second;
+  if (mark != marks_.end()) {
+    marks_.erase(mark);
+  }
+  const bool closed = _close(fd) == 0 || fail(windows_reason(GetLastError()));
+  if (marked != INVALID_HANDLE_VALUE) {
+    CloseHandle(marked);
+  }
+  return closed;
 }
 
 }  // namespace vozodor::io

@@ -10,9 +10,10 @@
 // - The write lock and the read lock are byte-range locks on the record's bytes, exclusive for
 //   a write and shared for a read, each waited for.
 // - Whoever holds the editor's lock also holds a byte-range lock on one byte far beyond any
-//   record, for as long as the file is open; a reader finds it by asking for that byte without
-//   waiting, and lets it go at once, so that an editor starting meanwhile waits a moment and
-//   never fails.
+//   record, for as long as the file is open: a session the session's byte, a change the
+//   change's. A reader, or a change that met the sharing violation, finds it by asking for that
+//   byte without waiting, and lets it go at once, so that an editor starting meanwhile waits a
+//   moment and never fails.
 #pragma once
 
 #include <map>
@@ -25,9 +26,11 @@ namespace vozodor::io {
 class WindowsFileSystem final : public FileSystem {
  public:
   std::optional<int> open_for_update(const std::string& path) override;
-  std::optional<int> open_locked_for_reading(const std::string& path) override;
+  std::optional<int> open_for_change(const std::string& path, bool writing) override;
   std::optional<int> create(const std::string& path) override;
   bool create_complete(const std::string& path, std::span<const std::uint8_t> bytes) override;
+  // The new name is on the disk with the link: nothing to do.
+  bool sync_name(const std::string& path) override;
   bool copy_to_new(int fd, const std::string& path, bool& created) override;
   bool name_taken(const std::string& path) override;
   bool begin_write(int fd) override;
@@ -47,10 +50,11 @@ class WindowsFileSystem final : public FileSystem {
   bool close(int fd) override;
 
  private:
-  std::optional<int> open_held(const std::string& path, bool write, bool create);
+  std::optional<int> open_held(const std::string& path, bool write, bool create, bool session);
   bool create_in_place(const std::string& path, std::span<const std::uint8_t> bytes);
 
   std::map<int, std::string> held_;  // the files held under the editor's lock, with their paths
+  std::map<int, void*> marks_;       // the handles that show a change's mark, by its file
 };
 
 }  // namespace vozodor::io

@@ -1,26 +1,11 @@
 // Caret notation and cut echoes.
 #include "io/text.hpp"
 
+#include "text/charset.hpp"
+
 namespace vozodor::io {
 
-void append_caret(std::string& out, unsigned char byte) {
-  out.push_back('^');
-  out.push_back(static_cast<char>(byte ^ 0x40));  // 27 gives "[", 127 gives "?"
-}
-
-std::string visible(std::string_view text) {
-  std::string shown;
-  shown.reserve(text.size());
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      append_caret(shown, byte);
-    } else {
-      shown.push_back(c);
-    }
-  }
-  return shown;
-}
+std::string visible(std::string_view text) { return text::visible(text); }
 
 std::string for_stream(std::string_view text, bool terminal) {
   return terminal ? visible(text) : std::string(text);

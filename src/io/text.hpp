@@ -8,11 +8,9 @@
 
 namespace vozodor::io {
 
-// Gives the text with each control byte (0 to 31 and 127) in caret notation, "^[" for the
-// escape; bytes from 128 up stay as they are.
+// Gives the text with each control character in caret notation: text::visible, the one rule
+// for both front ends.
 std::string visible(std::string_view text);
-// Appends a control byte in caret notation: "^[" for 27, "^?" for 127.
-void append_caret(std::string& out, unsigned char byte);
 
 // The text as it may go to a stream: visible on a terminal, unchanged elsewhere.
 std::string for_stream(std::string_view text, bool terminal);

@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "io/text.hpp"
-
 namespace vozodor::text {
 
 namespace {
@@ -212,23 +210,50 @@ std::string decode(Charset charset, std::string_view bytes) {
   return out;
 }
 
-std::string decode_visible(Charset charset, std::string_view bytes) {
+void append_caret(std::string& out, unsigned char byte) {
+  out.push_back('^');
+  out.push_back(static_cast<char>(byte ^ 0x40));  // 27 gives "[", 127 gives "?"
+}
+
+std::string visible(std::string_view text) {
   std::string out;
-  out.reserve(bytes.size() * 2);
-  for (const char b : bytes) {
-    const auto byte = static_cast<unsigned char>(b);
-    if (byte < 0x20 || byte == 0x7F) {
-      io::append_caret(out, byte);
-    } else if (charset == Charset::kRaw) {
-      out.push_back(b);
-    } else if (charset == Charset::kLatin1 && byte >= 0x80 && byte < 0xA0) {
-      out += "M-";  // the C1 controls, as cat -v shows them
-      io::append_caret(out, static_cast<unsigned char>(byte - 0x80));
-    } else {
-      append_utf8(out, character_of(charset, byte));
+  out.reserve(text.size());
+  const auto append_c1 = [&](char32_t c) {
+    out += "M-";
+    append_caret(out, static_cast<unsigned char>(c - 0x80));
+  };
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) {
+      if (byte < 0x20 || byte == 0x7F) {
+        append_caret(out, byte);
+      } else {
+        out.push_back(text[i]);
+      }
+      ++i;
+      continue;
     }
+    std::size_t next = i;
+    const std::optional<char32_t> c = next_character(text, next);
+    if (c && *c >= 0x80 && *c < 0xA0) {
+      append_c1(*c);
+    } else if (c) {
+      out.append(text.substr(i, next - i));
+    } else if (byte < 0xA0) {
+      append_c1(byte);
+      next = i + 1;
+    } else {
+      out.push_back(text[i]);
+      next = i + 1;
+    }
+    i = next;
   }
   return out;
+}
+
+std::string decode_visible(Charset charset, std::string_view bytes) {
+  return visible(decode(charset, bytes));
 }
 
 std::string shown(Charset charset, std::string_view bytes, bool on_terminal) {

@@ -66,10 +66,16 @@ char32_t character_of(Charset charset, unsigned char byte);
 // Gives the bytes as the code page's characters in UTF-8; raw gives them unchanged.
 std::string decode(Charset charset, std::string_view bytes);
 
-// Gives the text as a terminal is to show it: decoded, with each control character in caret
-// notation ("^[" for the escape, "^?" for 127, and "M-^[" for Latin-1's 155), so that a name
-// never reaches the terminal as a control sequence. For raw, only the control bytes 0 to 31
-// and 127 change.
+// Gives outside text as a terminal is to show it, so that it never reaches the terminal as a
+// control sequence: each control character in caret notation, the C0 controls and DEL as "^["
+// and "^?", the C1 controls as "M-^[" (as cat -v shows the byte 155), whether a C1 control comes
+// as a UTF-8 character U+0080 to U+009F or as a byte 0x80 to 0x9F that is no part of a UTF-8
+// character. Everything else stays as it is. Both front ends show outside text through it.
+std::string visible(std::string_view text);
+// Appends a C0 control or DEL in caret notation: "^[" for 27, "^?" for 127.
+void append_caret(std::string& out, unsigned char byte);
+
+// Gives the text as a terminal is to show it: decoded, then visible.
 std::string decode_visible(Charset charset, std::string_view bytes);
 
 // Gives the text as a name goes out: for a terminal decode_visible, else decode.

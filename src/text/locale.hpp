@@ -2,6 +2,8 @@
 // programs read and write UTF-8 in every console code page, UTF-8.
 #pragma once
 
+#include <string>
+
 namespace vozodor::text {
 
 // Takes the character type of the locale from the environment (LC_ALL, LC_CTYPE, LANG) and
@@ -9,5 +11,11 @@ namespace vozodor::text {
 // console are read and written wide. Called only when a code page is named, so that a run
 // without one spends nothing on the locale.
 bool locale_is_utf8();
+
+// Why the locale (on Windows, the console) is not UTF-8, as a message goes on: "the locale
+// fr_FR.UTF-8 is not installed", "the locale C is not UTF-8 (its character set is
+// ANSI_X3.4-1968)"; and what makes it so: "set LC_ALL=C.UTF-8 (or install the locale)".
+std::string why_not_utf8();
+std::string how_to_get_utf8();
 
 }  // namespace vozodor::text

@@ -7,4 +7,9 @@ namespace vozodor::text {
 
 bool locale_is_utf8() { return true; }
 
+// Never asked for while the texts are UTF-8 whatever the code page; there for the interface.
+std::string why_not_utf8() { return "the console's texts are not UTF-8"; }
+
+std::string how_to_get_utf8() { return "run chcp 65001 first"; }
+
 }  // namespace vozodor::text

@@ -3,8 +3,8 @@
 # environments of the sanity tests are first made from Debian's packages. Or `build`: the
 # tarball that `make package` builds, installed as a sysop installs it and read by ansible-doc.
 set -eu
-# Ansible wants a UTF-8 locale, whatever the caller's is.
-export LC_ALL=C.UTF-8
+# The engine wants a UTF-8 locale, whatever the caller has.
+export LC_ALL=C.UTF-8 LANG=C.UTF-8
 command=$1
 source=$2
 work=$(mktemp -d)
@@ -20,7 +20,10 @@ start=$(date +%s%N)
 case $command in
   sanity)
     /usr/bin/python3 "$source/tests/ansible/prepare_sanity.py"
-    ansible-test sanity --color no --python "$python" ;;
+    # The changelog test's linter, antsibull-changelog, is not in Debian: the fragments are held
+    # to the changelog's sections here instead.
+    /usr/bin/python3 "$source/tests/ansible/changelog_fragments.py" .
+    ansible-test sanity --color no --python "$python" --skip-test changelog ;;
   units)
     ansible-test units --color no --python "$python" --num-workers 2 ;;
   build)
@@ -30,6 +33,21 @@ case $command in
     ANSIBLE_COLLECTIONS_PATH="$work/installed" ansible-doc -t module vozodor.zuno.config \
       > "$work/doc"
     grep -q "$work/installed/ansible_collections/vozodor/zuno/plugins/modules/config.py" \
-      "$work/doc" ;;
+      "$work/doc"
+    # The info module, every key of settings with its type, and the document's JSON Schema.
+    ANSIBLE_COLLECTIONS_PATH="$work/installed" ansible-doc -t module vozodor.zuno.config_info \
+      | grep -q 'without the lock'
+    ANSIBLE_COLLECTIONS_PATH="$work/installed" ansible-doc --json -t module vozodor.zuno.config \
+      > "$work/doc.json"
+    /usr/bin/python3 - "$work/doc.json" <<'CHECK'
+import json, sys
+options = json.load(open(sys.argv[1]))['vozodor.zuno.config']['doc']['options']
+settings = options['settings']['suboptions']
+keys = dict(settings, **settings.pop('row_colours')['suboptions'])
+untyped = [name for name, option in keys.items() if not option.get('type')]
+assert len(keys) == 21 and not untyped, (len(keys), untyped)
+CHECK
+    cmp "$source/contrib/ansible_collections/vozodor/zuno/docs/zuno-config.schema.json" \
+      "$work/installed/ansible_collections/vozodor/zuno/docs/zuno-config.schema.json" ;;
 esac
 echo "the collection's $command took $(( ($(date +%s%N) - start) / 1000000 )) ms"

@@ -2,8 +2,8 @@
 # The collection's integration target against localhost, on the built vozodor and vozodorctl:
 # ansible-playbook with everything it writes in a temporary folder.
 set -eu
-# Ansible wants a UTF-8 locale, whatever the caller's is.
-export LC_ALL=C.UTF-8
+# The engine wants a UTF-8 locale, whatever the caller has.
+export LC_ALL=C.UTF-8 LANG=C.UTF-8
 build=$1
 source=$2
 work=$(mktemp -d)
@@ -24,6 +24,16 @@ PLAY
 start=$(date +%s%N)
 ansible-playbook -i localhost, -c local "$work/play.yml"
 echo "the playbook against localhost took $(( ($(date +%s%N) - start) / 1000000 )) ms"
+# Eight forks on one file, each fork a board of its own on this machine.
+printf '[boards]\n' > "$work/eight"
+for n in 1 2 3 4 5 6 7 8; do
+  printf 'board%s ansible_connection=local\n' "$n" >> "$work/eight"
+done
+mkdir "$work/shared"
+start=$(date +%s%N)
+ansible-playbook -i "$work/eight" -f 8 -e "zuno_cfg=$work/shared/zuno.cfg" \
+  -e "zuno_target=$ANSIBLE_ROLES_PATH/config" "$source/tests/ansible/forks.yml"
+echo "eight forks on one file took $(( ($(date +%s%N) - start) / 1000000 )) ms"
 # The README's playbook, as a sysop copies it: the first run makes the file, the second changes
 # nothing.
 awk '/^## Provisioning/ { p = 1 } p && /^```yaml/ { y = 1; next } y && /^```/ { exit } y' \

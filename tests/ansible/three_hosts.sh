@@ -4,8 +4,8 @@
 # own folder at the same path. Keys, host keys and everything else live in a temporary folder;
 # the servers are ended by their process ids, and the folder goes.
 set -eu
-# Ansible wants a UTF-8 locale, whatever the caller's is.
-export LC_ALL=C.UTF-8
+# The engine wants a UTF-8 locale, whatever the caller has.
+export LC_ALL=C.UTF-8 LANG=C.UTF-8
 build=$1
 source=$2
 work=$(mktemp -d)

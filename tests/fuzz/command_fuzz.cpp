@@ -36,8 +36,8 @@ class FolderFiles final : public testing::ForwardingFileSystem {
   std::optional<int> open_for_update(const std::string& p) override {
     return inside(p) ? ForwardingFileSystem::open_for_update(in(p)) : refused<std::optional<int>>();
   }
-  std::optional<int> open_locked_for_reading(const std::string& p) override {
-    return inside(p) ? ForwardingFileSystem::open_locked_for_reading(in(p))
+  std::optional<int> open_for_change(const std::string& p, bool writing) override {
+    return inside(p) ? ForwardingFileSystem::open_for_change(in(p), writing)
                      : refused<std::optional<int>>();
   }
   std::optional<int> create(const std::string& p) override {
@@ -45,6 +45,16 @@ class FolderFiles final : public testing::ForwardingFileSystem {
   }
   bool create_complete(const std::string& p, std::span<const std::uint8_t> b) override {
     return inside(p) ? ForwardingFileSystem::create_complete(in(p), b) : refused<bool>();
+  }
+  bool sync_name(const std::string& p) override {
+    return inside(p) ? ForwardingFileSystem::sync_name(in(p)) : refused<bool>();
+  }
+  bool copy_to_new(int fd, const std::string& p, bool& created) override {
+    created = false;
+    return inside(p) ? ForwardingFileSystem::copy_to_new(fd, in(p), created) : refused<bool>();
+  }
+  bool name_taken(const std::string& p) override {
+    return !inside(p) || ForwardingFileSystem::name_taken(in(p));
   }
   bool still_names(int fd, const std::string& p) override {
     return inside(p) ? ForwardingFileSystem::still_names(fd, in(p)) : refused<bool>();

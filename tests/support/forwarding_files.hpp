@@ -12,13 +12,14 @@ class ForwardingFileSystem : public io::FileSystem {
   std::optional<int> open_for_update(const std::string& p) override {
     return forwarded(real_.open_for_update(p));
   }
-  std::optional<int> open_locked_for_reading(const std::string& p) override {
-    return forwarded(real_.open_locked_for_reading(p));
+  std::optional<int> open_for_change(const std::string& p, bool writing) override {
+    return forwarded(real_.open_for_change(p, writing));
   }
   std::optional<int> create(const std::string& p) override { return forwarded(real_.create(p)); }
   bool create_complete(const std::string& p, std::span<const std::uint8_t> b) override {
     return forwarded(real_.create_complete(p, b));
   }
+  bool sync_name(const std::string& p) override { return forwarded(real_.sync_name(p)); }
   bool copy_to_new(int fd, const std::string& p, bool& created) override {
     return forwarded(real_.copy_to_new(fd, p, created));
   }

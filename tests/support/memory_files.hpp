@@ -28,7 +28,7 @@ class MemoryFileSystem final : public io::FileSystem {
     position_ = 0;
     return kFd;
   }
-  std::optional<int> open_locked_for_reading(const std::string& path) override {
+  std::optional<int> open_for_change(const std::string& path, bool) override {
     return open_for_update(path);
   }
   std::optional<int> create(const std::string&) override {
@@ -53,6 +53,7 @@ class MemoryFileSystem final : public io::FileSystem {
     content.emplace(bytes.begin(), bytes.end());
     return true;
   }
+  bool sync_name(const std::string&) override { return true; }
   bool copy_to_new(int, const std::string&, bool& created) override {
     created = false;
     return fail(EROFS);  // the one file is all there is

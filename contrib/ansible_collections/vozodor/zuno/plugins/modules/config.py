@@ -18,67 +18,60 @@ description:
   - Changes the settings given, and only those, in the 1206-byte configuration file of the ZUNO
     bulletin generator, the file that the C(vozodor) editor edits.
   - All the work is done by the C(vozodorctl) program on the managed host, through its command
-    line, under the editor's rules and lock. A value that the editor would refuse is refused, and
-    a file that an editor holds open is not changed (see I(wait)).
+    line, under the editor's rules and lock. A value that the editor would refuse is refused.
   - The file is written in place, and only when a byte changes, so the task is C(changed) exactly
-    when a byte of the file changes, in check mode too.
+    when a byte of the file changes (or a file attribute, or a folder is made), in check mode too.
+  - 'A file that an editor holds open: a change waits up to I(lock_timeout) for the editor to end,
+    then fails with status 5. A change that changes nothing, and check mode, never wait and never
+    fail on a held file; check mode then tells what the file holds now, which the editor may still
+    change. Other runs of C(vozodorctl), such as this module on other forks, are always waited for.'
 options:
-  path:
+  exclude:
     description:
-      - The configuration file on the managed host.
-    type: path
-    required: true
-  settings:
+      - Names to add to the excluded names, without giving the others. Each name that is not
+        among them goes into the first empty entry, in the order given; a name that is already
+        there stays in its entry.
+      - A name for which no empty entry is left (a sixth name) fails the task with status 3, and
+        nothing changes.
+      - Names are compared exactly, as the editor stores them. The other entries never move.
+      - Not together with I(settings.excluded_names).
+    type: list
+    elements: str
+    default: []
+  unexclude:
     description:
-      - 'The settings to change, as a mapping in the form of the document that
-        C(vozodorctl export) writes, for example C(users_listed: 10), C(points_per_call: 2.5),
-        C(row_colours: {fup: bold-blue}) or C(excluded_names: [Sysop, "", "", "", ""]).'
-      - Only the keys given are changed; within I(row_colours), only the slots given.
-        I(excluded_names) is always the whole list of five names.
-      - Numbers are given as numbers. A string that holds a number is taken as that number for
-        the keys whose values are numbers, since a templated number often arrives as a string.
-      - An unknown key, a malformed value or a value that the editor would refuse fails the task,
-        and nothing is changed.
-    type: dict
-    default: {}
+      - Names to take out of the excluded names. Each entry that holds one of them is cleared and
+        so free for I(exclude), which is applied after it; the other entries never move.
+      - A name that is not there is no error. Not together with I(settings.excluded_names), and
+        no name in both I(exclude) and I(unexclude).
+    type: list
+    elements: str
+    default: []
   create:
     description:
-      - Create a missing file. The settings must then hold every setting of the editor's
-        first-run walk (everything but I(excluded_names)), judged as C(vozodorctl create)
-        judges them.
-      - When false, a missing file fails the task.
+      - Create a missing file, and its missing folders as M(community.general.ini_file) does. The
+        settings must then hold every setting of the editor's first-run walk (everything but the
+        excluded names), judged as C(vozodorctl create) judges them.
+      - When false, a missing file fails the task with status 4.
     type: bool
     default: false
-  wait:
-    description:
-      - How many seconds to wait for the lock of an editor that has the file open. With C(0) a
-        held file fails the task at once.
-    type: float
-    default: 0
   allow_out_of_range:
     description:
       - Store a value that the editor would refuse but the field can hold.
     type: bool
     default: false
-  charset:
-    description:
-      - The code page of the board's user names, for I(excluded_names).
-      - When not given, C(vozodorctl) follows C(VOZODOR_CHARSET) on the managed host, and without
-        it stores the names' bytes as given.
-    type: str
-    choices: [raw, cp437, cp850, latin1]
   backup:
     description:
       - Before a change, copy the file as it was to a file beside it whose name holds the time,
-        as the engine's own modules name their backups.
+        as the engine's own modules name their backups, with the file's mode and times, and its
+        owner and group where the task may give them.
       - The copy is made under the lock and only when a byte changes.
     type: bool
     default: false
-  vozodorctl:
-    description:
-      - The C(vozodorctl) program on the managed host.
-      - When not given, it is looked for on the C(PATH).
-    type: path
+extends_documentation_fragment:
+  - ansible.builtin.files
+  - vozodor.zuno.zuno
+  - vozodor.zuno.zuno.change
 attributes:
   check_mode:
     description: Can run in check_mode and return changed status prediction without modifying target.
@@ -93,9 +86,20 @@ attributes:
 requirements:
   - C(vozodorctl) on the managed host.
 notes:
+  - I(unsafe_writes) does not apply. The file is never replaced by a rename; it is always written
+    in place, under the lock that the editor takes, which is what keeps an open editor's save safe.
   - 'Deploying a whole file with M(ansible.builtin.copy) and C(validate: vozodorctl check %s) works
     too, but it replaces the file by a rename without the editor''s lock. This module is the safe
     way while an editor may have the file open.'
+  - The modules of the collection are in the action group C(vozodor.zuno.zuno), so that
+    C(module_defaults) can give I(path), I(charset), I(executable) and I(lock_timeout) once.
+seealso:
+  - module: vozodor.zuno.config_info
+    description: The file's settings, read without the lock.
+  - module: ansible.builtin.copy
+    description: Deploys a whole file, without the editor's lock.
+  - module: community.general.ini_file
+    description: The engine's module of single settings in a file, whose conventions this follows.
 author:
   - The vozodor developers (@vozodor)
 '''
@@ -109,12 +113,16 @@ EXAMPLES = r'''
       points_per_call: 2.5
       row_colours:
         fup: bold-blue
+        rank: 12
     backup: true
 
-- name: A new board gets the whole first-run walk
+- name: A new board gets the whole first-run walk, in a folder that may not be there yet
   vozodor.zuno.config:
     path: /srv/bbs/zuno.cfg
     create: true
+    owner: bbs
+    group: bbs
+    mode: '0640'
     settings:
       users_listed: 10
       points_per_kb_up: 2.5
@@ -129,16 +137,33 @@ EXAMPLES = r'''
                     name: white, rank: bold-white, line: bold-black, points: bold-yellow, end: none}
       excluded_names: [Sysop, "", "", "", ""]
 
-- name: Wait up to a minute for a sysop who has the editor open
+- name: Guest leaves the bulletin, whatever the other excluded names are
   vozodor.zuno.config:
     path: /srv/bbs/zuno.cfg
-    settings:
-      excluded_names: [Sysop, Guest, "", "", ""]
+    exclude: [Guest]
     charset: cp437
-    wait: 60
+    lock_timeout: 300   # a sysop may have the editor open
+
+- name: Every task of the play on the same file
+  module_defaults:
+    group/vozodor.zuno.zuno:
+      path: /srv/bbs/zuno.cfg
+      charset: cp437
+  block:
+    - name: The settings as they are
+      vozodor.zuno.config_info:
+      register: zuno
+    - name: Old Sysop off the list
+      vozodor.zuno.config:
+        unexclude: [Old Sysop]
 '''
 
 RETURN = r'''
+msg:
+  description: What the task did, or why it failed.
+  returned: always
+  type: str
+  sample: changed
 document:
   description: The file's settings as the task leaves them (in check mode, as it would leave them), the document of C(vozodorctl export).
   returned: success
@@ -157,25 +182,47 @@ status:
   description:
     - The exit status of C(vozodorctl) for the change. C(0) nothing to change, C(1) changed (or
       in check mode would change), C(2) usage or a malformed value, C(3) a value the editor
-      refuses, C(4) the file missing or short, C(5) held by another program, C(99) an I/O error.
+      refuses, C(4) the file missing or short, C(5) held by an editor, C(99) an I/O error. A
+      99 after the new bytes were in the file (the companion's message says "changed, but" or
+      "created, but") fails the task as C(changed).
+    - C(127) when C(vozodorctl) is not on the managed host. A task whose options the engine
+      refuses (an unknown key, a value of the wrong type) fails before anything runs, with the
+      engine's message, which names the option, and no status.
   returned: always
   type: int
   sample: 1
+cmd:
+  description: The command line of C(vozodorctl) that failed.
+  returned: failure of vozodorctl
+  type: list
+  elements: str
+  sample: [/usr/bin/vozodorctl, import, --partial, --, /srv/bbs/zuno.cfg]
+stdout:
+  description: What C(vozodorctl) wrote on its standard output when it failed.
+  returned: failure of vozodorctl
+  type: str
+stderr:
+  description: What C(vozodorctl) wrote on its standard errors when it failed.
+  returned: failure of vozodorctl
+  type: str
 '''
 
 import json
 import os
-import re
 import time
 
 from ansible.module_utils.basic import AnsibleModule
-from ansible.module_utils.six import string_types
 
-DOCUMENT_HEADER = (('format', 'zuno-config'), ('version', 1))
+from ansible_collections.vozodor.zuno.plugins.module_utils.listing import LISTING
+from ansible_collections.vozodor.zuno.plugins.module_utils.zuno import (
+    Companion, NAME_KEYS, common_spec, document, given, length_problems, made_anyway, reworded,
+    settings_spec)
+
 CHANGED = 1
-# The companion's documents are UTF-8 whatever the managed host's locale, and so are its names
-# in a code page only when it runs under a UTF-8 locale.
-UTF8_LOCALE = {'LC_ALL': 'C.UTF-8'}
+REFUSED = 3
+USAGE = 2
+MISSING = 4  # for create: the file is there already
+IO_ERROR = 99
 
 
 def backup_name(path, pid, now):
@@ -183,136 +230,170 @@ def backup_name(path, pid, now):
     return '%s.%s.%s' % (path, pid, time.strftime('%Y-%m-%d@%H:%M:%S~', time.localtime(now)))
 
 
-def number_keys(module, program):
-    """The keys whose values are numbers, as the companion lists them."""
-    dummy, out, dummy_err = run(module, [program, 'keys'])
-    keys = set()
-    for line in out.splitlines():
-        words = line.split()
-        if not words:
-            break
-        if len(words) > 1 and words[1] in ('integer', 'real'):
-            keys.add(words[0])
-    return keys
+def names_after(current, exclude, unexclude):
+    """The excluded names with unexclude cleared and then exclude added into the first empty
+    entries; the names for which no entry was left."""
+    names = ['' if name in unexclude else name for name in current]
+    left = []
+    for name in exclude:
+        if name in names or name == '':
+            continue
+        if '' in names:
+            names[names.index('')] = name
+        else:
+            left.append(name)
+    return names, left
 
 
-JSON_NUMBER = re.compile(r'-?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][-+]?[0-9]+)?\Z')
+def wait_range():
+    return LISTING['wait']['minimum'], LISTING['wait']['maximum']
 
 
-def build_document(settings, keys_of_numbers):
-    """The import document: the header, then the settings, with numbers given as strings made
-    numbers for the keys that take numbers. keys_of_numbers is called only when one is needed."""
-    document = dict(DOCUMENT_HEADER)
-    numbers = None
-    for key, value in settings.items():
-        if isinstance(value, string_types) and JSON_NUMBER.match(value.strip()):
-            if numbers is None:
-                numbers = keys_of_numbers()
-            if key in numbers:
-                value = json.loads(value)
-        document[key] = value
-    return json.dumps(document, ensure_ascii=False)
-
-
-def common_options(params):
-    options = []
-    if params['allow_out_of_range']:
-        options.append('--allow-out-of-range')
-    if params['charset']:
-        options.append('--charset=%s' % params['charset'])
-    return options
-
-
-def import_command(program, params, check_mode, backup_path):
+def import_command(params, check_mode, backup_path):
     """The command that changes the file, or with check mode tells what would change."""
-    command = [program, 'import', '--partial', '--print', '--exit-code']
+    # The document before the change is read under the same lock as the change, so that what an
+    # editor saved while the task waited is never shown as the task's change.
+    command = ['import', '--partial', '--print=both', '--exit-code']
     if check_mode:
         command.append('--dry-run')
     if params['create']:
         command.append('--create')
-    if params['wait'] > 0:
-        command.append('--wait=%s' % params['wait'])
+    if params['lock_timeout'] > 0:
+        command.append('--wait=%s' % params['lock_timeout'])
     if backup_path:
         command.append('--backup=%s' % backup_path)
-    return command + common_options(params) + ['--', params['path']]
+    if params['allow_out_of_range']:
+        command.append('--allow-out-of-range')
+    return command + [params['path']]
 
 
-def create_check_command(program, params):
+def create_check_command(params):
     """The command that judges the settings as a new file's, writing nothing."""
-    return ([program, 'create', '--dry-run', '--quiet', '--from=-'] + common_options(params) +
-            ['--', params['path']])
+    command = ['create', '--dry-run', '--quiet', '--from=-']
+    if params['allow_out_of_range']:
+        command.append('--allow-out-of-range')
+    return command + [params['path']]
 
 
-def export_command(program, params):
-    return [program, 'export', '--quiet'] + common_options(params) + ['--', params['path']]
+def pretty(doc):
+    """A document as export writes it, one value a line, for the diff."""
+    return '' if doc is None else json.dumps(doc, indent=2, ensure_ascii=False) + '\n'
 
 
-def run(module, command, data=None):
-    # The arguments are data: no ~ or $VAR in them is expanded. A message that quotes a path's
-    # bytes that are no UTF-8 gets replacement characters for them.
-    return module.run_command(command, data=data, binary_data=True, expand_user_and_vars=False,
-                              errors='surrogate_then_replace',
-                              environ_update=UTF8_LOCALE if module.params['charset'] else None)
+def missing_folders(path):
+    """The folders above path that are not there, the outermost first."""
+    missing = []
+    folder = os.path.dirname(os.path.abspath(path))
+    while folder and not os.path.isdir(folder) and not os.path.lexists(folder):
+        missing.insert(0, folder)
+        parent = os.path.dirname(folder)
+        if parent == folder:
+            break
+        folder = parent
+    return missing
 
 
-def fail(module, status, err, **result):
-    message = err.strip() or 'vozodorctl ended with status %s' % status
-    module.fail_json(msg=message, status=status, **result)
+def fail(module, status, msg):
+    module.fail_json(msg=msg, status=status)
 
 
 def main():
-    module = AnsibleModule(
-        argument_spec=dict(
-            path=dict(type='path', required=True),
-            settings=dict(type='dict', default={}),
-            create=dict(type='bool', default=False),
-            wait=dict(type='float', default=0),
-            allow_out_of_range=dict(type='bool', default=False),
-            charset=dict(type='str', choices=['raw', 'cp437', 'cp850', 'latin1']),
-            backup=dict(type='bool', default=False),
-            vozodorctl=dict(type='path'),
-        ),
-        supports_check_mode=True,
+    spec = common_spec()
+    spec.update(
+        settings=settings_spec(),
+        exclude=dict(type='list', elements='str', default=[]),
+        unexclude=dict(type='list', elements='str', default=[]),
+        create=dict(type='bool', default=False),
+        lock_timeout=dict(type='float', default=30, aliases=['wait']),
+        allow_out_of_range=dict(type='bool', default=False),
+        backup=dict(type='bool', default=False),
     )
+    module = AnsibleModule(argument_spec=spec, add_file_common_args=True,
+                           supports_check_mode=True)
     params = module.params
     path = params['path']
-    if not 0 <= params['wait'] <= 86400:
-        module.fail_json(msg='wait takes 0 to 86400 seconds, not %s' % params['wait'], status=2)
-    program = params['vozodorctl'] or module.get_bin_path('vozodorctl', required=True)
-    document = build_document(params['settings'], lambda: number_keys(module, program))
+    fewest, most = wait_range()
+    if not fewest <= params['lock_timeout'] <= most:
+        fail(module, USAGE, 'lock_timeout takes %s to %s seconds, not %s'
+             % (fewest, most, params['lock_timeout']))
+    settings = given(params['settings'])
+    exclude, unexclude = params['exclude'], params['unexclude']
+    if (exclude or unexclude) and 'excluded_names' in settings:
+        fail(module, USAGE, 'exclude and unexclude change single names; '
+                            'settings.excluded_names gives all of them: not both')
+    if set(exclude) & set(unexclude):
+        fail(module, USAGE, 'exclude and unexclude both name %s'
+             % ', '.join(sorted(set(exclude) & set(unexclude))))
+    names = settings.get('excluded_names')
+    if names is not None and len(names) != len(NAME_KEYS):
+        fail(module, USAGE, 'settings.excluded_names: a list of %d names, not %d (exclude and '
+                            'unexclude change one)' % (len(NAME_KEYS), len(names)))
+    companion = Companion(module)
     exists = os.path.exists(path)
 
-    diff = dict(before='', after='', before_header='%s (content)' % path,
-                after_header='%s (content)' % path)
-    if module._diff and exists:
-        status, out, err = run(module, export_command(program, params))
-        if status != 0:
-            fail(module, status, err)
-        diff['before'] = out
+    if exclude or unexclude:
+        current = (json.loads(companion.export())['excluded_names'] if exists
+                   else [''] * len(NAME_KEYS))
+        names, left = names_after(current, exclude, unexclude)
+        if left:
+            fail(module, REFUSED, 'exclude: no empty entry is left for %s; all %d are taken (%s)'
+                 % (', '.join(left), len(NAME_KEYS), ', '.join(names)))
+        settings['excluded_names'] = names
+    problems = length_problems(settings, params['charset'], params['allow_out_of_range'])
+    if problems:
+        fail(module, REFUSED, '; '.join(problems))
+    doc = document(settings)
 
+    folders = []
     if params['create'] and not exists:
-        status, out, err = run(module, create_check_command(program, params), document)
-        if status != 0:
-            fail(module, status, err)
+        status, out, err, command = companion.run(create_check_command(params), doc)
+        # Made meanwhile, by another fork say: the import below changes it as any file.
+        exists = status == MISSING
+        if status not in (0, MISSING):
+            companion.fail(status, out, err, command)
+    if params['create'] and not exists:
+        folders = missing_folders(path)
+        if folders and not module.check_mode:
+            try:
+                os.makedirs(folders[-1])
+            except OSError as e:
+                fail(module, IO_ERROR, '%s: the folder cannot be made: %s' % (folders[-1],
+                                                                              e.strerror))
 
     backup_path = None
     if params['backup'] and exists and not module.check_mode:
         backup_path = backup_name(path, os.getpid(), time.time())
-    status, out, err = run(module, import_command(program, params, module.check_mode, backup_path),
-                           document)
+    status, out, err, command = companion.run(
+        import_command(params, module.check_mode, backup_path), doc)
     if status not in (0, CHANGED):
-        fail(module, status, err)
-    for line in err.splitlines():
-        if line.strip():
-            module.warn(line)
+        companion.fail(status, out, err, command, changed=made_anyway(err) or bool(folders))
+    for line in reworded(err):
+        module.warn(line)
 
-    result = dict(changed=status == CHANGED, status=status, document=json.loads(out))
-    if module._diff:
-        diff['after'] = out
-        result['diff'] = diff
+    printed = json.loads(out)
+    changed = status == CHANGED or bool(folders)
+    result = dict(status=status, document=printed['after'])
+    diffs = [dict(before=pretty(printed['before']), after=pretty(printed['after']),
+                  before_header='%s (content)' % path, after_header='%s (content)' % path)]
+    if folders:
+        diffs.append(dict(before=dict(path=folders[0], state='absent'),
+                          after=dict(path=folders[0], state='directory')))
     if backup_path and status == CHANGED and os.path.exists(backup_path):
         result['backup_file'] = backup_path
-    module.exit_json(**result)
+    # The file's attributes, where there is a file to judge them on.
+    if os.path.exists(path):
+        attributes = dict(before={}, after={})
+        file_args = module.load_file_common_arguments(params)
+        changed = module.set_fs_attributes_if_different(file_args, changed, attributes)
+        if attributes['before'] or attributes['after']:
+            diffs.append(attributes)
+    if module.check_mode:
+        result['msg'] = 'would change' if changed else 'nothing to change'
+    else:
+        result['msg'] = 'changed' if changed else 'nothing to change'
+    if module._diff:
+        result['diff'] = diffs if len(diffs) > 1 else diffs[0]
+    module.exit_json(changed=changed, **result)
 
 
 if __name__ == '__main__':

@@ -16,15 +16,18 @@ import pytest
 
 from ansible.module_utils import basic
 from ansible.module_utils.common.text.converters import to_bytes
+from ansible_collections.vozodor.zuno.plugins.module_utils import zuno
 from ansible_collections.vozodor.zuno.plugins.modules import config
 
-PROGRAM = '/opt/bin/vozodorctl'
+PROGRAM = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'vozodorctl')
 EXPORTED = '{\n  "format": "zuno-config",\n  "version": 1,\n  "users_listed": 9\n}\n'
 PRINTED = '{\n  "format": "zuno-config",\n  "version": 1,\n  "users_listed": 10\n}\n'
-KEYS = ('users_listed             integer  1..99\n'
-        'points_per_call          real     0.0..100.0\n'
-        'user_file_path           text     at most 199 characters\n'
-        '\ncolours:\n 1 blue\n')
+
+
+def both(changed=True, before=EXPORTED, after=PRINTED):
+    """What import --print=both prints: the documents before and after on one line."""
+    return json.dumps({'changed': changed, 'before': before and json.loads(before),
+                       'after': json.loads(after)}) + '\n'
 
 
 class Exit(Exception):
@@ -42,8 +45,8 @@ class Companion(object):
     def __init__(self, answers=None):
         self.calls = []
         self.warnings = []
-        self.answers = {'import': (1, PRINTED, ''), 'export': (0, EXPORTED, ''),
-                        'create': (0, '', ''), 'keys': (0, KEYS, '')}
+        self.answers = {'import': (1, both(), ''), 'export': (0, EXPORTED, ''),
+                        'create': (0, '', '')}
         self.answers.update(answers or {})
 
     def __call__(self, command, data=None, **kwargs):
@@ -71,6 +74,8 @@ def companion(monkeypatch):
     monkeypatch.setattr(basic.AnsibleModule, 'exit_json', finish(False))
     monkeypatch.setattr(basic.AnsibleModule, 'fail_json', finish(True))
     monkeypatch.setattr(basic.AnsibleModule, 'get_bin_path', lambda module, name, required=False: PROGRAM)
+    monkeypatch.setattr(zuno.os, 'access', lambda path, mode: path == PROGRAM)
+    monkeypatch.setattr(zuno.os.path, 'isfile', lambda path: path == PROGRAM or os.path.exists(path))
     return fake
 
 
@@ -87,19 +92,20 @@ def run(tmp_path, check_mode=False, diff=False, existing=True, **params):
 
 
 @pytest.mark.parametrize('params, check_mode, options', [
-    ({}, False, []),
-    ({}, True, ['--dry-run']),
-    ({'create': True}, False, ['--create']),
+    ({}, False, ['--wait=30.0']),
+    ({'lock_timeout': 0}, False, []),
+    ({}, True, ['--dry-run', '--wait=30.0']),
+    ({'create': True, 'lock_timeout': 0}, False, ['--create']),
     ({'wait': 2.5}, False, ['--wait=2.5']),
-    ({'allow_out_of_range': True, 'charset': 'cp437'}, False,
+    ({'allow_out_of_range': True, 'charset': 'cp437', 'lock_timeout': 0}, False,
      ['--allow-out-of-range', '--charset=cp437']),
-    ({'backup': True}, True, ['--dry-run']),
+    ({'backup': True, 'lock_timeout': 0}, True, ['--dry-run']),
 ])
 def test_the_change_is_one_import_with_the_options_given(tmp_path, companion, params, check_mode, options):
     ended, path = run(tmp_path, check_mode=check_mode, settings={'users_listed': 10}, **params)
     assert not ended.failed
     assert companion.commands('import') == [
-        [PROGRAM, 'import', '--partial', '--print', '--exit-code'] + options + ['--', path]]
+        [PROGRAM, 'import', '--partial', '--print=both', '--exit-code'] + options + ['--', path]]
     assert companion.commands('export') == []  # without diff mode, no before is read
 
 
@@ -114,16 +120,17 @@ def test_a_backup_is_named_as_the_engine_names_one_and_returned_when_made(tmp_pa
 
     def import_with_backup(module, command, data=None, **kwargs):
         companion.calls.append((command, data, kwargs))
-        open(command[5][len('--backup='):], 'wb').close()
-        return 1, PRINTED, ''
+        backups = [a for a in command if a.startswith('--backup=')]
+        open(backups[0][len('--backup='):], 'wb').close()
+        return 1, both(), ''
     monkeypatch.setattr(basic.AnsibleModule, 'run_command', import_with_backup)
     ended, dummy = run(tmp_path, existing=False, backup=True, settings={'users_listed': 10})
-    assert companion.calls[0][0][5] == '--backup=' + expected
+    assert '--backup=' + expected in companion.calls[0][0]
     assert ended.result['backup_file'] == expected
 
 
 def test_no_backup_file_is_returned_when_nothing_changed(tmp_path, companion):
-    companion.answers['import'] = (0, PRINTED, '')
+    companion.answers['import'] = (0, both(False, PRINTED), '')
     ended, dummy = run(tmp_path, backup=True, settings={'users_listed': 10})
     assert ended.result['changed'] is False
     assert 'backup_file' not in ended.result
@@ -145,12 +152,11 @@ def test_strings_that_hold_numbers_become_numbers_for_the_keys_of_numbers_only(t
     document = companion.document('import')
     assert (document['users_listed'], document['points_per_call']) == (10, 2.5)
     assert document['user_file_path'] == '123'
-    assert len(companion.commands('keys')) == 1
 
 
 @pytest.mark.parametrize('status, changed', [(0, False), (1, True)])
 def test_changed_is_the_companions_answer(tmp_path, companion, status, changed):
-    companion.answers['import'] = (status, PRINTED, '')
+    companion.answers['import'] = (status, both(changed), '')
     ended, dummy = run(tmp_path, check_mode=True, settings={'users_listed': 10})
     assert not ended.failed
     assert ended.result['changed'] is changed
@@ -160,32 +166,35 @@ def test_changed_is_the_companions_answer(tmp_path, companion, status, changed):
 
 @pytest.mark.parametrize('status', [2, 3, 4, 5, 99])
 def test_the_other_statuses_fail_with_the_companions_message(tmp_path, companion, status):
-    message = 'vozodorctl: zuno.cfg: users_listed: 250 is outside 1..99\n'
+    message = 'vozodorctl: standard input: users_listed: 250 is outside 1..99\n'
     companion.answers['import'] = (status, '', message)
     ended, dummy = run(tmp_path, settings={'users_listed': 250})
     assert ended.failed
-    assert ended.result['msg'] == message.strip()
+    assert ended.result['msg'] == 'settings.users_listed: 250 is outside 1..99'
     assert ended.result['status'] == status
+    assert ended.result['stderr'] == message
+    assert ended.result['cmd'] == companion.commands('import')[-1]
     assert 'rc' not in ended.result  # the engine would fail a task whose result has one
 
 
 def test_warnings_of_a_change_are_the_tasks_warnings(tmp_path, companion):
     warning = 'vozodorctl: zuno.cfg: warning: user_file_path: users.dat cannot be opened'
-    companion.answers['import'] = (1, PRINTED, warning + '\n')
+    companion.answers['import'] = (1, both(), warning + '\n')
     ended, dummy = run(tmp_path, settings={'user_file_path': 'users.dat'})
     assert not ended.failed
-    assert companion.warnings == [warning]
+    assert companion.warnings == [warning[len('vozodorctl: '):]]
 
 
-def test_diff_mode_gives_the_documents_before_and_after(tmp_path, companion):
+def test_diff_mode_gives_the_documents_before_and_after_as_read_under_the_lock(tmp_path, companion):
     ended, path = run(tmp_path, diff=True, settings={'users_listed': 10})
-    assert companion.commands('export') == [[PROGRAM, 'export', '--quiet', '--', path]]
+    assert companion.commands('export') == []
     assert ended.result['diff'] == {
         'before': EXPORTED, 'after': PRINTED,
         'before_header': path + ' (content)', 'after_header': path + ' (content)'}
 
 
 def test_a_missing_file_is_judged_as_create_judges_it_before_it_is_made(tmp_path, companion):
+    companion.answers['import'] = (1, both(before=None), '')
     ended, path = run(tmp_path, existing=False, diff=True, create=True, settings={'users_listed': 10})
     assert companion.commands('create') == [
         [PROGRAM, 'create', '--dry-run', '--quiet', '--from=-', '--', path]]
@@ -196,7 +205,7 @@ def test_a_missing_file_is_judged_as_create_judges_it_before_it_is_made(tmp_path
     companion.answers['create'] = (2, '', 'vozodorctl: zuno.cfg: points_per_kb_up: missing\n')
     ended, path = run(tmp_path, existing=False, create=True, settings={'users_listed': 10})
     assert ended.failed
-    assert ended.result['msg'] == 'vozodorctl: zuno.cfg: points_per_kb_up: missing'
+    assert ended.result['msg'] == 'zuno.cfg: points_per_kb_up: missing'
     assert companion.commands('import') == []
 
 
@@ -219,5 +228,71 @@ def test_arguments_reach_the_companion_as_they_are(tmp_path, companion):
 def test_a_wait_out_of_range_fails_before_anything_runs(tmp_path, companion, wait):
     ended, dummy = run(tmp_path, wait=wait)
     assert ended.failed
-    assert 'wait takes 0 to 86400 seconds' in ended.result['msg']
+    assert 'lock_timeout takes 0 to 86400 seconds' in ended.result['msg']
     assert companion.calls == []
+
+
+@pytest.mark.parametrize('current, exclude, unexclude, names, left', [
+    (['A', '', 'C', '', ''], ['G'], [], ['A', 'G', 'C', '', ''], []),
+    (['A', '', 'C', '', ''], ['C', 'G', 'H'], [], ['A', 'G', 'C', 'H', ''], []),
+    (['A', 'B', 'C', 'D', 'E'], ['F'], [], ['A', 'B', 'C', 'D', 'E'], ['F']),
+    (['A', 'B', 'C', 'D', 'E'], ['F'], ['B'], ['A', 'F', 'C', 'D', 'E'], []),
+    (['A', 'B', '', '', ''], [], ['A', 'Z'], ['', 'B', '', '', ''], []),
+])
+def test_single_names_fill_the_first_empty_entries_and_free_theirs(current, exclude, unexclude,
+                                                                   names, left):
+    assert config.names_after(current, exclude, unexclude) == (names, left)
+
+
+@pytest.mark.parametrize('convert, value, expected', [
+    (zuno.integer, 20.0, 20),
+    (zuno.integer, '20.0', 20),
+    (zuno.integer, ' 14 ', 14),
+    (zuno.integer, 20.5, TypeError),
+    (zuno.integer, True, TypeError),
+    (zuno.integer, 'lots', TypeError),
+    (zuno.colour, 12, 'bold-red'),
+    (zuno.colour, '12', 'bold-red'),
+    (zuno.colour, 'BOLD-Blue', 'bold-blue'),
+    (zuno.colour, 31, 'none'),
+    (zuno.colour, 32, TypeError),
+    (zuno.colour, 'mauve', TypeError),
+])
+def test_numbers_and_colours_are_taken_as_templates_give_them(convert, value, expected):
+    if expected is TypeError:
+        with pytest.raises(TypeError):
+            convert(value)
+    else:
+        assert convert(value) == expected
+
+
+@pytest.mark.parametrize('name, charset, allowed, problem', [
+    ('x' * 30, 'cp437', False, None),
+    (u'\xe4' * 30, None, False, None),
+    (u'\xe4' * 30, 'raw', False, 'is longer than 30 characters'),
+    ('x' * 31, 'cp437', False, 'is longer than 30 characters'),
+    ('x' * 40, 'cp437', False, 'is longer than 30 characters'),
+    ('x' * 31, 'cp437', True, None),
+    ('x' * 40, 'cp437', True, 'is longer than 31 characters'),
+])
+def test_a_name_too_long_is_one_message_whatever_its_length(name, charset, allowed, problem):
+    problems = zuno.length_problems({'excluded_names': ['', name, '', '', '']}, charset, allowed)
+    if problem is None:
+        assert problems == []
+    else:
+        assert len(problems) == 1
+        assert problems[0].startswith('settings.excluded_names[1]: "')
+        assert problems[0].endswith(problem)
+
+
+@pytest.mark.parametrize('message, changed', [
+    ('vozodorctl: zuno.cfg: changed, but it cannot be brought to the disk: I/O error\n', True),
+    ('vozodorctl: zuno.cfg: created, but its folder cannot be synced: I/O error\n', True),
+    ('vozodorctl: zuno.cfg: cannot be written: I/O error\n', False),
+])
+def test_a_failure_after_the_change_is_a_changed_failure(tmp_path, companion, message, changed):
+    companion.answers['import'] = (99, '', message)
+    ended, dummy = run(tmp_path, settings={'users_listed': 10})
+    assert ended.failed
+    assert ended.result['changed'] is changed
+    assert ended.result['status'] == 99

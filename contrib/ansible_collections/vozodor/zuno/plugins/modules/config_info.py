@@ -1,0 +1,118 @@
+#!/usr/bin/python
+# -*- coding: utf-8 -*-
+
+# Copyright (c) 2026, The vozodor developers
+# MIT License (see LICENSE in this collection)
+# SPDX-License-Identifier: MIT
+
+from __future__ import absolute_import, division, print_function
+__metaclass__ = type
+
+
+DOCUMENTATION = r'''
+---
+module: config_info
+short_description: Read the settings of the ZUNO bulletin generator's configuration file
+version_added: 1.1.0
+description:
+  - Gives the settings of the configuration file of the ZUNO bulletin generator in the form of the
+    document that C(vozodorctl export) writes, which is the form that the I(settings) of
+    M(vozodor.zuno.config) take.
+  - The file is read without the lock, so this works while an editor has the file open (it then
+    tells what the file holds now, which the editor may still change) and changes nothing, in
+    check mode too.
+options:
+  lock_timeout:
+    description:
+      - Taken so that C(module_defaults) can give it to the whole action group C(vozodor.zuno.zuno);
+        a read never waits.
+    type: float
+    aliases: [wait]
+extends_documentation_fragment:
+  - vozodor.zuno.zuno
+attributes:
+  check_mode:
+    description: Can run in check_mode and return changed status prediction without modifying target.
+    support: full
+  diff_mode:
+    description: Will return details on what has changed (or possibly needs changing in check_mode), when in diff mode.
+    support: none
+  platform:
+    description: Target OS/families that can be operated against.
+    support: full
+    platforms: posix
+requirements:
+  - C(vozodorctl) on the managed host.
+seealso:
+  - module: vozodor.zuno.config
+    description: Changes the settings, under the editor's lock.
+author:
+  - The vozodor developers (@vozodor)
+'''
+
+EXAMPLES = r'''
+- name: The settings of the board
+  vozodor.zuno.config_info:
+    path: /srv/bbs/zuno.cfg
+    charset: cp437
+  register: zuno
+
+- name: The bulletin's length
+  ansible.builtin.debug:
+    msg: "{{ zuno.document.users_listed }} users are listed"
+'''
+
+RETURN = r'''
+msg:
+  description: What the task read, or why it failed.
+  returned: always
+  type: str
+  sample: read
+document:
+  description: The file's settings, the document of C(vozodorctl export).
+  returned: success
+  type: dict
+  sample:
+    format: zuno-config
+    version: 1
+    users_listed: 10
+    points_per_call: 2.5
+status:
+  description:
+    - The exit status of C(vozodorctl). C(0) read, C(2) usage, C(4) the file missing or short,
+      C(99) an I/O error; C(127) when C(vozodorctl) is not on the managed host.
+  returned: always
+  type: int
+  sample: 0
+cmd:
+  description: The command line of C(vozodorctl) that failed.
+  returned: failure of vozodorctl
+  type: list
+  elements: str
+stdout:
+  description: What C(vozodorctl) wrote on its standard output when it failed.
+  returned: failure of vozodorctl
+  type: str
+stderr:
+  description: What C(vozodorctl) wrote on its standard errors when it failed.
+  returned: failure of vozodorctl
+  type: str
+'''
+
+import json
+
+from ansible.module_utils.basic import AnsibleModule
+
+from ansible_collections.vozodor.zuno.plugins.module_utils.zuno import Companion, common_spec
+
+
+def main():
+    spec = common_spec()
+    spec.update(lock_timeout=dict(type='float', aliases=['wait']))
+    module = AnsibleModule(argument_spec=spec, supports_check_mode=True)
+    out = Companion(module).export()
+    module.exit_json(changed=False, msg='read', status=0, document=json.loads(out))
+
+
+if __name__ == '__main__':
+    main()

@@ -1,0 +1,93 @@
+// Preloaded into the dynamically linked companion: refuses the file calls that VOZODOR_REFUSE
+// names, as file systems without them refuse them. "tmpfile": an open with O_TMPFILE
+// (EOPNOTSUPP, as older kernels, network and FUSE file systems give it); "link": hard links
+// (EPERM, as FAT gives it); "fchmod": modes (EPERM); "rename": a rename that never replaces
+// (EINVAL).
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <stdarg.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool refused(const char* call) {
+  const char* list = std::getenv("VOZODOR_REFUSE");
+  return list != nullptr && std::strstr(list, call) != nullptr;
+}
+
+template <typename Call>
+Call next(const char* name) {
+  return reinterpret_cast<Call>(dlsym(RTLD_NEXT, name));
+}
+
+mode_t mode_of(int flags, va_list arguments) {
+  return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(arguments, mode_t) : 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+int open(const char* path, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = mode_of(flags, arguments);
+  va_end(arguments);
+  if ((flags & O_TMPFILE) == O_TMPFILE && refused("tmpfile")) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  return next<int (*)(const char*, int, ...)>("open")(path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = mode_of(flags, arguments);
+  va_end(arguments);
+  if ((flags & O_TMPFILE) == O_TMPFILE && refused("tmpfile")) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  return next<int (*)(const char*, int, ...)>("open64")(path, flags, mode);
+}
+
+int link(const char* from, const char* to) {
+  if (refused("link")) {
+    errno = EPERM;
+    return -1;
+  }
+  return next<int (*)(const char*, const char*)>("link")(from, to);
+}
+
+int linkat(int from_folder, const char* from, int to_folder, const char* to, int flags) {
+  if (refused("link")) {
+    errno = EPERM;
+    return -1;
+  }
+  return next<int (*)(int, const char*, int, const char*, int)>("linkat")(from_folder, from,
+                                                                          to_folder, to, flags);
+}
+
+int fchmod(int fd, mode_t mode) {
+  if (refused("fchmod")) {
+    errno = EPERM;
+    return -1;
+  }
+  return next<int (*)(int, mode_t)>("fchmod")(fd, mode);
+}
+
+int renameat2(int from_folder, const char* from, int to_folder, const char* to,
+              unsigned int flags) {
+  if (refused("rename")) {
+    errno = EINVAL;
+    return -1;
+  }
+  return next<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2")(
+      from_folder, from, to_folder, to, flags);
+}
+}
