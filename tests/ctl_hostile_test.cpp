@@ -21,7 +21,7 @@
 #include <thread>
 #include <utility>
 
-#include "ctl/commands.hpp"
+#include "ctl/command_line.hpp"
 #include "ctl/document.hpp"
 #include "io/files_posix.hpp"
 #include "io/path_probe_posix.hpp"

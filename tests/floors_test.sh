@@ -45,8 +45,8 @@ if [ "$mode" = checker ]; then
     fi
   done <<'EOF'
 ||
-ctl/commands.cpp|#include "app/run.hpp"|src/ctl/commands.cpp:
-ctl/commands.cpp|#include "app/run.hpp"|: #include "app/run.hpp": reaches the editor from the companion, which stands on the model and the platform only
+ctl/command_line.cpp|#include "app/run.hpp"|src/ctl/command_line.cpp:
+ctl/command_line.cpp|#include "app/run.hpp"|: #include "app/run.hpp": reaches the editor from the companion, which stands on the model and the platform only
 ctl/main.cpp|#include <app/pages.hpp>|: #include <app/pages.hpp>: reaches the editor from the companion
 ctl/fields.hpp|#include "../console/console.hpp"|: #include "../console/console.hpp": reaches the editor from the companion
 colour/palette.hpp|#include "console/console.hpp"|src/colour/palette.hpp:
@@ -62,10 +62,10 @@ colour/colour_editor.cpp|#include "colour/palette.hpp"|
 ctl/main.cpp|#include <sys/types.h>|
 EOF
   # The line named is the line of the include.
-  check_copy ctl/commands.cpp '#include "app/run.hpp"' || true
-  number=$(grep -o '^src/ctl/commands.cpp:[0-9]*' "$work/out" | cut -d: -f2)
-  [ "$(sed -n "${number}p" "$work/tree/src/ctl/commands.cpp")" = '#include "app/run.hpp"' ] ||
-    fail "the check names line $number of src/ctl/commands.cpp"
+  check_copy ctl/command_line.cpp '#include "app/run.hpp"' || true
+  number=$(grep -o '^src/ctl/command_line.cpp:[0-9]*' "$work/out" | cut -d: -f2)
+  [ "$(sed -n "${number}p" "$work/tree/src/ctl/command_line.cpp")" = '#include "app/run.hpp"' ] ||
+    fail "the check names line $number of src/ctl/command_line.cpp"
 elif [ "$mode" = build ]; then
   mkdir -p "$work/tree"
   cp -R "$sources/CMakeLists.txt" "$sources/cmake" "$sources/src" "$sources/docs" \

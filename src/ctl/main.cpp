@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "ctl/commands.hpp"
+#include "ctl/command_line.hpp"
 #include "ctl/fields.hpp"
 #include "io/native.hpp"
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ctl/commands.hpp"
+#include "ctl/command_line.hpp"
 #include "ctl/document.hpp"
 #include "support/files.hpp"
 #include "support/forwarding_files.hpp"

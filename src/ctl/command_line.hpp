@@ -1,4 +1,5 @@
-// The companion's command line, run on a platform: the real one from main, a scripted one in
+// The companion's command line (its options, the help, the completion's listings and the run
+// of a command), on a platform: the real one from main, a scripted one in
 // tests and the fuzzer.
 #pragma once
 

@@ -1,0 +1,664 @@
+// The companion's command line: the table of options and the table of commands, and what is
+// made from them: the parse, the help, the usage errors and the completion's listings; then the
+// run of the command on the context, and the check of the output at the end.
+#include "ctl/command_line.hpp"
+
+#include <getopt.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "colour/palette.hpp"
+#include "ctl/context.hpp"
+#include "ctl/fields.hpp"
+#include "ctl/listing.hpp"
+#include "ctl/reading.hpp"
+#include "ctl/writing.hpp"
+#include "io/output.hpp"
+#include "io/text.hpp"
+#include "text/charset.hpp"
+#include "text/locale.hpp"
+
+namespace vozodor::ctl {
+namespace {
+
+// The help's lines fit a terminal of this many columns.
+constexpr std::size_t kHelpWidth = 80;
+// When --color shows colour names in their colour.
+constexpr std::array<std::string_view, 3> kColorWhens = {"auto", "always", "never"};
+// What --print=WHAT prints: the resulting document, or the one before the change and it.
+constexpr std::array<std::string_view, 2> kPrintWhats = {"after", "both"};
+
+// What takes an option's argument (nullptr where an optional one was left out) into the options;
+// gives what the usage error says when the argument is no value of the option.
+using Setter = std::optional<std::string> (*)(Options& o, const char* argument);
+
+// Where an option's value lands: the switch that it turns on, or the setter of its argument.
+struct Landing {
+  constexpr Landing(bool Options::*on) : flag(on) {}  // NOLINT: a row names the member
+  constexpr Landing(Setter setter) : set(setter) {}  // NOLINT: or the setter
+  bool Options::*flag = nullptr;
+  Setter set = nullptr;
+};
+
+std::optional<std::string> set_wait(Options& o, const char* argument) {
+  char* end = nullptr;
+  o.wait = std::strtod(argument, &end);
+  if (end == argument || *end != '\0' || !(o.wait >= 0 && o.wait <= kLongestWait)) {
+    return "--wait takes a number of seconds, not '" + io::cut(argument) + "'";
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> set_from(Options& o, const char* argument) {
+  o.from = argument;
+  return std::nullopt;
+}
+
+std::optional<std::string> set_color(Options& o, const char* argument) {
+  o.color = argument != nullptr ? argument : "always";
+  if (std::find(kColorWhens.begin(), kColorWhens.end(), o.color) == kColorWhens.end()) {
+    return "--color takes auto, always or never";
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> set_print(Options& o, const char* argument) {
+  o.print = argument != nullptr ? argument : std::string(kPrintWhats[0]);
+  if (std::find(kPrintWhats.begin(), kPrintWhats.end(), o.print) == kPrintWhats.end()) {
+    return "--print takes after or both";
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> set_backup(Options& o, const char* argument) {
+  if (*argument == '\0') {
+    return "--backup takes the path of a new file";
+  }
+  o.backup = argument;
+  return std::nullopt;
+}
+
+std::optional<std::string> set_charset(Options& o, const char* argument) {
+  o.charset_option = argument;
+  return std::nullopt;
+}
+
+// Every option once: what parses it, what the synopses and the help say, what the completion
+// offers, and where its value lands.
+struct OptionSpec {
+  Opt id;
+  const char* name;   // the long name, or nullptr
+  char letter;        // the short one, or 0
+  int argument;       // no_argument, required_argument or optional_argument
+  const char* value;  // what its argument is, as the synopsis names it
+  bool everywhere;    // every command takes it
+  bool shown;         // in the synopses, the help and the completion (not an alias)
+  const char* help;
+  Landing lands;
+};
+
+constexpr OptionSpec kOptions[] = {
+    {Opt::kHelp, "help", 'h', no_argument, nullptr, true, true, "this help, or one command's",
+     &Options::help},
+    {Opt::kVersion, "version", 'V', no_argument, nullptr, true, true, "the program's version",
+     &Options::version},
+    {Opt::kVerbose, "verbose", 'v', no_argument, nullptr, true, true,
+     "each key changed or unchanged", &Options::verbose},
+    {Opt::kQuiet, "quiet", 'q', no_argument, nullptr, true, true, "no notes or warnings",
+     &Options::quiet},
+    {Opt::kJson, "json", 0, no_argument, nullptr, false, true, "a JSON document instead",
+     &Options::json},
+    {Opt::kCompact, "compact", 0, no_argument, nullptr, false, true, "the document on one line",
+     &Options::compact},
+    {Opt::kNul, nullptr, 'z', no_argument, nullptr, false, true, "values ended by a zero byte",
+     &Options::nul},
+    {Opt::kDryRun, "dry-run", 'n', no_argument, nullptr, false, true, "change nothing",
+     &Options::dry_run},
+    {Opt::kExitCode, "exit-code", 0, no_argument, nullptr, false, true,
+     "status 1 when the file changed (or would)", &Options::exit_code},
+    {Opt::kWait, "wait", 0, required_argument, "SECONDS", false, true,
+     "wait that long for an editor's lock", set_wait},
+    {Opt::kCreate, "create", 0, no_argument, nullptr, false, true, "a missing file is created",
+     &Options::create},
+    {Opt::kPartial, "partial", 0, no_argument, nullptr, false, true,
+     "the document may give any of the keys", &Options::partial},
+    {Opt::kAllowOutOfRange, "allow-out-of-range", 0, no_argument, nullptr, false, true,
+     "store values the editors would refuse", &Options::allow_out_of_range},
+    {Opt::kFrom, "from", 0, required_argument, "SRC", false, true,
+     "the settings from a document (- for standard input)", set_from},
+    {Opt::kColor, "color", 0, optional_argument, "WHEN", false, true,
+     "colour names in their colour: auto, always or never", set_color},
+    {Opt::kColor, "colour", 0, optional_argument, "WHEN", false, false, nullptr, set_color},
+    {Opt::kPrint, "print", 0, optional_argument, "WHAT", false, true,
+     "the resulting document on standard output (with -n: the one that would result);\n"
+     "                               =both: the one before it too, in one object",
+     set_print},
+    {Opt::kBackup, "backup", 0, required_argument, "PATH", false, true,
+     "before a change, the old bytes to the new file PATH", set_backup},
+    // Every command takes it, as every command sees the variable.
+    {Opt::kCharset, "charset", 0, required_argument, "NAME", true, true,
+     "the excluded names in the board's code page NAME", set_charset},
+};
+
+const OptionSpec& option_spec(Opt id) {
+  for (const OptionSpec& o : kOptions) {
+    if (o.id == id) {
+      return o;
+    }
+  }
+  return kOptions[0];
+}
+
+// What follows an option's long name: "=SECONDS", "[=WHEN]", or nothing.
+std::string argument_suffix(const OptionSpec& o) {
+  if (o.argument == required_argument) {
+    return std::string("=") + o.value;
+  }
+  if (o.argument == optional_argument) {
+    return std::string("[=") + o.value + "]";
+  }
+  return "";
+}
+
+// The option as a synopsis writes it: "-n", "--json", "--wait=SECONDS", "--color[=WHEN]".
+std::string option_synopsis(const OptionSpec& o) {
+  if (o.letter != 0 && (o.argument == no_argument || o.name == nullptr)) {
+    return std::string("-") + o.letter;
+  }
+  return std::string("--") + o.name + argument_suffix(o);
+}
+
+// The words of `text` after `first`, in lines of at most kHelpWidth columns, each line after the
+// first indented by `indent` spaces; a word wider than a line stands on a line of its own.
+std::string wrapped(std::string first, std::string_view text, std::size_t indent) {
+  std::string lines = std::move(first);
+  std::size_t line_start = lines.rfind('\n') == std::string::npos ? 0 : lines.rfind('\n') + 1;
+  bool line_has_word = lines.size() > line_start && lines.back() != ' ';
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find(' ', at), text.size());
+    const std::string_view word = text.substr(at, end - at);
+    at = end + 1;
+    if (word.empty()) {
+      continue;
+    }
+    const bool room =
+        lines.size() - line_start + (line_has_word ? 1 : 0) + word.size() <= kHelpWidth;
+    if (line_has_word && !room) {
+      lines += '\n';
+      lines.append(indent, ' ');
+      line_start = lines.size() - indent;
+    } else if (line_has_word) {
+      lines += ' ';
+    }
+    lines += word;
+    line_has_word = true;
+  }
+  while (!lines.empty() && lines.back() == ' ') {
+    lines.pop_back();
+  }
+  return lines + "\n";
+}
+
+struct CommandSpec {
+  const char* name;
+  int (*run)(const Context& c, const Arguments& args);
+  std::vector<Opt> options;  // beyond those that every command takes
+  const char* arguments;     // as the synopsis names them
+  std::size_t fewest;        // how many arguments it takes
+  std::size_t most;
+  const char* arity;  // how many, as the usage error says it: "takes two files"
+  bool writes;
+  const char* what;
+};
+
+constexpr std::size_t kAny = SIZE_MAX;
+
+// The commands, in the order the help lists them.
+const std::vector<CommandSpec>& commands() {
+  static const std::vector<CommandSpec> all = {
+      {"show",
+       show,
+       {Opt::kJson, Opt::kColor},
+       "FILE",
+       1,
+       1,
+       "takes one FILE",
+       false,
+       "every setting for people: the value as the editor shows it, the exact value where it "
+       "differs, colours by name, and a note on each value the editors would refuse"},
+      {"get",
+       get,
+       {Opt::kNul, Opt::kJson},
+       "FILE KEY...",
+       2,
+       kAny,
+       "takes FILE and at least one KEY",
+       false,
+       "the exact value of each key, one a line"},
+      {"set",
+       set,
+       {Opt::kDryRun, Opt::kExitCode, Opt::kWait, Opt::kCreate, Opt::kAllowOutOfRange, Opt::kPrint,
+        Opt::kBackup},
+       "FILE KEY=VALUE...",
+       2,
+       kAny,
+       "takes FILE and at least one KEY=VALUE",
+       true,
+       "changes the values, all or nothing"},
+      {"export",
+       export_record,
+       {Opt::kCompact},
+       "FILE",
+       1,
+       1,
+       "takes one FILE",
+       false,
+       "the record as a JSON document on standard output"},
+      {"import",
+       import,
+       {Opt::kDryRun, Opt::kExitCode, Opt::kWait, Opt::kCreate, Opt::kPartial,
+        Opt::kAllowOutOfRange, Opt::kPrint, Opt::kBackup},
+       "FILE [SRC]",
+       1,
+       2,
+       "takes FILE and at most one SRC",
+       true,
+       "the record from a JSON document (SRC, or - or nothing for standard input)"},
+      {"check",
+       check,
+       {},
+       "FILE...",
+       1,
+       kAny,
+       "takes at least one FILE",
+       false,
+       "lists every value the editors would refuse, every text without terminator and every "
+       "colour that is no palette entry"},
+      {"diff",
+       diff,
+       {},
+       "FILE1 FILE2",
+       2,
+       2,
+       "takes two files",
+       false,
+       "the fields that differ, hidden bytes and bytes after the record included"},
+      {"create",
+       create,
+       {Opt::kDryRun, Opt::kExitCode, Opt::kWait, Opt::kAllowOutOfRange, Opt::kFrom, Opt::kPrint},
+       "FILE [KEY=VALUE...]",
+       1,
+       kAny,
+       "takes FILE",
+       true,
+       "a new file with every setting of the first-run walk given, as arguments or --from"},
+      {"keys",
+       keys,
+       {Opt::kJson},
+       "",
+       0,
+       0,
+       "takes no arguments",
+       false,
+       "every key with its type and accepted range, and the colour names"},
+      {"schema",
+       schema,
+       {},
+       "",
+       0,
+       0,
+       "takes no arguments",
+       false,
+       "the JSON Schema of the document that export writes and import reads"},
+  };
+  return all;
+}
+
+const CommandSpec* find_command(std::string_view name) {
+  for (const CommandSpec& command : commands()) {
+    if (name == command.name) {
+      return &command;
+    }
+  }
+  return nullptr;
+}
+
+// A command's synopsis after its name: its options and its arguments.
+std::string synopsis(const CommandSpec& command) {
+  std::string text;
+  for (const Opt id : command.options) {
+    text += " [" + option_synopsis(option_spec(id)) + "]";
+  }
+  if (*command.arguments != '\0') {
+    text += std::string(" ") + command.arguments;
+  }
+  return text;
+}
+
+// One option of the help: "  -n, --dry-run      change nothing", its text wrapped below itself.
+void print_option(const Context& c, const OptionSpec& o) {
+  constexpr std::size_t kNamesWidth = 28;
+  std::string names = o.letter != 0 ? std::string("-") + o.letter : "";
+  if (o.name != nullptr) {
+    names += std::string(o.letter != 0 ? ", " : "") + "--" + o.name;
+  }
+  names += argument_suffix(o);
+  names.resize(std::max(names.size(), kNamesWidth), ' ');
+  c.out.print("%s", wrapped("  " + names + " ", o.help, kNamesWidth + 3).c_str());
+}
+
+void print_help(const Context& c) {
+  c.out.print("Usage: %s COMMAND [OPTIONS] ARGS...\n", kProgram);
+  c.out.print("%s", wrapped("",
+                            "Shows, checks, exports, imports and changes the configuration file of "
+                            "the ZUNO bulletin generator, byte for byte, under the rules and the "
+                            "lock of the vozodor editor.",
+                            0)
+                        .c_str());
+  c.out.print("\nCommands:\n");
+  for (const CommandSpec& command : commands()) {
+    const std::string name = std::string("  ") + command.name + " ";
+    c.out.print("%s", wrapped(name, synopsis(command), name.size()).c_str());
+  }
+  c.out.print("\nOptions:\n");
+  for (const OptionSpec& o : kOptions) {
+    if (!o.shown) {
+      continue;
+    }
+    print_option(c, o);
+  }
+  c.out.print("\n%s",
+              wrapped("",
+                      std::string("--charset=NAME (or ") + text::kCharsetVariable +
+                          ") names the code page of the excluded names, one of " +
+                          text::charset_choices() + "; raw, the default, keeps their bytes. '" +
+                          kProgram + " keys' says which texts it touches.",
+                      0)
+                  .c_str());
+  c.out.print("\n%s", wrapped("",
+                              "Statuses: 0 done, 1 a \"no\" (diff differs, check found something, "
+                              "--exit-code and a change), 2 usage or syntax, 3 a value the editors "
+                              "refuse, 4 the file missing or short (for create: there already), 5 "
+                              "locked by an editor or another program, 99 an I/O error.",
+                              0)
+                          .c_str());
+  c.out.print("\n'%s help COMMAND' tells more of one command;\n'man %s' has the manual.\n",
+              kProgram, kProgram);
+}
+
+// The options every command takes, as its help and the completion list them.
+bool taken_everywhere(const OptionSpec& o) {
+  return o.everywhere && o.shown && o.id != Opt::kVersion;
+}
+
+int print_command_help(const Context& c, const std::string& name) {
+  const CommandSpec* command = find_command(name);
+  if (command == nullptr) {
+    return usage_error(c, "no command '" + io::cut(name) + "'");
+  }
+  std::string what = command->what;
+  what[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(what[0])));
+  const std::string usage = std::string("Usage: ") + kProgram + " " + command->name + " ";
+  c.out.print("%s", wrapped(usage, synopsis(*command), usage.size()).c_str());
+  c.out.print("%s", wrapped("", what + ".", 0).c_str());
+  if (command->writes) {
+    c.out.print("A writing command: with -n it judges everything and writes nothing.\n");
+  }
+  for (const Opt id : command->options) {
+    print_option(c, option_spec(id));
+  }
+  for (const OptionSpec& o : kOptions) {
+    if (taken_everywhere(o)) {
+      print_option(c, o);
+    }
+  }
+  return kDone;
+}
+
+// What the bash completion reads: each command on a line with the options it takes, its own
+// and those of every command.
+int print_completion_table(const Context& c) {
+  for (const CommandSpec& command : commands()) {
+    c.out.print("%s", command.name);
+    std::vector<Opt> taken = command.options;
+    for (const OptionSpec& o : kOptions) {
+      if (taken_everywhere(o)) {
+        taken.push_back(o.id);
+      }
+    }
+    for (const Opt id : taken) {
+      const OptionSpec& o = option_spec(id);
+      // An option whose value may be left out is offered both ways.
+      if (o.name != nullptr && o.argument != required_argument) {
+        c.out.print(" --%s", o.name);
+      }
+      if (o.name != nullptr && o.argument != no_argument) {
+        c.out.print(" --%s=", o.name);
+      }
+      if (o.letter != 0) {
+        c.out.print(" -%c", o.letter);
+      }
+    }
+    c.out.print("\n");
+  }
+  return kDone;
+}
+
+// What the bash completion offers as values: a line for each word that a value follows, with the
+// values it takes: "key" for the keys, "colour" for a row colour's names, and each option that
+// takes one of a few names, by its long name.
+int print_completion_values(const Context& c) {
+  c.out.print("key");
+  for (const Field& f : fields()) {
+    c.out.print(" %s", f.key.c_str());
+  }
+  c.out.print("\ncolour");
+  for (const colour::PaletteEntry& entry : colour::colour_palette) {
+    c.out.print(" %s", std::string(entry.name).c_str());
+  }
+  c.out.print(" %s\n", std::string(colour::kNoColourName).c_str());
+  for (const OptionSpec& o : kOptions) {
+    if (o.id == Opt::kCharset || o.id == Opt::kColor || o.id == Opt::kPrint) {
+      c.out.print("--%s", o.name);
+      if (o.id == Opt::kCharset) {
+        for (const text::CharsetName& charset : text::kCharsets) {
+          c.out.print(" %s", std::string(charset.name).c_str());
+        }
+      } else {
+        using Names = std::span<const std::string_view>;
+        for (const std::string_view when :
+             o.id == Opt::kColor ? Names(kColorWhens) : Names(kPrintWhats)) {
+          c.out.print(" %s", std::string(when).c_str());
+        }
+      }
+      c.out.print("\n");
+    }
+  }
+  return kDone;
+}
+
+// Lands an option's value; gives a status when the run ends here.
+std::optional<int> take_option(Context& c, const OptionSpec& chosen, const char* argument) {
+  Options& o = c.options;
+  if (!chosen.everywhere) {
+    o.given.push_back(chosen.id);
+  }
+  if (chosen.lands.flag != nullptr) {
+    o.*chosen.lands.flag = true;
+  } else if (const std::optional<std::string> wrong = chosen.lands.set(o, argument)) {
+    return usage_error(c, *wrong);
+  }
+  if (o.version) {
+    c.out.print("%s %s\n", kProgram, VOZODOR_VERSION);
+    return kDone;
+  }
+  return std::nullopt;
+}
+
+// The hidden options that the completion reads the command table and the values with.
+constexpr const char* kCompletionTable = "completion-table";
+constexpr int kCompletionCode = 999;
+constexpr const char* kCompletionValues = "completion-values";
+constexpr int kCompletionValuesCode = 998;
+// getopt_long's codes of the long options: their place in kOptions, past every letter.
+constexpr int kFirstLongCode = 1000;
+
+// Parses the command line into the options and the arguments; gives a status when the run ends
+// here (help, version, a usage error).
+std::optional<int> parse_options(Context& c, Arguments args, Arguments& arguments) {
+  // getopt_long's table and short options, from the one table of options.
+  std::vector<option> longs;
+  std::string shorts = "-";  // options anywhere, also under POSIXLY_CORRECT: see below
+  for (const OptionSpec& o : kOptions) {
+    if (o.name != nullptr) {
+      longs.push_back(
+          {o.name, o.argument, nullptr, kFirstLongCode + static_cast<int>(&o - kOptions)});
+    }
+    if (o.letter != 0) {
+      shorts += o.letter;
+      shorts += o.argument == required_argument ? ":" : "";
+    }
+  }
+  longs.push_back({kCompletionTable, no_argument, nullptr, kCompletionCode});
+  longs.push_back({kCompletionValues, no_argument, nullptr, kCompletionValuesCode});
+  longs.push_back({nullptr, 0, nullptr, 0});
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(kProgram));
+  for (std::string& a : args) {
+    argv.push_back(a.data());
+  }
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(argv.size()) - 1;
+  opterr = 0;
+  optind = 0;  // a fresh scan, also when a run follows another in the same process
+  int code = 0;
+  // The leading "-" hands each argument over in its place (as code 1); "--" ends the options.
+  while ((code = getopt_long(argc, argv.data(), shorts.c_str(), longs.data(), nullptr)) != -1) {
+    const OptionSpec* chosen = nullptr;
+    if (code >= kFirstLongCode && code < kFirstLongCode + static_cast<int>(std::size(kOptions))) {
+      chosen = &kOptions[code - kFirstLongCode];
+    } else {
+      for (const OptionSpec& o : kOptions) {
+        chosen = o.letter != 0 && o.letter == code ? &o : chosen;
+      }
+    }
+    if (code == 1) {
+      arguments.emplace_back(optarg);
+    } else if (code == kCompletionCode) {
+      return print_completion_table(c);
+    } else if (code == kCompletionValuesCode) {
+      return print_completion_values(c);
+    } else if (chosen != nullptr) {
+      if (const std::optional<int> ended = take_option(c, *chosen, optarg)) {
+        return ended;
+      }
+    } else {
+      return usage_error(
+          c, optopt > 0 && optopt < 256
+                 ? "unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'"
+                 : "unknown option '" + io::cut(argv[static_cast<std::size_t>(optind - 1)]) + "'");
+    }
+  }
+  for (int i = optind; i < argc; ++i) {
+    arguments.emplace_back(argv[static_cast<std::size_t>(i)]);
+  }
+  return std::nullopt;
+}
+
+int run_command(Context& c, const Arguments& command_line) {
+  Arguments args;
+  if (const std::optional<int> ended = parse_options(c, command_line, args)) {
+    return *ended;
+  }
+  if (args.empty() || args.front() == "help") {
+    if (args.size() > 1) {
+      return print_command_help(c, args[1]);
+    }
+    if (args.empty() && !c.options.help) {
+      return usage_error(c, "no command given");
+    }
+    print_help(c);
+    return kDone;
+  }
+  const CommandSpec* command = find_command(args.front());
+  if (command == nullptr) {
+    return usage_error(c, "no command '" + io::cut(args.front()) + "'");
+  }
+  if (c.options.help) {
+    return print_command_help(c, command->name);
+  }
+  for (const Opt id : c.options.given) {
+    if (std::find(command->options.begin(), command->options.end(), id) == command->options.end()) {
+      const OptionSpec& o = option_spec(id);
+      return usage_error(
+          c, std::string(command->name) + " takes no " +
+                 (o.name != nullptr ? std::string("--") + o.name : std::string("-") + o.letter));
+    }
+  }
+  const text::CharsetRequest request =
+      text::charset_request(c.options.charset_option, text::charset_variable());
+  if (!request.charset) {
+    return usage_error(c, std::string(request.from_option ? "--charset" : text::kCharsetVariable) +
+                              ": no charset '" + io::cut(request.name) + "' (" +
+                              text::charset_choices() + ")");
+  }
+  c.options.charset = *request.charset;
+  // The names of arguments and of plain output are the locale's characters: a code page that
+  // cannot be honoured there is never dropped without a word.
+  const bool names_in_locale =
+      command->name == std::string_view("set") ||
+      (command->name == std::string_view("create") && !c.options.from) ||
+      ((command->name == std::string_view("show") || command->name == std::string_view("get")) &&
+       !c.options.json);
+  if (c.options.charset != text::Charset::kRaw && names_in_locale && !text::locale_is_utf8()) {
+    const std::string asked = request.from_option
+                                  ? "--charset=" + request.name
+                                  : std::string(text::kCharsetVariable) + "=" + request.name;
+    if (request.from_option) {
+      return usage_error(c, asked + ": the names cannot be taken or shown in " + request.name +
+                                " here, since " + text::why_not_utf8() + "; " +
+                                text::how_to_get_utf8() +
+                                ", or leave --charset out to keep the names' bytes");
+    }
+    if (!c.options.quiet) {
+      c.tell(std::string(kProgram) + ": warning: " + asked + " is not used here, since " +
+             text::why_not_utf8() + ": the names are taken and shown as their bytes; " +
+             text::how_to_get_utf8() + " to use it");
+    }
+  }
+  c.options.shown_charset = text::shown_charset(c.options.charset, text::locale_is_utf8);
+  args.erase(args.begin());
+  if (args.size() < command->fewest || args.size() > command->most) {
+    return usage_error(c, std::string(command->name) + " " + command->arity);
+  }
+  return command->run(c, args);
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& args, Platform& platform) {
+  io::Output out(platform.streams);
+  Context c{platform, out, {}, {}, nullptr};
+  const int status = run_command(c, args);
+  // Output that never arrived is a failure, whatever the command found: a backup made with
+  // `export > file` on a full disk must not look made.
+  if (!out.flush()) {
+    c.tell(std::string(kProgram) + ": " +
+           (c.done != nullptr ? c.done_to + ": " + c.done + ", but standard output failed: "
+                              : std::string("write error: ")) +
+           io::describe(out.error()));
+    return kIoError;
+  }
+  return status;
+}
+
+}  // namespace vozodor::ctl

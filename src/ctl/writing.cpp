@@ -1,0 +1,301 @@
+// The companion's writing commands: set, import and create.
+#include "ctl/writing.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ctl/document.hpp"
+#include "ctl/fields.hpp"
+#include "io/text.hpp"
+#include "text/charset.hpp"
+
+namespace vozodor::ctl {
+namespace {
+
+
+// The paths are only looked at: the bulletin is not created, the user file not required.
+void warn_about_paths(const Context& c, const std::string& file, const record::ConfigRecord& before,
+                      const record::ConfigRecord& after) {
+  if (c.options.quiet) {
+    return;
+  }
+  for (const Field& f : fields()) {
+    if (!f.rules().text_field || before.text(f.text) == after.text(f.text)) {
+      continue;
+    }
+    const std::string path(after.text(f.text));
+    if (const std::optional<std::string> warning = f.rules().path_warning(c.platform.probe, path)) {
+      c.tell(std::string(kProgram) + ": " + file + ": warning: " + f.key + ": " + path + " " +
+             *warning);
+    }
+  }
+}
+
+void tell_changes(const Context& c, const record::ConfigRecord& before,
+                  const record::ConfigRecord& after, const std::vector<const Field*>& given) {
+  if (!c.options.verbose) {
+    return;
+  }
+  for (const Field* f : given) {
+    const std::string old_value = document_value(*f, before);
+    const std::string new_value = document_value(*f, after);
+    if (old_value == new_value) {
+      c.tell("unchanged: " + f->key);
+    } else {
+      c.tell("changed: " + f->key + ": " + old_value + " -> " + new_value);
+    }
+  }
+}
+
+struct Assignment {
+  const Field* field;
+  std::string value;
+};
+
+// The values that are malformed whatever the file holds, found on a scratch record; when there
+// are any, the values the editors would refuse come with them, so that one run lists every
+// problem of the command line.
+std::vector<Problem> malformed(const std::vector<Assignment>& assignments,
+                               bool allow_out_of_range) {
+  std::vector<Problem> problems;
+  std::vector<Problem> refused;
+  record::ConfigRecord scratch;
+  for (const Assignment& a : assignments) {
+    const std::optional<Problem> p = assign(*a.field, a.value, scratch, allow_out_of_range, true);
+    if (p) {
+      (p->status == kUsage ? problems : refused).push_back(*p);
+    }
+  }
+  if (!problems.empty()) {
+    problems.insert(problems.end(), refused.begin(), refused.end());
+  }
+  return problems;
+}
+
+// A name as given on the command line, in the code page's bytes; a problem (3) when it cannot
+// be, as the editor refuses such a line.
+std::optional<Problem> name_to_code_page(Assignment& a, text::Charset charset) {
+  if (!a.field->rules().in_code_page) {
+    return std::nullopt;
+  }
+  const std::optional<std::string> bytes = text::encode(charset, a.value);
+  if (!bytes) {
+    return Problem{
+        kRefused,
+        a.field->key + ": \"" + io::cut(io::visible(a.value)) + "\" " +
+            (text::is_utf8(a.value) ? "has a character that " +
+                                          std::string(text::charset_entry(charset).name) + " lacks"
+                                    : std::string("is not UTF-8"))};
+  }
+  a.value = *bytes;
+  return std::nullopt;
+}
+
+std::optional<std::vector<Assignment>> parse_assignments(const std::vector<std::string>& args,
+                                                         const Options& o,
+                                                         std::vector<Problem>& problems) {
+  std::vector<Assignment> all;
+  for (const std::string& a : args) {
+    const std::size_t equals = a.find('=');
+    const Field* f = equals == std::string::npos ? nullptr : find_field(a.substr(0, equals));
+    if (equals == std::string::npos) {
+      problems.push_back({kUsage, std::string("'") + io::cut(a) + "' is not KEY=VALUE", ""});
+    } else if (f == nullptr) {
+      problems.push_back(
+          {kUsage, "no key '" + io::cut(a.substr(0, equals)) + "' (see '" + kProgram + " keys')",
+           ""});
+    } else {
+      Assignment assignment{f, a.substr(equals + 1)};
+      if (std::optional<Problem> p = name_to_code_page(assignment, o.shown_charset)) {
+        problems.push_back(*p);
+      } else {
+        all.push_back(assignment);
+      }
+    }
+  }
+  // The values of the keys that exist are looked at too, so that every problem is listed.
+  if (!problems.empty()) {
+    const std::vector<Problem> values = malformed(all, o.allow_out_of_range);
+    problems.insert(problems.end(), values.begin(), values.end());
+    return std::nullopt;
+  }
+  return all;
+}
+
+std::vector<Problem> apply(const std::vector<Assignment>& assignments, record::ConfigRecord& r,
+                           const Options& o, bool judge_always) {
+  std::vector<Problem> problems;
+  for (const Assignment& a : assignments) {
+    if (std::optional<Problem> p =
+            assign(*a.field, a.value, r, o.allow_out_of_range, judge_always)) {
+      problems.push_back(*p);
+    }
+  }
+  return problems;
+}
+
+// With --print, the resulting record (or with -n the one that would result) as its document;
+// with --print=both, the record as read before the change too, and whether it changed.
+void print_result(const Context& c, const std::optional<record::ConfigRecord>& before,
+                  const record::ConfigRecord& after, bool changed) {
+  if (c.options.print == "after") {
+    c.write_document(export_document(after, false, c.options.charset));
+  } else if (c.options.print == "both") {
+    c.write_document(before_and_after_document(before, after, changed, c.options.charset));
+  }
+}
+
+int finish_update(const Context& c, const std::string& file, const UpdateResult& result,
+                  const std::vector<const Field*>& given) {
+  if (result.written) {
+    c.done_to = file;
+    c.done = result.created ? "created" : "changed";
+  }
+  if (result.judged) {
+    const record::ConfigRecord before = result.before.value_or(record::ConfigRecord{});
+    tell_changes(c, before, result.after, given);
+    warn_about_paths(c, file, before, result.after);
+  }
+  const int status = report(c, file, result.problems);
+  if (status != kDone) {
+    return status;
+  }
+  if (result.held_by_editor && !c.options.quiet) {
+    c.tell(std::string(kProgram) + ": " + file +
+           ": note: locked by an editor, which may still change it");
+  }
+  print_result(c, result.before, result.after, result.changed);
+  return c.options.exit_code && result.changed ? kAnswerNo : kDone;
+}
+
+// What a document is read with, as the options give it.
+ImportOptions import_options(const Options& o) {
+  ImportOptions io;
+  io.charset = o.charset;
+  io.charset_given = o.charset_option.has_value();
+  io.allow_out_of_range = o.allow_out_of_range;
+  return io;
+}
+
+UpdateOptions update_options(const Options& o) {
+  UpdateOptions u;
+  u.wait_seconds = o.wait;
+  u.dry_run = o.dry_run;
+  u.create_if_missing = o.create;
+  u.backup_path = o.backup;
+  return u;
+}
+
+}  // namespace
+
+int set(const Context& c, const Arguments& args) {
+  const Options& o = c.options;
+  std::vector<Problem> problems;
+  const auto assignments =
+      parse_assignments(std::vector<std::string>(args.begin() + 1, args.end()), o, problems);
+  if (!assignments) {
+    return report(c, "", problems);
+  }
+  const std::string& file = args[0];
+  // Malformed values are found without the file, so that a broken command line changes nothing
+  // and says everything at once.
+  problems = malformed(*assignments, o.allow_out_of_range);
+  if (!problems.empty()) {
+    return report(c, "", problems);
+  }
+  std::vector<const Field*> given;
+  for (const Assignment& a : *assignments) {
+    given.push_back(a.field);
+  }
+  const UpdateResult result =
+      update_record(c.platform, file, update_options(o),
+                    [&](record::ConfigRecord& r) { return apply(*assignments, r, o, false); });
+  return finish_update(c, file, result, given);
+}
+
+int import(const Context& c, const Arguments& args) {
+  const Options& o = c.options;
+  const std::string& file = args[0];
+  const std::string source = args.size() == 2 ? args[1] : "-";
+  std::vector<Problem> problems;
+  const std::optional<std::string> text = read_document(c.platform, source, problems);
+  if (!text) {
+    return report(c, source_name(source), problems);
+  }
+  ImportOptions io = import_options(o);
+  io.partial = o.partial;
+  std::vector<const Field*> given;
+  const UpdateResult result =
+      update_record(c.platform, file, update_options(o), [&](record::ConfigRecord& r) {
+        ImportResult imported = import_document(*text, r, io);
+        if (imported.problems.empty()) {
+          r = imported.record;
+          given = imported.given;
+        }
+        return attributed_to(imported.problems, source);
+      });
+  return finish_update(c, file, result, given);
+}
+
+int create(const Context& c, const Arguments& args) {
+  const Options& o = c.options;
+  if (o.from && args.size() > 1) {
+    return usage_error(c, "create takes either KEY=VALUE arguments or --from, not both");
+  }
+  const std::string& file = args[0];
+  const record::ConfigRecord zero;
+  record::ConfigRecord r;
+  std::vector<Problem> problems;
+  if (o.from) {
+    const std::optional<std::string> text = read_document(c.platform, *o.from, problems);
+    if (!text) {
+      return report(c, source_name(*o.from), problems);
+    }
+    ImportOptions io = import_options(o);
+    io.walk_settings_only = true;
+    io.judge_always = true;
+    ImportResult imported = import_document(*text, zero, io);
+    problems = attributed_to(imported.problems, *o.from);
+    r = imported.record;
+  } else {
+    const auto assignments =
+        parse_assignments(std::vector<std::string>(args.begin() + 1, args.end()), o, problems);
+    if (!assignments) {
+      return report(c, "", problems);
+    }
+    problems = apply(*assignments, r, o, true);
+    for (const Field& f : fields()) {
+      const bool given = std::any_of(assignments->begin(), assignments->end(),
+                                     [&](const Assignment& a) { return a.field == &f; });
+      if (f.in_walk() && !given) {
+        problems.push_back({kUsage, f.key + ": missing (a new file needs every setting of the "
+                                            "first-run walk)"});
+      }
+    }
+  }
+  // A dangling symbolic link is no file: its target is made, as the editor makes it.
+  if (c.platform.probe.exists(file)) {
+    problems.push_back({kMissing, "already exists"});
+  }
+  if (!problems.empty()) {
+    return report(c, file, problems);
+  }
+  warn_about_paths(c, file, zero, r);
+  if (!o.dry_run) {
+    bool linked = false;
+    const std::vector<Problem> made = create_record(c.platform, file, r, linked);
+    if (linked) {
+      c.done_to = file;
+      c.done = "created";
+    }
+    if (!made.empty()) {
+      return report(c, file, made);
+    }
+  }
+  print_result(c, std::nullopt, r, true);
+  return o.exit_code ? kAnswerNo : kDone;
+}
+
+}  // namespace vozodor::ctl
