@@ -32,6 +32,7 @@
 #include "support/memory_streams.hpp"
 #include "support/process.hpp"
 #include "text/charset.hpp"
+#include "text/surroundings.hpp"
 
 namespace vozodor {
 namespace {
@@ -561,15 +562,17 @@ TEST(CtlHostile, HostileDocumentsAreRefusedBeforeAnythingRecurses) {
   EXPECT_LT(r.peak_memory_kb, 64 * 1024);
 }
 
-// Runs the companion in process on the real files, with the streams in memory.
+// Runs the companion in process on the real files, with the streams in memory, in surroundings
+// of its own whatever the caller's: no charset variable, a UTF-8 locale, and no colour.
 struct InProcess {
   io::PosixFileSystem real_files;
   io::PosixPathProbe probe;
   testing::MemoryStreams streams;
+  text::Surroundings surroundings{.locale_is_utf8 = [] { return true; }, .no_color = "1"};
 
   int run(const std::vector<std::string>& args, io::FileSystem* files = nullptr) {
     ctl::Platform platform{files != nullptr ? *files : real_files, streams, probe};
-    return ctl::run(args, platform);
+    return ctl::run(args, platform, surroundings);
   }
 };
 

@@ -7,8 +7,7 @@
 #include "console/native_terminal.hpp"
 #include "io/native.hpp"
 #include "io/streams.hpp"
-#include "text/charset.hpp"
-#include "text/locale.hpp"
+#include "text/surroundings.hpp"
 
 int main(int argc, char** argv) {
   // Before anything is opened: a closed standard descriptor must not become the record's file.
@@ -20,8 +19,5 @@ int main(int argc, char** argv) {
   vozodor::io::native::FileSystem files;
   vozodor::io::native::PathProbe probe;
   const std::vector<std::string> args = vozodor::io::arguments(argc, argv);
-  const vozodor::app::Surroundings surroundings{
-      vozodor::text::charset_variable(), &vozodor::text::locale_is_utf8,
-      &vozodor::text::why_not_utf8, &vozodor::text::how_to_get_utf8};
-  return vozodor::app::run(args, console, files, probe, surroundings);
+  return vozodor::app::run(args, console, files, probe, vozodor::text::process_surroundings());
 }

@@ -184,10 +184,8 @@ std::optional<text::Charset> names_charset(const std::optional<std::string>& opt
   }
   // A code page that the locale cannot show is never dropped without a word: named on the
   // command line, it is an error; named by the variable, a warning.
-  const std::string why = surroundings.why_not_utf8 != nullptr ? surroundings.why_not_utf8()
-                                                               : "the locale is not UTF-8";
-  const std::string how = surroundings.how_to_get_utf8 != nullptr ? surroundings.how_to_get_utf8()
-                                                                  : "choose a UTF-8 locale";
+  const std::string why = surroundings.why_not();
+  const std::string how = surroundings.how_to();
   if (request.from_option) {
     console.print(
         "Error: Charset %s cannot be used here, since %s! Please %s, or leave --charset "

@@ -1,13 +1,13 @@
 // The program run: argument, open or create, load or recover, the pages, and the ending.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "console/console.hpp"
 #include "io/files.hpp"
 #include "io/path_probe.hpp"
+#include "text/surroundings.hpp"
 
 namespace vozodor::app {
 
@@ -18,15 +18,7 @@ inline constexpr int kStatusAborted = 3;
 inline constexpr int kStatusFileError = 99;
 
 // What the editor takes from its surroundings besides the command line.
-struct Surroundings {
-  std::optional<std::string> charset_variable;  // the charset variable's value, when set
-  // Tells whether the locale's character set is UTF-8; asked only when a code page is named.
-  // Without it the locale counts as another, so the names pass as their bytes.
-  bool (*locale_is_utf8)() = nullptr;
-  // Why it is not, and what makes it so, for the message; without them a plain wording.
-  std::string (*why_not_utf8)() = nullptr;
-  std::string (*how_to_get_utf8)() = nullptr;
-};
+using Surroundings = text::Surroundings;
 
 // Runs the editor on the command line's arguments (without the program name) and gives the
 // exit status. Every message goes to the console; nothing is written to the file but the save.

@@ -24,7 +24,6 @@
 #include "io/output.hpp"
 #include "io/text.hpp"
 #include "text/charset.hpp"
-#include "text/locale.hpp"
 
 namespace vozodor::ctl {
 namespace {
@@ -43,7 +42,7 @@ using Setter = std::optional<std::string> (*)(Options& o, const char* argument);
 // Where an option's value lands: the switch that it turns on, or the setter of its argument.
 struct Landing {
   constexpr Landing(bool Options::*on) : flag(on) {}  // NOLINT: a row names the member
-  constexpr Landing(Setter setter) : set(setter) {}  // NOLINT: or the setter
+  constexpr Landing(Setter setter) : set(setter) {}   // NOLINT: or the setter
   bool Options::*flag = nullptr;
   Setter set = nullptr;
 };
@@ -605,7 +604,7 @@ int run_command(Context& c, const Arguments& command_line) {
     }
   }
   const text::CharsetRequest request =
-      text::charset_request(c.options.charset_option, text::charset_variable());
+      text::charset_request(c.options.charset_option, c.surroundings.charset_variable);
   if (!request.charset) {
     return usage_error(c, std::string(request.from_option ? "--charset" : text::kCharsetVariable) +
                               ": no charset '" + io::cut(request.name) + "' (" +
@@ -619,23 +618,23 @@ int run_command(Context& c, const Arguments& command_line) {
       (command->name == std::string_view("create") && !c.options.from) ||
       ((command->name == std::string_view("show") || command->name == std::string_view("get")) &&
        !c.options.json);
-  if (c.options.charset != text::Charset::kRaw && names_in_locale && !text::locale_is_utf8()) {
+  if (c.options.charset != text::Charset::kRaw && names_in_locale && !c.surroundings.utf8()) {
     const std::string asked = request.from_option
                                   ? "--charset=" + request.name
                                   : std::string(text::kCharsetVariable) + "=" + request.name;
     if (request.from_option) {
       return usage_error(c, asked + ": the names cannot be taken or shown in " + request.name +
-                                " here, since " + text::why_not_utf8() + "; " +
-                                text::how_to_get_utf8() +
+                                " here, since " + c.surroundings.why_not() + "; " +
+                                c.surroundings.how_to() +
                                 ", or leave --charset out to keep the names' bytes");
     }
     if (!c.options.quiet) {
       c.tell(std::string(kProgram) + ": warning: " + asked + " is not used here, since " +
-             text::why_not_utf8() + ": the names are taken and shown as their bytes; " +
-             text::how_to_get_utf8() + " to use it");
+             c.surroundings.why_not() + ": the names are taken and shown as their bytes; " +
+             c.surroundings.how_to() + " to use it");
     }
   }
-  c.options.shown_charset = text::shown_charset(c.options.charset, text::locale_is_utf8);
+  c.options.shown_charset = text::shown_charset(c.options.charset, c.surroundings.locale_is_utf8);
   args.erase(args.begin());
   if (args.size() < command->fewest || args.size() > command->most) {
     return usage_error(c, std::string(command->name) + " " + command->arity);
@@ -645,9 +644,10 @@ int run_command(Context& c, const Arguments& command_line) {
 
 }  // namespace
 
-int run(const std::vector<std::string>& args, Platform& platform) {
+int run(const std::vector<std::string>& args, Platform& platform,
+        const text::Surroundings& surroundings) {
   io::Output out(platform.streams);
-  Context c{platform, out, {}, {}, nullptr};
+  Context c{platform, surroundings, out, {}, {}, nullptr};
   const int status = run_command(c, args);
   // Output that never arrived is a failure, whatever the command found: a backup made with
   // `export > file` on a full disk must not look made.

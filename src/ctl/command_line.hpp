@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "ctl/record_file.hpp"
+#include "text/surroundings.hpp"
 
 namespace vozodor::ctl {
 
-// Runs one command line (the arguments after the program's name) and gives its status.
-int run(const std::vector<std::string>& args, Platform& platform);
+// Runs one command line (the arguments after the program's name) in the surroundings given (the
+// process's from main) and gives its status.
+int run(const std::vector<std::string>& args, Platform& platform,
+        const text::Surroundings& surroundings);
 
 }  // namespace vozodor::ctl

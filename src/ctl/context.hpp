@@ -13,6 +13,7 @@
 #include "ctl/record_file.hpp"
 #include "io/output.hpp"
 #include "text/charset.hpp"
+#include "text/surroundings.hpp"
 
 namespace vozodor::ctl {
 
@@ -72,9 +73,11 @@ struct Options {
   std::vector<Opt> given;  // the options given that not every command takes, for the check
 };
 
-// What every command works with: the platform, its gathered output and the options.
+// What every command works with: the platform, its surroundings, its gathered output and the
+// options.
 struct Context {
   Platform& platform;
+  const text::Surroundings& surroundings;
   io::Output& out;
   Options options;
   // The file that a writing command changed or created, and which of the two, so that a failure

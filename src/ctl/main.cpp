@@ -1,10 +1,12 @@
-// vozodorctl: the configuration record from scripts, on the real files and streams.
+// vozodorctl: the configuration record from scripts, on the real files and streams, in the
+// process's surroundings.
 #include <string>
 #include <vector>
 
 #include "ctl/command_line.hpp"
 #include "ctl/fields.hpp"
 #include "io/native.hpp"
+#include "text/surroundings.hpp"
 
 int main(int argc, char** argv) {
   // Before anything is opened: a closed standard descriptor must not become a file of ours, and
@@ -18,5 +20,5 @@ int main(int argc, char** argv) {
   vozodor::io::native::PathProbe probe;
   vozodor::ctl::Platform platform{files, streams, probe};
   const std::vector<std::string> args = vozodor::io::arguments(argc, argv);
-  return vozodor::ctl::run(args, platform);
+  return vozodor::ctl::run(args, platform, vozodor::text::process_surroundings());
 }

@@ -1,7 +1,6 @@
 // The companion's reading commands: show, get, export, check, diff, keys and schema.
 #include "ctl/reading.hpp"
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
@@ -24,10 +23,10 @@ bool use_colour(const Context& c) {
   if (c.options.color == "never") {
     return false;
   }
-  const char* no_color = std::getenv("NO_COLOR");
-  const char* term = std::getenv("TERM");
-  return c.platform.streams.output_is_terminal() && (no_color == nullptr || *no_color == '\0') &&
-         (term == nullptr || std::string_view(term) != "dumb");
+  const std::optional<std::string>& no_color = c.surroundings.no_color;
+  const std::optional<std::string>& term = c.surroundings.term;
+  return c.platform.streams.output_is_terminal() && (!no_color || no_color->empty()) &&
+         (!term || *term != "dumb");
 }
 
 // Every item of a record that a comparison shows: each key's value and each hidden part.

@@ -14,7 +14,6 @@
 namespace vozodor::ctl {
 namespace {
 
-
 // The paths are only looked at: the bulletin is not created, the user file not required.
 void warn_about_paths(const Context& c, const std::string& file, const record::ConfigRecord& before,
                       const record::ConfigRecord& after) {

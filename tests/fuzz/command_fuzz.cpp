@@ -18,6 +18,7 @@
 #include "support/in_process.hpp"
 #include "support/memory_files.hpp"
 #include "support/memory_streams.hpp"
+#include "text/surroundings.hpp"
 
 using namespace vozodor;
 
@@ -113,7 +114,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   streams.errors_terminal = size % 2 == 0;
   testing::MemoryPathProbe probe;
   ctl::Platform platform{files, streams, probe};
-  const int status = ctl::run(args, platform);
+  // Colour on a terminal for some inputs, a UTF-8 locale for some: every way of showing names.
+  text::Surroundings surroundings;
+  surroundings.term = size % 5 == 0 ? "dumb" : "xterm";
+  surroundings.locale_is_utf8 = size % 7 < 3 ? +[] { return true; } : nullptr;
+  const int status = ctl::run(args, platform, surroundings);
   const bool known = status == 0 || status == 1 || status == 2 || status == 3 || status == 4 ||
                      status == 5 || status == 99;
   // The record is never short, and every byte of it that changed came from a whole write.
