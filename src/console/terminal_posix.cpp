@@ -34,11 +34,12 @@ constexpr int kResumed = 2;
 std::atomic<int> g_screen_wanted{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the handlers may touch only a lock-free one");
 
-// Every signal whose default action ends the process and that a handler may catch. SIGPIPE and
+// Every signal of Linux (SIGSTKFLT and SIGPWR are Linux's own) whose default action ends the
+// process and that a handler may catch; each gives the terminal its mode back first. SIGPIPE and
 // SIGXFSZ are ignored instead: a reader gone or a file size limit fails a write, not the run.
-const int kEndingSignals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
-                              SIGFPE,  SIGUSR1,   SIGSEGV, SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT,
-                              SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
+const int kLinuxEndingSignals[] = {
+    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGUSR1, SIGSEGV,
+    SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,  SIGPWR,  SIGSYS};
 
 void take_key_mode() {
   if (tcsetattr(STDIN_FILENO, TCSANOW, &g_key_mode) == 0) {
@@ -192,7 +193,7 @@ PosixTerminal::PosixTerminal()
     g_have_saved_mode = 1;
     line_echo_ = (g_saved_mode.c_lflag & ECHO) != 0;
   }
-  for (const int signal_number : kEndingSignals) {
+  for (const int signal_number : kLinuxEndingSignals) {
     install_unless_ignored(signal_number, on_ending_signal);
   }
   for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {

@@ -36,16 +36,17 @@ std::vector<std::pair<std::string, std::string>> compared_items(const record::Co
     all.emplace_back(f.key, document_value(f, r));
   }
   const auto* bytes = reinterpret_cast<const char*>(r.bytes().data());
-  const auto quoted = [](std::string text) {
+  // The hidden parts compare as the document's strings: in double quotes.
+  const auto in_double_quotes = [](std::string text) {
     text.insert(text.begin(), '"');
     text.push_back('"');
     return text;
   };
-  all.emplace_back("raw.reserved", quoted(to_hex(trim_zeros(std::string(
+  all.emplace_back("raw.reserved", in_double_quotes(to_hex(trim_zeros(std::string(
                                        bytes + record::kReservedOffset, record::kReservedSize)))));
   for (const Field& f : fields()) {
     if (f.rules().text_field) {
-      all.emplace_back("raw.tails." + f.key, quoted(to_hex(read_text(r, f.text).tail)));
+      all.emplace_back("raw.tails." + f.key, in_double_quotes(to_hex(read_text(r, f.text).tail)));
     }
   }
   return all;

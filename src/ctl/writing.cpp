@@ -53,11 +53,11 @@ struct Assignment {
   std::string value;
 };
 
-// The values that are malformed whatever the file holds, found on a scratch record; when there
-// are any, the values the editors would refuse come with them, so that one run lists every
-// problem of the command line.
-std::vector<Problem> malformed(const std::vector<Assignment>& assignments,
-                               bool allow_out_of_range) {
+// The problems of the values that need no file: those malformed whatever the file holds, found
+// on a scratch record; when there are any, the values the editors would refuse come with them,
+// so that one run lists every problem of the command line.
+std::vector<Problem> problems_without_file(const std::vector<Assignment>& assignments,
+                                           bool allow_out_of_range) {
   std::vector<Problem> problems;
   std::vector<Problem> refused;
   record::ConfigRecord scratch;
@@ -116,7 +116,7 @@ std::optional<std::vector<Assignment>> parse_assignments(const std::vector<std::
   }
   // The values of the keys that exist are looked at too, so that every problem is listed.
   if (!problems.empty()) {
-    const std::vector<Problem> values = malformed(all, o.allow_out_of_range);
+    const std::vector<Problem> values = problems_without_file(all, o.allow_out_of_range);
     problems.insert(problems.end(), values.begin(), values.end());
     return std::nullopt;
   }
@@ -200,7 +200,7 @@ int set(const Context& c, const Arguments& args) {
   const std::string& file = args[0];
   // Malformed values are found without the file, so that a broken command line changes nothing
   // and says everything at once.
-  problems = malformed(*assignments, o.allow_out_of_range);
+  problems = problems_without_file(*assignments, o.allow_out_of_range);
   if (!problems.empty()) {
     return report(c, "", problems);
   }

@@ -1,5 +1,7 @@
-// The configuration file's system calls on a POSIX system: open without blocking, flock and
-// open-file-description locks, pread and read, write, fsync, stat, link, close, unlink.
+// The configuration file's system calls on Linux: open without blocking, flock and Linux's
+// open-file-description locks (F_OFD_*), pread and read, write, fsync, stat, link (of an
+// O_TMPFILE file through /proc/self/fd), close, unlink. The file keeps the build's name of the
+// seam, *_posix.
 #include "io/files_posix.hpp"
 
 #include <dirent.h>
@@ -111,7 +113,8 @@ bool mark_held_by_another(int fd, off_t mark) {
   return ::fcntl(fd, F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK;
 }
 
-// Waits for an open-file-description lock on the record and whatever follows it, up to the mark.
+// Waits for Linux's open-file-description lock on the record and whatever follows it, up to the
+// mark.
 bool lock_bytes(int fd, short type) {
   struct flock range {};
   range.l_type = type;
@@ -169,12 +172,13 @@ bool sync_folder(const std::string& path) {
   return folder.get() >= 0 && ::fsync(folder.get()) == 0;
 }
 
-// The named temporary of a create on a file system without O_TMPFILE, removed by the ending
-// signals while it exists.
+// The named temporary of a create on a file system without Linux's O_TMPFILE, removed while it
+// exists by each signal that ends the program without a fault.
 char g_temporary[4096];
 volatile std::sig_atomic_t g_have_temporary = 0;
-constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGPIPE,   SIGALRM,
-                                  SIGUSR1, SIGUSR2, SIGXFSZ, SIGXCPU, SIGVTALRM, SIGPROF};
+constexpr int kTemporaryRemovingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM,
+                                             SIGPIPE, SIGALRM, SIGUSR1,   SIGUSR2,
+                                             SIGXFSZ, SIGXCPU, SIGVTALRM, SIGPROF};
 
 extern "C" void remove_temporary_and_end(int signal) {
   if (g_have_temporary != 0) {
@@ -184,7 +188,7 @@ extern "C" void remove_temporary_and_end(int signal) {
   ::raise(signal);
 }
 
-// Removes the named temporary on every catchable ending signal while it lives.
+// Removes the named temporary on each of those signals while it lives.
 class TemporaryGuard {
  public:
   explicit TemporaryGuard(const std::string& name) {
@@ -192,11 +196,11 @@ class TemporaryGuard {
     struct sigaction on_end {};
     on_end.sa_handler = remove_temporary_and_end;
     sigemptyset(&on_end.sa_mask);
-    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
-      ::sigaction(kEndingSignals[i], nullptr, &previous_[i]);
+    for (std::size_t i = 0; i < std::size(kTemporaryRemovingSignals); ++i) {
+      ::sigaction(kTemporaryRemovingSignals[i], nullptr, &previous_[i]);
       // A signal that the caller ignores stays ignored.
       if (previous_[i].sa_handler != SIG_IGN) {
-        ::sigaction(kEndingSignals[i], &on_end, nullptr);
+        ::sigaction(kTemporaryRemovingSignals[i], &on_end, nullptr);
       }
     }
     g_have_temporary = 1;
@@ -207,8 +211,8 @@ class TemporaryGuard {
       ::unlink(g_temporary);
     }
     g_have_temporary = 0;
-    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
-      ::sigaction(kEndingSignals[i], &previous_[i], nullptr);
+    for (std::size_t i = 0; i < std::size(kTemporaryRemovingSignals); ++i) {
+      ::sigaction(kTemporaryRemovingSignals[i], &previous_[i], nullptr);
     }
     errno = saved;
   }
@@ -218,17 +222,17 @@ class TemporaryGuard {
   void keep() { g_have_temporary = 0; }
 
  private:
-  struct sigaction previous_[std::size(kEndingSignals)]{};
+  struct sigaction previous_[std::size(kTemporaryRemovingSignals)]{};
 };
 
-// Blocks the ending signals while a named temporary is made, so that none comes between its
-// making and its guard.
+// Blocks the signals that remove a named temporary while one is made, so that none comes between
+// its making and its guard.
 class SignalsHeld {
  public:
   SignalsHeld() {
     sigset_t all;
     sigemptyset(&all);
-    for (const int signal : kEndingSignals) {
+    for (const int signal : kTemporaryRemovingSignals) {
       sigaddset(&all, signal);
     }
     ::sigprocmask(SIG_BLOCK, &all, &previous_);
@@ -445,7 +449,8 @@ bool PosixFileSystem::adopt(int fd, const struct stat* like) {
 bool PosixFileSystem::make_whole(const std::string& target, const Fill& fill,
                                  const struct stat* like) {
   const std::string folder = folder_of(target);
-  // A file without a name until it is whole: nothing of it is left when the program is ended.
+  // A file without a name until it is whole (Linux's O_TMPFILE, linked through /proc/self/fd):
+  // nothing of it is left when the program is ended.
   Descriptor anonymous(
       ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, like != nullptr ? 0600 : 0666));
   if (anonymous.get() >= 0) {
@@ -463,8 +468,9 @@ bool PosixFileSystem::make_whole(const std::string& target, const Fill& fill,
   if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOSYS) {
     return fail(errno);
   }
-  // No O_TMPFILE here: a named temporary, locked while it lives and removed again on every way
-  // out that can be caught; those of killed makers are removed by the next create beside them.
+  // No O_TMPFILE on this file system: a named temporary, locked while it lives and removed again on
+  // every way out that can be caught; those of killed makers are removed by the next create beside
+  // them.
   remove_dead_strays(folder);
   std::string temporary;
   std::optional<TemporaryGuard> guard;

@@ -1,5 +1,6 @@
-// The configuration file's calls on a POSIX system: open without blocking, flock and
-// open-file-description locks, pread, write, fsync, stat, link, close, unlink.
+// The configuration file's calls on Linux: open without blocking, flock and Linux's
+// open-file-description locks, pread, write, fsync, stat, link (of an O_TMPFILE file through
+// /proc/self/fd), close, unlink. The file keeps the build's name of the seam, *_posix.
 #pragma once
 
 #include <sys/stat.h>

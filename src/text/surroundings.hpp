@@ -9,7 +9,8 @@
 namespace vozodor::text {
 
 struct Surroundings {
-  std::optional<std::string> charset_variable = std::nullopt;  // the charset variable's value, when set
+  std::optional<std::string> charset_variable =
+      std::nullopt;  // the charset variable's value, when set
   // Tells whether the locale's character set is UTF-8; asked only when a code page is named.
   // Without it the locale counts as another, so the names pass as their bytes.
   bool (*locale_is_utf8)() = nullptr;
