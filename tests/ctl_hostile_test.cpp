@@ -633,6 +633,9 @@ TEST(CtlHostile, DelAndC1ControlsAreShownToATerminalUnderEveryCharset) {
   write_record(dir, "zuno.cfg", r);
   write_record(dir, "other.cfg", sample(10));
   const std::string file = dir.file("zuno.cfg");
+  // In process, the locale is this process's: a UTF-8 one, so that every code page is shown.
+  const std::string saved_locale = std::getenv("LC_ALL") != nullptr ? std::getenv("LC_ALL") : "";
+  setenv("LC_ALL", "C.UTF-8", 1);
   // Each line of what a terminal got holds no control but its colours; visible() would leave it.
   const auto shows_no_control = [](const std::string& stream) {
     std::size_t at = 0;
@@ -683,6 +686,11 @@ TEST(CtlHostile, DelAndC1ControlsAreShownToATerminalUnderEveryCharset) {
         EXPECT_NE(p.streams.errors.find("missing" + csi + ".cfg"), std::string::npos);
       }
     }
+  }
+  if (saved_locale.empty()) {
+    unsetenv("LC_ALL");
+  } else {
+    setenv("LC_ALL", saved_locale.c_str(), 1);
   }
 }
 

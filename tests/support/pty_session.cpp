@@ -95,6 +95,8 @@ PtySession::PtySession(const std::vector<std::string>& args, const std::string& 
     if (chdir(folder.c_str()) != 0) {
       _exit(127);
     }
+    // The code page of the names is a test's own choice: the shell's never reaches the program.
+    unsetenv("VOZODOR_CHARSET");
     for (const std::string& variable : options.environment) {
       putenv(const_cast<char*>(variable.c_str()));  // the copy in this child lives until exec
     }
