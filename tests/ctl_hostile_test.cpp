@@ -122,7 +122,8 @@ TEST(CtlHostile, AFailureAfterTheChangeSaysThatTheChangeIsMade) {
     return;
   }
   // Four descriptors are enough to create a file: the new one is closed before its folder is
-  // opened to bring its name to the disk.
+  // opened to bring its name to the disk. (A sanitized build's runtime needs more of its own.)
+#ifndef __SANITIZE_ADDRESS__
   testing::Launch few;
   few.in_child = [] {
     for (int fd = 3; fd < 1024; ++fd) {
@@ -134,6 +135,7 @@ TEST(CtlHostile, AFailureAfterTheChangeSaysThatTheChangeIsMade) {
   const auto limited = ctl(with({"create", "-q", "four.cfg"}, kWalk), dir, "", few);
   EXPECT_EQ(limited.exit_status, 0) << limited.errors;
   EXPECT_EQ(testing::read_file(dir.file("four.cfg")).value_or(Bytes{}).size(), record::kRecordSize);
+#endif
   // A folder its user may write but not read: the name cannot be brought to the disk, and the
   // file is there, whole, as the message says.
   if (!testing::can_drop_privileges()) {
@@ -342,7 +344,9 @@ TEST(CtlHostile, BackupsAreCopiesMadeWholeInBoundedMemory) {
     EXPECT_EQ(copy.st_gid, 65534u);
     EXPECT_EQ(copy.st_mode & 07777, 0600u);
   }
-  // A 1 GiB file (sparse, so that the test writes little) under a 256 MiB address limit.
+  // A 1 GiB file (sparse, so that the test writes little) under a 256 MiB address limit, which
+  // a sanitized build's shadow memory alone exceeds.
+#ifndef __SANITIZE_ADDRESS__
   {
     const TempDir dir;
     write_record(dir, "zuno.cfg", sample(10));
@@ -370,6 +374,7 @@ TEST(CtlHostile, BackupsAreCopiesMadeWholeInBoundedMemory) {
     EXPECT_EQ(head, testing::to_bytes(sample(10)));
     EXPECT_EQ(std::string(end, 3), "end");
   }
+#endif
   // Killed while it copies: the backup is whole or absent, nothing else is left, and a later run
   // is never kept from making it.
   const TempDir dir;
