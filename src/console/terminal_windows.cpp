@@ -1,13 +1,13 @@
-// Console modes, reads and writes on the standard handles, and the console control handler that
-// gives the console back before the program ends.
+// Console modes, reads and writes on the standard handles. The modes are taken where the one
+// control handler of the console gives them back before the program ends.
 #include "console/terminal_windows.hpp"
 
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
 #include <string>
 
+#include "io/console_modes_windows.hpp"
 #include "io/errors_windows.hpp"
 #include "io/wide_windows.hpp"
 
@@ -15,19 +15,10 @@ namespace vozodor::console {
 
 namespace {
 
-// State the control handler reads; written before the handler is installed. The handler runs on
-// a thread of its own, so every change of a mode is made under the lock, and once the handler
-// has taken it no mode is changed again.
+// The standard handles and the input mode as found; written before the handler is installed.
 HANDLE g_input = INVALID_HANDLE_VALUE;
 HANDLE g_output = INVALID_HANDLE_VALUE;
 DWORD g_saved_input_mode = 0;
-DWORD g_saved_output_mode = 0;
-bool g_have_input_mode = false;
-bool g_have_output_mode = false;
-bool g_key_mode_taken = false;     // key mode is in force: the saved input mode must come back
-bool g_output_mode_taken = false;  // escape sequences are on: the saved output mode must come back
-std::atomic<bool> g_output_is_terminal{false};
-SRWLOCK g_mode_lock = SRWLOCK_INIT;
 
 DWORD key_mode() {
   DWORD mode = g_saved_input_mode;
@@ -40,47 +31,12 @@ DWORD key_mode() {
 }
 
 void take_key_mode() {
-  AcquireSRWLockExclusive(&g_mode_lock);
   // A console without escape sequences for keys still gives the keys that have a character.
-  if (SetConsoleMode(g_input, key_mode()) != 0 ||
-      SetConsoleMode(g_input, key_mode() & ~static_cast<DWORD>(ENABLE_VIRTUAL_TERMINAL_INPUT)) !=
-          0) {
-    g_key_mode_taken = true;
+  if (!io::take_mode(io::ModeSlot::kTerminalInput, g_input, key_mode(), g_saved_input_mode)) {
+    io::take_mode(io::ModeSlot::kTerminalInput, g_input,
+                  key_mode() & ~static_cast<DWORD>(ENABLE_VIRTUAL_TERMINAL_INPUT),
+                  g_saved_input_mode);
   }
-  ReleaseSRWLockExclusive(&g_mode_lock);
-}
-
-// Puts the saved modes back where they were changed; the caller holds the lock.
-void restore_saved_modes_locked(bool output_too) {
-  if (g_key_mode_taken) {
-    SetConsoleMode(g_input, g_saved_input_mode);
-    g_key_mode_taken = false;
-  }
-  if (output_too && g_output_mode_taken) {
-    SetConsoleMode(g_output, g_saved_output_mode);
-    g_output_mode_taken = false;
-  }
-}
-
-void restore_saved_modes(bool output_too) {
-  AcquireSRWLockExclusive(&g_mode_lock);
-  restore_saved_modes_locked(output_too);
-  ReleaseSRWLockExclusive(&g_mode_lock);
-}
-
-// Ctrl-C, Ctrl-Break, the console closed, the session ending: give the console back, then end
-// as the system's own handler ends a program on these events, without running anything more of
-// this one. The lock is kept, so that the reading thread changes no mode in between.
-BOOL WINAPI on_console_event(DWORD) {
-  AcquireSRWLockExclusive(&g_mode_lock);
-  if (g_output_is_terminal) {
-    static const char kNormal[] = "\x1b[0m";
-    DWORD written = 0;
-    WriteFile(g_output, kNormal, sizeof kNormal - 1, &written, nullptr);
-  }
-  restore_saved_modes_locked(true);
-  TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
-  return TRUE;
 }
 
 // Key mode for exactly one read; the saved mode comes back when the guard ends.
@@ -88,7 +44,7 @@ class KeyModeGuard {
  public:
   // The mode changes without flushing the input, so keys typed ahead are kept.
   KeyModeGuard() { take_key_mode(); }
-  ~KeyModeGuard() { restore_saved_modes(false); }
+  ~KeyModeGuard() { io::give_mode_back(io::ModeSlot::kTerminalInput); }
   KeyModeGuard(const KeyModeGuard&) = delete;
   KeyModeGuard& operator=(const KeyModeGuard&) = delete;
 };
@@ -126,18 +82,21 @@ DWORD read_other(unsigned char* buffer, DWORD size) {
 WindowsTerminal::WindowsTerminal() {
   g_input = GetStdHandle(STD_INPUT_HANDLE);
   g_output = GetStdHandle(STD_OUTPUT_HANDLE);
-  g_have_input_mode = GetConsoleMode(g_input, &g_saved_input_mode) != 0;
-  g_have_output_mode = GetConsoleMode(g_output, &g_saved_output_mode) != 0;
-  input_is_console_ = g_have_input_mode;
-  output_is_terminal_ = g_have_output_mode;
-  g_output_is_terminal = output_is_terminal_;
+  input_is_console_ = GetConsoleMode(g_input, &g_saved_input_mode) != 0;
+  DWORD output_mode = 0;
+  output_is_terminal_ = GetConsoleMode(g_output, &output_mode) != 0;
   // Escape sequences are obeyed as by the terminals here; processed output stays on, so a line
   // feed also goes back to column 1.
-  g_output_mode_taken = io::take_escape_mode(g_output, g_saved_output_mode);
-  SetConsoleCtrlHandler(on_console_event, TRUE);
+  io::take_escape_mode(io::ModeSlot::kTerminalOutput, g_output);
+  // Ctrl-C, Ctrl-Break, the console closed, the session ending: the attributes made normal and
+  // the console given back, then the end.
+  io::end_on_console_events(output_is_terminal_ ? g_output : nullptr);
 }
 
-WindowsTerminal::~WindowsTerminal() { restore_saved_modes(true); }
+WindowsTerminal::~WindowsTerminal() {
+  io::give_mode_back(io::ModeSlot::kTerminalInput);
+  io::give_mode_back(io::ModeSlot::kTerminalOutput);
+}
 
 void WindowsTerminal::write(std::string_view bytes) {
   // Where nobody is left to read the screen, it is dropped and the run goes on. A console

@@ -118,14 +118,4 @@ bool write_whole(void* handle, std::string_view bytes, bool console) {
   return true;
 }
 
-bool take_escape_mode(void* handle, unsigned long& saved) {
-  DWORD mode = 0;
-  if (GetConsoleMode(handle, &mode) == 0) {
-    return false;
-  }
-  saved = mode;
-  const DWORD wanted = mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING;
-  return wanted != mode && SetConsoleMode(handle, wanted) != 0;
-}
-
 }  // namespace vozodor::io

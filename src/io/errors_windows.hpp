@@ -27,8 +27,4 @@ std::optional<std::size_t> read_until_full(void* handle, std::span<std::uint8_t>
 // Windows error code for GetLastError (ERROR_WRITE_FAULT where the handle takes nothing).
 bool write_whole(void* handle, std::string_view bytes, bool console = false);
 
-// Turns on a console's escape sequences for output, keeping the mode it had in `saved`; true
-// when the mode was changed.
-bool take_escape_mode(void* handle, unsigned long& saved);
-
 }  // namespace vozodor::io

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "io/console_modes_windows.hpp"
 #include "io/errors_windows.hpp"
 #include "io/wide_windows.hpp"
 
@@ -58,26 +59,6 @@ bool give_descriptor(int fd, HANDLE standard) {
   return moved;
 }
 
-// The consoles' output modes as found, while they are taken, for the way out through Ctrl-C,
-// Ctrl-Break or the console being closed, which ends the process without running destructors.
-struct TakenMode {
-  HANDLE handle = nullptr;
-  DWORD saved = 0;
-  bool taken = false;
-};
-TakenMode g_taken[2];
-
-BOOL WINAPI on_console_event(DWORD) {
-  for (const TakenMode& mode : g_taken) {
-    if (mode.taken) {
-      SetConsoleMode(mode.handle, mode.saved);
-    }
-  }
-  // As the system's own handler ends a program on Ctrl-C, and with nothing else run meanwhile.
-  TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
-  return TRUE;
-}
-
 }  // namespace
 
 std::optional<ClosedStreams> open_missing_standard_streams() {
@@ -107,26 +88,17 @@ std::optional<ClosedStreams> open_missing_standard_streams() {
 }
 
 WindowsStreams::WindowsStreams(ClosedStreams closed) : closed_(closed) {
-  output_mode_taken_ = take_escape_mode(GetStdHandle(STD_OUTPUT_HANDLE), saved_output_mode_);
-  errors_mode_taken_ = take_escape_mode(GetStdHandle(STD_ERROR_HANDLE), saved_errors_mode_);
-  if (output_mode_taken_ || errors_mode_taken_) {
-    // The errors' first, so that the output's mode is the last put back where both are one.
-    g_taken[0] = {GetStdHandle(STD_ERROR_HANDLE), saved_errors_mode_, errors_mode_taken_};
-    g_taken[1] = {GetStdHandle(STD_OUTPUT_HANDLE), saved_output_mode_, output_mode_taken_};
-    SetConsoleCtrlHandler(on_console_event, TRUE);
+  const bool output = take_escape_mode(ModeSlot::kOutput, GetStdHandle(STD_OUTPUT_HANDLE));
+  const bool errors = take_escape_mode(ModeSlot::kErrors, GetStdHandle(STD_ERROR_HANDLE));
+  if (output || errors) {
+    // Ctrl-C, Ctrl-Break or the console closed end the process without running destructors.
+    end_on_console_events();
   }
 }
 
 WindowsStreams::~WindowsStreams() {
-  if (output_mode_taken_ || errors_mode_taken_) {
-    SetConsoleCtrlHandler(on_console_event, FALSE);
-  }
-  if (errors_mode_taken_) {
-    SetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), saved_errors_mode_);
-  }
-  if (output_mode_taken_) {
-    SetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), saved_output_mode_);
-  }
+  give_mode_back(ModeSlot::kErrors);
+  give_mode_back(ModeSlot::kOutput);
 }
 
 std::optional<std::size_t> WindowsStreams::read_input(std::span<std::uint8_t> bytes) {

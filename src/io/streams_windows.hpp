@@ -31,10 +31,6 @@ class WindowsStreams final : public Streams {
   ClosedStreams closed_;
   std::string typed_;          // what the console gave and `bytes` could not yet take
   bool at_line_start_ = true;  // the next console read begins a line
-  unsigned long saved_output_mode_ = 0;
-  unsigned long saved_errors_mode_ = 0;
-  bool output_mode_taken_ = false;
-  bool errors_mode_taken_ = false;
 };
 
 }  // namespace vozodor::io
