@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "colour/palette.hpp"
+#include "ctl/document_value.hpp"
 #include "io/text.hpp"
 
 namespace vozodor::ctl {
@@ -381,7 +381,7 @@ class Reader {
   // Each value is read by its kind; a number is stored at once, a text kept for the end.
   void read_value(const Field& f, const json& v) {
     DocumentRead read{result_.record, charset_, result_.problems, std::nullopt, std::nullopt};
-    if (!f.rules().read_document(f, v, read)) {
+    if (!f.rules().read_document(f, DocumentValue{v}, read)) {
       return;
     }
     if (read.typed) {

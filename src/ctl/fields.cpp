@@ -8,9 +8,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <nlohmann/json.hpp>
 
 #include "colour/palette.hpp"
+#include "ctl/document_value.hpp"
 #include "io/text.hpp"
 #include "settings/values.hpp"
 
@@ -566,7 +566,8 @@ std::string integer_document(const Field& f, const record::ConfigRecord& r, Spac
                              text::Charset) {
   return integer_exact(f, r);
 }
-bool read_integer(const Field& f, const nlohmann::json& v, DocumentRead& read) {
+bool read_integer(const Field& f, const DocumentValue& value, DocumentRead& read) {
+  const nlohmann::json& v = value.json;
   // "-0" arrives as the real -0.0 (the document reader spells it so), and is the integer 0 all
   // the same.
   if (v.is_number_float() && v.get<double>() == 0.0) {
@@ -646,7 +647,8 @@ std::string weight_document(const Field& f, const record::ConfigRecord& r, Spaci
   }
   return "{\"bits\"" + std::string(sp.colon) + "\"" + bits_text(value) + "\"}";
 }
-bool read_weight(const Field& f, const nlohmann::json& v, DocumentRead& read) {
+bool read_weight(const Field& f, const DocumentValue& value, DocumentRead& read) {
+  const nlohmann::json& v = value.json;
   if (v.is_number()) {
     const double d = v.get<double>();
     read.typed = d;
@@ -695,7 +697,8 @@ std::string text_document(const Field& f, const record::ConfigRecord& r, Spacing
                           text::Charset) {
   return text_value(read_text(r, f.text), false, sp);
 }
-bool read_text_document(const Field& f, const nlohmann::json& v, DocumentRead& read) {
+bool read_text_document(const Field& f, const DocumentValue& value, DocumentRead& read) {
+  const nlohmann::json& v = value.json;
   return keep_text(f, read_text_value(f, v, read), read);
 }
 
@@ -751,7 +754,8 @@ std::string colour_document(const Field& f, const record::ConfigRecord& r, Spaci
   return text_value(read_text(r, f.text), true, sp);
 }
 // By name, by number as set and the editor take it (12 or "12"), or as a text.
-bool read_colour_document(const Field& f, const nlohmann::json& v, DocumentRead& read) {
+bool read_colour_document(const Field& f, const DocumentValue& value, DocumentRead& read) {
+  const nlohmann::json& v = value.json;
   if (v.is_number_integer()) {
     const ColourChoice choice = parse_colour(echoed_value(v));
     if (!choice.sequence) {
@@ -777,7 +781,7 @@ bool read_colour_document(const Field& f, const nlohmann::json& v, DocumentRead&
     t.text = std::string(*choice.sequence);
     return keep_text(f, t, read);
   }
-  return read_text_document(f, v, read);
+  return read_text_document(f, value, read);
 }
 
 // The excluded names.

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -86,6 +85,9 @@ struct Spacing {
 inline constexpr Spacing kSpaced{": ", ", "};
 inline constexpr Spacing kTight{":", ","};
 
+// A document's value, which only the document code sees inside.
+struct DocumentValue;
+
 // What a kind's document reader is given, and what it gives back beside its problems.
 struct DocumentRead {
   record::ConfigRecord& record;    // where a number is stored at once
@@ -124,7 +126,7 @@ struct KindRules {
   std::string (*document_value)(const Field& field, const record::ConfigRecord& record,
                                 Spacing spacing, text::Charset charset);
   // Reads the value the document gives; false, with its problem, when the value is refused.
-  bool (*read_document)(const Field& field, const nlohmann::json& value, DocumentRead& read);
+  bool (*read_document)(const Field& field, const DocumentValue& value, DocumentRead& read);
 };
 
 const KindRules& rules_of(settings::Kind kind);
@@ -187,12 +189,6 @@ std::optional<Problem> assign(const Field& field, std::string_view value,
 std::optional<Problem> judge_change(const Field& field, const record::ConfigRecord& before,
                                     const record::ConfigRecord& after, bool allow_out_of_range,
                                     bool judge_always, std::optional<double> typed = std::nullopt);
-
-// A text as a JSON string; a text or a document's value as a message echoes it, cut after
-// io::kLongestEcho bytes.
-std::string json_string(std::string_view text);
-std::string echoed(std::string_view text);
-std::string echoed_value(const nlohmann::json& value);
 
 // The bytes as hex, and back; nothing on odd length or a non-hex digit.
 std::string to_hex(std::string_view bytes);
