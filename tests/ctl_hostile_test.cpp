@@ -122,7 +122,8 @@ TEST(CtlHostile, AFailureAfterTheChangeSaysThatTheChangeIsMade) {
     return;
   }
   // Four descriptors are enough to create a file: the new one is closed before its folder is
-  // opened to bring its name to the disk.
+  // opened to bring its name to the disk. (A sanitized build's runtime needs more of its own.)
+#ifndef __SANITIZE_ADDRESS__
   testing::Launch few;
   few.in_child = [] {
     for (int fd = 3; fd < 1024; ++fd) {
@@ -134,6 +135,7 @@ TEST(CtlHostile, AFailureAfterTheChangeSaysThatTheChangeIsMade) {
   const auto limited = ctl(with({"create", "-q", "four.cfg"}, kWalk), dir, "", few);
   EXPECT_EQ(limited.exit_status, 0) << limited.errors;
   EXPECT_EQ(testing::read_file(dir.file("four.cfg")).value_or(Bytes{}).size(), record::kRecordSize);
+#endif
   // A folder its user may write but not read: the name cannot be brought to the disk, and the
   // file is there, whole, as the message says.
   if (!testing::can_drop_privileges()) {
@@ -342,7 +344,9 @@ TEST(CtlHostile, BackupsAreCopiesMadeWholeInBoundedMemory) {
     EXPECT_EQ(copy.st_gid, 65534u);
     EXPECT_EQ(copy.st_mode & 07777, 0600u);
   }
-  // A 1 GiB file (sparse, so that the test writes little) under a 256 MiB address limit.
+  // A 1 GiB file (sparse, so that the test writes little) under a 256 MiB address limit, which
+  // a sanitized build's shadow memory alone exceeds.
+#ifndef __SANITIZE_ADDRESS__
   {
     const TempDir dir;
     write_record(dir, "zuno.cfg", sample(10));
@@ -370,6 +374,7 @@ TEST(CtlHostile, BackupsAreCopiesMadeWholeInBoundedMemory) {
     EXPECT_EQ(head, testing::to_bytes(sample(10)));
     EXPECT_EQ(std::string(end, 3), "end");
   }
+#endif
   // Killed while it copies: the backup is whole or absent, nothing else is left, and a later run
   // is never kept from making it.
   const TempDir dir;
@@ -633,6 +638,9 @@ TEST(CtlHostile, DelAndC1ControlsAreShownToATerminalUnderEveryCharset) {
   write_record(dir, "zuno.cfg", r);
   write_record(dir, "other.cfg", sample(10));
   const std::string file = dir.file("zuno.cfg");
+  // In process, the locale is this process's: a UTF-8 one, so that every code page is shown.
+  const std::string saved_locale = std::getenv("LC_ALL") != nullptr ? std::getenv("LC_ALL") : "";
+  setenv("LC_ALL", "C.UTF-8", 1);
   // Each line of what a terminal got holds no control but its colours; visible() would leave it.
   const auto shows_no_control = [](const std::string& stream) {
     std::size_t at = 0;
@@ -683,6 +691,11 @@ TEST(CtlHostile, DelAndC1ControlsAreShownToATerminalUnderEveryCharset) {
         EXPECT_NE(p.streams.errors.find("missing" + csi + ".cfg"), std::string::npos);
       }
     }
+  }
+  if (saved_locale.empty()) {
+    unsetenv("LC_ALL");
+  } else {
+    setenv("LC_ALL", saved_locale.c_str(), 1);
   }
 }
 

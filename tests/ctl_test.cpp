@@ -384,6 +384,7 @@ TEST(Ctl, OnATerminalControlBytesAreShownAndNoColorIsHonoured) {
       callers != nullptr ? std::optional<std::string>(callers) : std::nullopt;
   for (const bool no_color : {false, true}) {
     SCOPED_TRACE(no_color ? "NO_COLOR" : "colours");
+    // The shell's NO_COLOR is not this test's: it sets the one it relies on.
     if (no_color) {
       setenv("NO_COLOR", "1", 1);
     } else {
@@ -391,6 +392,7 @@ TEST(Ctl, OnATerminalControlBytesAreShownAndNoColorIsHonoured) {
     }
     testing::PtyOptions options;
     options.program = VOZODORCTL_BINARY;
+    options.environment = {"TERM=xterm"};  // a terminal that draws colours
     testing::PtySession s({"show", "zuno.cfg"}, dir.path(), options);
     const auto out = s.wait_exit();
     unsetenv("NO_COLOR");

@@ -288,7 +288,7 @@ TEST(Docs, EveryHelpFitsEightyColumns) {
   for (std::string line; std::getline(lines, line);) {
     helps.push_back(testing::run_companion({"help", line.substr(0, line.find(' '))}, dir.path()));
   }
-  EXPECT_EQ(helps.size(), 11u);
+  EXPECT_EQ(helps.size(), 12u);  // the editor, the companion and its ten commands
 #endif
   for (const testing::ProcessResult& help : helps) {
     EXPECT_EQ(help.exit_status, 0);

@@ -96,8 +96,9 @@ constexpr OptionSpec kOptions[] = {
      "colour names in their colour: auto, always or never"},
     {Opt::kColor, "colour", 0, optional_argument, "WHEN", false, false, nullptr},
     {Opt::kPrint, "print", 0, optional_argument, "WHAT", false, true,
-     "the resulting document on standard output (with -n: the one that would result);\n"
-     "                               =both: the one before it too, in one object"},
+     "the resulting document on standard output\n"
+     "                               (with -n: the one that would result); =both: the\n"
+     "                               one read before the change too, in one object"},
     {Opt::kBackup, "backup", 0, required_argument, "PATH", false, true,
      "before a change, the old bytes to the new file PATH"},
     // Every command takes it, as every command sees the variable.

@@ -73,9 +73,10 @@ class FileSystem : public Reasons {
   // Brings the folder that holds a name just made by `create_complete` to the disk.
   virtual bool sync_name(const std::string& path) = 0;
   // Copies every byte of the open file to a new file at `path`, made exclusively (never through
-  // a link, never over a file: `EEXIST`) with the open file's mode and times, written whole and
-  // brought to the disk with its folder. `created` tells whether the new file was made before a
-  // later step failed; it is then removed again.
+  // a link, never over a file: `EEXIST`) with the open file's mode, times, and owner and group
+  // where the caller may give them, in memory that does not grow with the file; written whole
+  // and brought to the disk with its folder, as `create_complete` makes a file. `created` tells
+  // whether a new file was there before a later step failed; it is then removed again.
   virtual bool copy_to_new(int fd, const std::string& path, bool& created) = 0;
   // Tells whether the path names anything, a symbolic link to nothing included.
   virtual bool name_taken(const std::string& path) = 0;

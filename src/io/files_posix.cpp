@@ -166,7 +166,11 @@ std::string creation_target(std::string path) {
 
 bool sync_folder(const std::string& path) {
   Descriptor folder(::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  return folder.get() >= 0 && ::fsync(folder.get()) == 0;
+  if (folder.get() < 0) {
+    return false;
+  }
+  // A file system that cannot sync a folder (some FUSE and network ones) has nothing to do.
+  return ::fsync(folder.get()) == 0 || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP;
 }
 
 // The named temporary of a create on a file system without O_TMPFILE, removed by the ending

@@ -100,6 +100,8 @@ pid_t start_program(const std::vector<std::string>& args, const std::string& fol
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
+    // The code page of the names is a test's own choice: the shell's never reaches the program.
+    unsetenv("VOZODOR_CHARSET");
     if (launch.in_child) {
       launch.in_child();
     }

@@ -98,6 +98,8 @@ PtySession::PtySession(const std::vector<std::string>& args, const std::string& 
     // The terminal is the emulator's, whatever the caller's TERM says (dumb in an editor's
     // compile buffer or a CI runner); a test may name another.
     setenv("TERM", "xterm", 1);
+    // The code page of the names is a test's own choice: the shell's never reaches the program.
+    unsetenv("VOZODOR_CHARSET");
     for (const std::string& variable : options.environment) {
       putenv(const_cast<char*>(variable.c_str()));  // the copy in this child lives until exec
     }
