@@ -1515,5 +1515,40 @@ TEST(Ctl, HelpUsageAndCompletionComeFromOneTableOfCommands) {
   EXPECT_EQ(ctl({"show", "--color=sometimes", "zuno.cfg"}, dir).exit_status, 2);
 }
 
+// The integer kind holds no field of its own: a second integer setting, at other bytes with another
+// range, is judged, stored and shown by the same descriptor.
+TEST(Ctl, AnIntegerSettingIsItsRowNotItsKind) {
+  ctl::Field other;
+  other.key = "other_integer";
+  other.kind = settings::Kind::kInteger;
+  other.integer = record::IntegerField{record::kReservedOffset};
+  other.range = settings::IntegerRange{-3, 5};
+  struct Case {
+    const char* value;
+    int status;  // 0 when stored
+    const char* message;
+    std::int16_t stored;
+  };
+  const Case cases[] = {
+      {"-3", 0, "", -3},
+      {"5", 0, "", 5},
+      {"6", ctl::kRefused, "other_integer: 6 is outside -3..5", 0},
+      {"40000", ctl::kUsage, "other_integer: 40000 does not fit a 16-bit integer", 0},
+      {"x", ctl::kUsage, "other_integer: \"x\" is not an integer", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    record::ConfigRecord r;
+    r.set_users_listed(10);
+    const std::optional<ctl::Problem> p = ctl::assign(other, c.value, r, false, true);
+    EXPECT_EQ(p ? p->status : 0, c.status);
+    EXPECT_EQ(p ? p->message : "", c.message);
+    EXPECT_EQ(r.integer(other.integer), c.stored);
+    EXPECT_EQ(r.users_listed(), 10);
+    EXPECT_EQ(ctl::get_text(other, r), std::to_string(c.stored));
+  }
+  EXPECT_EQ(ctl::range_text(other), "-3..5");
+}
+
 }  // namespace
 }  // namespace vozodor

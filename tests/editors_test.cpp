@@ -31,7 +31,7 @@ std::string drive(ConfigRecord& record, const std::string& input, Edit edit) {
 }
 
 void edit_users_listed(Console& console, ConfigRecord& record) {
-  edit_list_size(console, record, setting('A'));
+  edit_integer(console, record, setting('A'));
 }
 
 std::size_t count(const std::string& text, const std::string& what) {

@@ -17,10 +17,10 @@ TEST(Settings, KeysAreTheRecordsFieldNamesInRecordOrder) {
     SCOPED_TRACE(kGeneralSettings[i].key);
     EXPECT_EQ(kGeneralSettings[i].key, record::kLayout[i].name);
     EXPECT_EQ(kGeneralSettings[i].letter, static_cast<char>('A' + i));
-    const std::size_t offset = kGeneralSettings[i].kind == Kind::kListSize ? 0
-                               : kGeneralSettings[i].kind == Kind::kWeight
-                                   ? kGeneralSettings[i].real.offset
-                                   : kGeneralSettings[i].text.offset;
+    const std::size_t offset =
+        kGeneralSettings[i].kind == Kind::kInteger  ? kGeneralSettings[i].integer.offset
+        : kGeneralSettings[i].kind == Kind::kWeight ? kGeneralSettings[i].real.offset
+                                                    : kGeneralSettings[i].text.offset;
     EXPECT_EQ(offset, record::kLayout[i].offset);
   }
   std::set<std::string> colour_keys;

@@ -387,6 +387,78 @@ TEST(WindowsFiles, ACreateEndedAtAnyMomentLeavesAWholeFileOrNothing) {
   std::printf("40 creates killed: %d left nothing, %d a whole file\n", none, made);
 }
 
+TEST(WindowsFiles, ABackupEndedAtAnyMomentIsWholeOrAbsentAndNeverInTheWay) {
+  if (!testing::programs_are_windows()) {
+    GTEST_SKIP() << "runs the Windows build under wine only";
+  }
+  // Large enough that the copy takes most of a run, so that the ends fall in it too.
+  const TempDir dir;
+  Bytes big = testing::to_bytes(coloured());
+  big.resize(32u << 20, 'x');
+  testing::write_file(dir.file("zuno.cfg"), big);
+  const auto backup = [](int users) {
+    return std::vector<std::string>{"set", "--backup=zuno.bak", "zuno.cfg",
+                                    "users_listed=" + std::to_string(users)};
+  };
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(ctl(backup(19), dir).exit_status, 0);
+  const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::steady_clock::now() - start);
+  ASSERT_EQ(testing::read_file(dir.file("zuno.bak")), big);
+  std::filesystem::remove(dir.file("zuno.bak"));
+  std::mt19937 random(20261220);
+  std::uniform_int_distribution<long> delay(0, whole.count());
+  int made = 0;
+  int none = 0;
+  for (int run = 0; run < 30; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    const std::optional<Bytes> before = testing::read_file(dir.file("zuno.cfg"));
+    testing::Launch launch;
+    launch.program = testing::companion_program();
+    const pid_t pid = testing::start_program(backup(20 + run), dir.path(), launch, {});
+    usleep(static_cast<useconds_t>(delay(random)));
+    kill(pid, run % 2 == 0 ? SIGTERM : SIGKILL);
+    testing::wait_for(pid, -1);
+    // The server of wine closes what the ended program held a moment later; until then the
+    // copy's name of its own may still be there.
+    std::vector<std::string> names;
+    for (int tries = 0; tries < 500; ++tries) {
+      names.clear();
+      std::error_code gone;
+      for (const auto& e : std::filesystem::directory_iterator(dir.path(), gone)) {
+        names.push_back(e.path().filename().string());
+      }
+      std::sort(names.begin(), names.end());
+      if (names == std::vector<std::string>{"zuno.cfg"} ||
+          (names == std::vector<std::string>{"zuno.bak", "zuno.cfg"} &&
+           std::filesystem::file_size(dir.file("zuno.bak"), gone) == big.size())) {
+        break;
+      }
+      usleep(10000);
+    }
+    std::string listing;
+    for (const std::string& name : names) {
+      std::error_code gone;
+      listing += " " + name + " (" +
+                 std::to_string(std::filesystem::file_size(dir.file(name), gone)) + " bytes)";
+    }
+    if (names == std::vector<std::string>{"zuno.cfg"}) {
+      ++none;
+      continue;
+    }
+    ASSERT_EQ(names, (std::vector<std::string>{"zuno.bak", "zuno.cfg"})) << "left:" << listing;
+    ASSERT_EQ(std::filesystem::file_size(dir.file("zuno.bak")), big.size()) << "left:" << listing;
+    EXPECT_TRUE(testing::read_file(dir.file("zuno.bak")) == before);
+    std::filesystem::remove(dir.file("zuno.bak"));
+    ++made;
+  }
+  std::printf("30 backups ended: %d left none, %d a whole one\n", none, made);
+  // Whatever the ended ones left beside the file, a later backup is made.
+  const auto after = ctl(backup(50), dir);
+  EXPECT_EQ(after.exit_status, 0) << after.errors;
+  EXPECT_EQ(testing::read_file(dir.file("zuno.bak")).value_or(Bytes{}).size(), big.size());
+}
+
 // The companion on a console shows control bytes of outside text and never sends them.
 TEST(WindowsConsole, TheCompanionShowsControlBytesOfOutsideText) {
   if (!testing::programs_are_windows()) {

@@ -26,38 +26,47 @@ using Next = std::variant<Screen, Ending>;
 // What page 1 does with each kind of general setting: its editor and its value's text. In the
 // order of settings::Kind; the colours and the names have pages of their own.
 struct GeneralKind {
+  settings::Kind kind;
   void (*edit)(Session& s, const settings::GeneralSetting& setting);
   std::string (*value)(const console::Console& c, const record::ConfigRecord& r,
                        const settings::GeneralSetting& setting);
 };
 
+std::string path_value(const console::Console& c, const record::ConfigRecord& r,
+                       const settings::GeneralSetting& g) {
+  return c.shown(r.text(g.text));
+}
+
 constexpr GeneralKind kGeneralKinds[] = {
-    {[](Session& s, const settings::GeneralSetting& g) {
-       editors::edit_list_size(s.console, s.record, g);
+    {settings::Kind::kInteger,
+     [](Session& s, const settings::GeneralSetting& g) {
+       editors::edit_integer(s.console, s.record, g);
      },
-     [](const console::Console&, const record::ConfigRecord& r, const settings::GeneralSetting&) {
-       return std::to_string(r.users_listed());
+     [](const console::Console&, const record::ConfigRecord& r, const settings::GeneralSetting& g) {
+       return std::to_string(r.integer(g.integer));
      }},
-    {[](Session& s, const settings::GeneralSetting& g) {
+    {settings::Kind::kWeight,
+     [](Session& s, const settings::GeneralSetting& g) {
        editors::edit_weight(s.console, s.record, g);
      },
      [](const console::Console&, const record::ConfigRecord& r, const settings::GeneralSetting& g) {
        return settings::format_real(r.real(g.real));
      }},
-    {[](Session& s, const settings::GeneralSetting& g) {
+    {settings::Kind::kUserFile,
+     [](Session& s, const settings::GeneralSetting& g) {
        editors::edit_user_file_path(s.console, s.record, s.probe, g);
      },
-     [](const console::Console& c, const record::ConfigRecord& r,
-        const settings::GeneralSetting& g) { return c.shown(r.text(g.text)); }},
-    {[](Session& s, const settings::GeneralSetting& g) {
+     path_value},
+    {settings::Kind::kBulletin,
+     [](Session& s, const settings::GeneralSetting& g) {
        editors::edit_bulletin_path(s.console, s.record, s.probe, g);
      },
-     [](const console::Console& c, const record::ConfigRecord& r,
-        const settings::GeneralSetting& g) { return c.shown(r.text(g.text)); }},
-    {nullptr, nullptr},  // the colour page
-    {nullptr, nullptr},  // the exclusion page
+     path_value},
+    {settings::Kind::kColour, nullptr, nullptr},  // the colour page
+    {settings::Kind::kName, nullptr, nullptr},    // the exclusion page
 };
-static_assert(std::size(kGeneralKinds) == settings::kKindCount);
+static_assert(settings::in_kind_order(kGeneralKinds),
+              "kGeneralKinds lists the kinds in the order of settings::Kind");
 
 const GeneralKind& general_kind(const settings::GeneralSetting& setting) {
   return kGeneralKinds[static_cast<std::size_t>(setting.kind)];

@@ -1,5 +1,5 @@
-// The JSON document, written by hand so that every real is its exact shortest form, and read
-// with nlohmann-json, the one place that includes it.
+// The JSON document's shape: written by hand so that every real is its exact shortest form, and
+// read with nlohmann-json; each value is written and read by its kind's descriptor.
 #include "ctl/document.hpp"
 
 #include <algorithm>
@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "colour/palette.hpp"
+#include "ctl/document_value.hpp"
 #include "io/text.hpp"
 
 namespace vozodor::ctl {
@@ -20,89 +20,9 @@ using nlohmann::json;
 constexpr std::string_view kFormat = "zuno-config";
 constexpr int kVersion = 1;
 
-std::string json_string(std::string_view text) { return json(std::string(text)).dump(); }
-
-// A text or value of the document as a message echoes it: cut after io::kLongestEcho bytes.
-std::string echoed(std::string_view text) { return json_string(io::cut(text)); }
-std::string echoed_value(const json& value) { return io::cut(value.dump()); }
-
-// How a one-line object inside a value is spaced: {"bits": "7fc00001"}, or without blanks in a
-// compact document.
-struct Spacing {
-  const char* colon;
-  const char* comma;
-};
-constexpr Spacing kSpaced{": ", ", "};
-constexpr Spacing kTight{":", ","};
-
-// A text as the document has it: a string when it is valid UTF-8 with a terminator, else an
-// object with its text or hex and whether it is unterminated.
-std::string text_value(const StoredText& t, bool as_colour, Spacing sp) {
-  if (as_colour && t.terminated) {
-    if (const std::optional<std::string_view> name = colour_name(t.text)) {
-      return json_string(*name);
-    }
-  }
-  const bool utf8 = text::is_utf8(t.text);
-  if (!as_colour && utf8 && t.terminated) {
-    return json_string(t.text);
-  }
-  std::string v = utf8 ? "{\"text\"" + std::string(sp.colon) + json_string(t.text)
-                       : "{\"hex\"" + std::string(sp.colon) + "\"" + to_hex(t.text) + "\"";
-  if (!t.terminated) {
-    v += std::string(sp.comma) + "\"unterminated\"" + sp.colon + "true";
-  }
-  return v + "}";
-}
-
-std::string real_value(float f, Spacing sp) {
-  if (const std::optional<std::string> text = real_text(f)) {
-    return *text;
-  }
-  return "{\"bits\"" + std::string(sp.colon) + "\"" + bits_text(f) + "\"}";
-}
-
-// A name in a code page: its characters, which every byte has, so always a string unless it is
-// unterminated.
-std::string name_value(const StoredText& t, text::Charset charset, Spacing sp) {
-  StoredText decoded = t;
-  decoded.text = text::decode(charset, t.text);
-  return text_value(decoded, false, sp);
-}
-
-// How each kind is written, in the order of settings::Kind.
-using WriteValue = std::string (*)(const Field& field, const record::ConfigRecord& record,
-                                   Spacing sp, text::Charset charset);
-
-std::string write_integer(const Field&, const record::ConfigRecord& record, Spacing,
-                          text::Charset) {
-  return std::to_string(record.users_listed());
-}
-std::string write_real(const Field& field, const record::ConfigRecord& record, Spacing sp,
-                       text::Charset) {
-  return real_value(record.real(field.real), sp);
-}
-std::string write_path(const Field& field, const record::ConfigRecord& record, Spacing sp,
-                       text::Charset) {
-  return text_value(read_text(record, field.text), false, sp);
-}
-std::string write_colour(const Field& field, const record::ConfigRecord& record, Spacing sp,
-                         text::Charset) {
-  return text_value(read_text(record, field.text), true, sp);
-}
-std::string write_name(const Field& field, const record::ConfigRecord& record, Spacing sp,
-                       text::Charset charset) {
-  return charset != text::Charset::kRaw ? name_value(read_text(record, field.text), charset, sp)
-                                        : write_path(field, record, sp, charset);
-}
-
-constexpr WriteValue kWrites[] = {write_integer, write_real,   write_path,
-                                  write_path,    write_colour, write_name};
-static_assert(std::size(kWrites) == settings::kKindCount);
-
 std::string value_of(const Field& field, const record::ConfigRecord& record, Spacing sp,
                      text::Charset charset = text::Charset::kRaw) {
-  return kWrites[static_cast<std::size_t>(field.kind)](field, record, sp, charset);
+  return field.rules().document_value(field, record, sp, charset);
 }
 
 // Writes objects and arrays either pretty, one value a line, or on one line without blanks.
@@ -359,22 +279,6 @@ class Reader {
     return true;
   }
 
-  // A name's text from the document in the code page's bytes; false, with the problem, when it
-  // holds a character that the code page lacks.
-  bool to_code_page(const Field& f, std::string& text) {
-    if (!f.rules().in_code_page) {
-      return true;
-    }
-    const std::optional<std::string> bytes = text::encode(charset_, text);
-    if (!bytes) {
-      fail(kRefused, f.key + ": " + echoed(text) + " has a character that " +
-                         std::string(text::charset_entry(charset_).name) + " lacks");
-      return false;
-    }
-    text = *bytes;
-    return true;
-  }
-
   void read_colours(const json& doc) {
     const bool required = !options_.partial;
     if (!doc.contains("row_colours")) {
@@ -474,154 +378,19 @@ class Reader {
     }
   }
 
-  // A text or colour from a string or an object with "text" or "hex" and "unterminated".
-  std::optional<StoredText> read_text_value(const Field& f, const json& v) {
-    StoredText t;
-    // A colour by its number, as set and the editor take it: 12 or "12".
-    if (f.kind == settings::Kind::kColour && v.is_number_integer()) {
-      const ColourChoice choice = parse_colour(echoed_value(v));
-      if (!choice.sequence) {
-        fail(kRefused, f.key + ": " + echoed_value(v) + " is outside " + range_text(f));
-        return std::nullopt;
-      }
-      t.text = std::string(*choice.sequence);
-      return t;
-    }
-    if (v.is_string()) {
-      const std::string s = v.get<std::string>();
-      if (f.kind == settings::Kind::kColour) {
-        const ColourChoice choice = parse_colour(s);
-        if (choice.number_outside) {
-          fail(kRefused, f.key + ": " + echoed(s) + " is outside " + range_text(f));
-          return std::nullopt;
-        }
-        if (!choice.sequence) {
-          fail(kUsage, f.key + ": " + echoed(s) + " is not a colour number or name");
-          return std::nullopt;
-        }
-        t.text = std::string(*choice.sequence);
-      } else {
-        t.text = s;
-        if (!to_code_page(f, t.text)) {
-          return std::nullopt;
-        }
-      }
-      return t;
-    }
-    if (!v.is_object()) {
-      fail(kUsage, f.key + ": " + type_name(v) + " where a text belongs");
-      return std::nullopt;
-    }
-    const bool has_text = v.contains("text");
-    const bool has_hex = v.contains("hex");
-    for (const auto& [key, member] : v.items()) {
-      if (key != "text" && key != "hex" && key != "unterminated") {
-        fail(kUsage, f.key + ": unknown key " + echoed(key));
-        return std::nullopt;
-      }
-    }
-    if (has_text == has_hex) {
-      fail(kUsage, f.key + ": an object with either \"text\" or \"hex\"");
-      return std::nullopt;
-    }
-    if (has_text && v.at("text").is_string()) {
-      t.text = v.at("text").get<std::string>();
-      if (!to_code_page(f, t.text)) {
-        return std::nullopt;
-      }
-    } else if (has_hex && v.at("hex").is_string()) {
-      const std::optional<std::string> bytes = from_hex(v.at("hex").get<std::string>());
-      if (!bytes) {
-        fail(kUsage, f.key + ": not hex");
-        return std::nullopt;
-      }
-      t.text = *bytes;
-    } else {
-      fail(kUsage, f.key + ": \"text\" and \"hex\" take a string");
-      return std::nullopt;
-    }
-    if (v.contains("unterminated")) {
-      if (!v.at("unterminated").is_boolean()) {
-        fail(kUsage, f.key + ": \"unterminated\" takes true or false");
-        return std::nullopt;
-      }
-      t.terminated = !v.at("unterminated").get<bool>();
-    }
-    return t;
-  }
-
-  using ReadValue = bool (Reader::*)(const Field& f, const json& v);
-
+  // Each value is read by its kind; a number is stored at once, a text kept for the end.
   void read_value(const Field& f, const json& v) {
-    // How each kind is read, in the order of settings::Kind; false, with the problem, when the
-    // value is refused.
-    static constexpr ReadValue kReads[] = {&Reader::read_integer,    &Reader::read_real,
-                                           &Reader::read_text_field, &Reader::read_text_field,
-                                           &Reader::read_text_field, &Reader::read_text_field};
-    static_assert(std::size(kReads) == settings::kKindCount);
-    if ((this->*kReads[static_cast<std::size_t>(f.kind)])(f, v)) {
-      result_.given.push_back(&f);
+    DocumentRead read{result_.record, charset_, result_.problems, std::nullopt, std::nullopt};
+    if (!f.rules().read_document(f, DocumentValue{v}, read)) {
+      return;
     }
-  }
-
-  bool read_integer(const Field& f, const json& v) {
-    // "-0" arrives as the real -0.0 (see spell_negative_zeros), and is the integer 0 all the same.
-    if (v.is_number_float() && v.get<double>() == 0.0) {
-      result_.record.set_users_listed(0);
-      return true;
+    if (read.typed) {
+      typed_[&f] = *read.typed;
     }
-    if (!v.is_number_integer()) {
-      fail(kUsage, f.key + ": " + echoed_value(v) + " is not an integer");
-      return false;
+    if (read.text) {
+      texts_[&f] = *read.text;
     }
-    const bool fits = v.is_number_unsigned() ? v.get<std::uint64_t>() <= INT16_MAX
-                                             : v.get<std::int64_t>() >= INT16_MIN &&
-                                                   v.get<std::int64_t>() <= INT16_MAX;
-    if (!fits) {
-      fail(kUsage, f.key + ": " + echoed_value(v) + " does not fit a 16-bit integer");
-      return false;
-    }
-    result_.record.set_users_listed(static_cast<std::int16_t>(v.get<std::int64_t>()));
-    return true;
-  }
-
-  bool read_real(const Field& f, const json& v) {
-    if (v.is_number()) {
-      const double d = v.get<double>();
-      typed_[&f] = d;
-      result_.record.set_real(f.real, static_cast<float>(d));
-    } else if (v.is_object() && v.size() == 1 && v.contains("bits") && v.at("bits").is_string()) {
-      const std::optional<float> bits = float_from_bits(v.at("bits").get<std::string>());
-      if (!bits) {
-        fail(kUsage, f.key + ": \"bits\" takes 8 hex digits");
-        return false;
-      }
-      result_.record.set_real(f.real, *bits);
-    } else {
-      fail(kUsage, f.key + ": " + type_name(v) + " where a real belongs");
-      return false;
-    }
-    return true;
-  }
-
-  bool read_text_field(const Field& f, const json& v) {
-    std::optional<StoredText> t = read_text_value(f, v);
-    if (!t) {
-      return false;
-    }
-    if (t->text.find('\0') != std::string::npos) {
-      fail(kUsage, f.key + ": a text holds no zero byte");
-      return false;
-    }
-    const std::size_t used = t->text.size() + (t->terminated ? 1 : 0);
-    if (used > f.text.width || (!t->terminated && t->text.size() != f.text.width)) {
-      fail(kUsage, f.key + ": " + std::to_string(t->text.size()) +
-                       (t->terminated ? " bytes do not fit its " : " bytes do not fill its ") +
-                       std::to_string(f.text.width) + "-byte field");
-      return false;
-    }
-    texts_[&f] = *t;
-    return true;
+    result_.given.push_back(&f);
   }
 
   // The texts go in last, with the tails when the document gave them.

@@ -1,4 +1,5 @@
-// The keys of the record, the exact forms of their values, and the editors' judgement of them.
+// The keys of the record, and the descriptor of each kind: the exact forms of its values in
+// arguments and documents, and the editors' judgement of them.
 #include "ctl/fields.hpp"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstring>
 
 #include "colour/palette.hpp"
+#include "ctl/document_value.hpp"
 #include "io/text.hpp"
 #include "settings/values.hpp"
 
@@ -40,6 +42,8 @@ std::vector<Field> make_fields() {
     f.key = std::string(s.key);
     f.kind = s.kind;
     f.general = &s;
+    f.integer = s.integer;
+    f.range = s.range;
     f.real = s.real;
     f.sign = s.sign;
     f.text = s.text;
@@ -165,12 +169,23 @@ StoredText read_text(const record::ConfigRecord& record, record::TextField field
   return t;
 }
 
+std::optional<std::string> text_misfit(const StoredText& text, record::TextField field) {
+  if (text.text.find('\0') != std::string::npos) {
+    return "a text holds no zero byte";
+  }
+  const std::size_t used = text.text.size() + (text.terminated ? 1 : 0);
+  if (used > field.width || (!text.terminated && text.text.size() != field.width)) {
+    return std::to_string(text.text.size()) +
+           (text.terminated ? " bytes do not fit its " : " bytes do not fill its ") +
+           std::to_string(field.width) + "-byte field";
+  }
+  return std::nullopt;
+}
+
 bool write_text(record::ConfigRecord& record, record::TextField field, const StoredText& text,
                 bool write_tail) {
   const std::size_t used = text.text.size() + (text.terminated ? 1 : 0);
-  if (text.text.find('\0') != std::string::npos || used > field.width ||
-      (!text.terminated && text.text.size() != field.width) ||
-      (write_tail && used + text.tail.size() > field.width)) {
+  if (text_misfit(text, field) || (write_tail && used + text.tail.size() > field.width)) {
     return false;
   }
   auto* start = reinterpret_cast<char*>(record.bytes().data()) + field.offset;
@@ -305,6 +320,10 @@ std::optional<Problem> assign(const Field& field, std::string_view value,
   return problem;
 }
 
+std::string json_string(std::string_view text) { return nlohmann::json(std::string(text)).dump(); }
+std::string echoed(std::string_view text) { return json_string(io::cut(text)); }
+std::string echoed_value(const nlohmann::json& value) { return io::cut(value.dump()); }
+
 std::string to_hex(std::string_view bytes) {
   static const char kHex[] = "0123456789abcdef";
   std::string hex;
@@ -359,7 +378,7 @@ std::optional<std::string> text_refused(const Field& f, const record::ConfigReco
   return kind_test(t.text);
 }
 
-std::string longer_than(const std::string& text, std::size_t limit) {
+std::string longer_than(std::string_view text, std::size_t limit) {
   return quoted(text) + " is longer than " + std::to_string(limit) + " characters";
 }
 
@@ -372,50 +391,203 @@ bool same_text(const Field& f, const record::ConfigRecord& a, const record::Conf
 // A path or name as given: its bytes, when the field holds them and their terminator.
 std::optional<Problem> parse_text(const Field& field, std::string_view value,
                                   record::ConfigRecord& record, std::optional<double>&) {
-  if (value.size() >= field.text.width) {
-    return Problem{kUsage, field.key + ": " + std::to_string(value.size()) +
-                               " bytes do not fit its " + std::to_string(field.text.width) +
-                               "-byte field"};
+  StoredText given;
+  given.text = std::string(value);
+  if (const std::optional<std::string> misfit = text_misfit(given, field.text)) {
+    return Problem{kUsage, field.key + ": " + *misfit};
   }
   record.set_text(field.text, value);
   return std::nullopt;
 }
 
+// Stores a whole number, as a message names it; its problem when int16 does not hold it.
+std::optional<Problem> store_integer(const Field& field, long long n, const std::string& given,
+                                     record::ConfigRecord& record) {
+  if (n < INT16_MIN || n > INT16_MAX) {
+    return Problem{kUsage, field.key + ": " + given + " does not fit a 16-bit integer"};
+  }
+  record.set_integer(field.integer, static_cast<std::int16_t>(n));
+  return std::nullopt;
+}
+
+// Stores a real given by its bits ("7fc00001"); false when they are not 8 hex digits.
+bool store_bits(const Field& field, std::string_view hex, record::ConfigRecord& record,
+                std::optional<double>& typed) {
+  const std::optional<float> f = float_from_bits(hex);
+  if (!f) {
+    return false;
+  }
+  record.set_real(field.real, *f);
+  typed = static_cast<double>(*f);
+  return true;
+}
+
 std::optional<std::string> no_warning(io::PathProbe&, const std::string&) { return std::nullopt; }
 
-// The list size: an integer.
+// The document's forms.
 
-std::string list_size_range(const Field&) {
-  return std::to_string(settings::kFewestUsers) + ".." + std::to_string(settings::kMostUsers);
+void fail(DocumentRead& read, int status, const std::string& message) {
+  read.problems.push_back({status, message, ""});
 }
-std::string list_size_exact(const Field&, const record::ConfigRecord& r) {
-  return std::to_string(r.users_listed());
+
+// A text as the document has it: a string when it is valid UTF-8 with a terminator, else an
+// object with its text or hex and whether it is unterminated.
+std::string text_value(const StoredText& t, bool as_colour, Spacing sp) {
+  if (as_colour && t.terminated) {
+    if (const std::optional<std::string_view> name = colour_name(t.text)) {
+      return json_string(*name);
+    }
+  }
+  const bool utf8 = text::is_utf8(t.text);
+  if (!as_colour && utf8 && t.terminated) {
+    return json_string(t.text);
+  }
+  std::string v = utf8 ? "{\"text\"" + std::string(sp.colon) + json_string(t.text)
+                       : "{\"hex\"" + std::string(sp.colon) + "\"" + to_hex(t.text) + "\"";
+  if (!t.terminated) {
+    v += std::string(sp.comma) + "\"unterminated\"" + sp.colon + "true";
+  }
+  return v + "}";
 }
-std::string list_size_shown(const Field& f, const record::ConfigRecord& r, const ShowSettings&) {
-  return list_size_exact(f, r);
+
+// A text from a string or an object with "text" or "hex" and "unterminated"; the texts of the
+// code page's kind are converted from the document's characters.
+std::optional<StoredText> read_text_value(const Field& f, const nlohmann::json& v,
+                                          DocumentRead& read) {
+  // A name's text from the document in the code page's bytes; false, with the problem, when it
+  // holds a character that the code page lacks.
+  const auto to_code_page = [&](std::string& text) {
+    if (!f.rules().in_code_page) {
+      return true;
+    }
+    const std::optional<std::string> bytes = text::encode(read.charset, text);
+    if (!bytes) {
+      fail(read, kRefused,
+           f.key + ": " + echoed(text) + " has a character that " +
+               std::string(text::charset_entry(read.charset).name) + " lacks");
+      return false;
+    }
+    text = *bytes;
+    return true;
+  };
+  StoredText t;
+  if (v.is_string()) {
+    t.text = v.get<std::string>();
+    if (!to_code_page(t.text)) {
+      return std::nullopt;
+    }
+    return t;
+  }
+  if (!v.is_object()) {
+    fail(read, kUsage, f.key + ": " + std::string(v.type_name()) + " where a text belongs");
+    return std::nullopt;
+  }
+  const bool has_text = v.contains("text");
+  const bool has_hex = v.contains("hex");
+  for (const auto& [key, member] : v.items()) {
+    if (key != "text" && key != "hex" && key != "unterminated") {
+      fail(read, kUsage, f.key + ": unknown key " + echoed(key));
+      return std::nullopt;
+    }
+  }
+  if (has_text == has_hex) {
+    fail(read, kUsage, f.key + ": an object with either \"text\" or \"hex\"");
+    return std::nullopt;
+  }
+  if (has_text && v.at("text").is_string()) {
+    t.text = v.at("text").get<std::string>();
+    if (!to_code_page(t.text)) {
+      return std::nullopt;
+    }
+  } else if (has_hex && v.at("hex").is_string()) {
+    const std::optional<std::string> bytes = from_hex(v.at("hex").get<std::string>());
+    if (!bytes) {
+      fail(read, kUsage, f.key + ": not hex");
+      return std::nullopt;
+    }
+    t.text = *bytes;
+  } else {
+    fail(read, kUsage, f.key + ": \"text\" and \"hex\" take a string");
+    return std::nullopt;
+  }
+  if (v.contains("unterminated")) {
+    if (!v.at("unterminated").is_boolean()) {
+      fail(read, kUsage, f.key + ": \"unterminated\" takes true or false");
+      return std::nullopt;
+    }
+    t.terminated = !v.at("unterminated").get<bool>();
+  }
+  return t;
 }
-std::optional<Problem> parse_list_size(const Field& field, std::string_view value,
-                                       record::ConfigRecord& record, std::optional<double>&) {
+
+// A text read from the document, kept for the end when it fits its field.
+bool keep_text(const Field& f, std::optional<StoredText> t, DocumentRead& read) {
+  if (!t) {
+    return false;
+  }
+  if (const std::optional<std::string> misfit = text_misfit(*t, f.text)) {
+    fail(read, kUsage, f.key + ": " + *misfit);
+    return false;
+  }
+  read.text = std::move(t);
+  return true;
+}
+
+// The integers.
+
+std::string integer_range(const Field& f) {
+  return std::to_string(f.range.least) + ".." + std::to_string(f.range.most);
+}
+std::string integer_exact(const Field& f, const record::ConfigRecord& r) {
+  return std::to_string(r.integer(f.integer));
+}
+std::string integer_shown(const Field& f, const record::ConfigRecord& r, const ShowSettings&) {
+  return integer_exact(f, r);
+}
+std::optional<Problem> parse_integer(const Field& field, std::string_view value,
+                                     record::ConfigRecord& record, std::optional<double>&) {
   const std::optional<long> n = whole_integer(value);
   if (!n) {
     return malformed(field, value, "an integer");
   }
-  if (*n < INT16_MIN || *n > INT16_MAX) {
-    return Problem{kUsage,
-                   field.key + ": " + std::string(value) + " does not fit a 16-bit integer"};
-  }
-  record.set_users_listed(static_cast<std::int16_t>(*n));
-  return std::nullopt;
+  return store_integer(field, *n, std::string(value), record);
 }
-std::optional<std::string> list_size_refused(const Field& f, const record::ConfigRecord& r,
-                                             std::optional<double>, const std::string& shown) {
-  if (!settings::list_size_accepted(r.users_listed())) {
+std::optional<std::string> integer_refused(const Field& f, const record::ConfigRecord& r,
+                                           std::optional<double>, const std::string& shown) {
+  if (!settings::integer_accepted(f.range, r.integer(f.integer))) {
     return shown + " is outside " + range_text(f);
   }
   return std::nullopt;
 }
-bool same_list_size(const Field&, const record::ConfigRecord& a, const record::ConfigRecord& b) {
-  return a.users_listed() == b.users_listed();
+bool same_integer(const Field& f, const record::ConfigRecord& a, const record::ConfigRecord& b) {
+  return a.integer(f.integer) == b.integer(f.integer);
+}
+std::string integer_document(const Field& f, const record::ConfigRecord& r, Spacing,
+                             text::Charset) {
+  return integer_exact(f, r);
+}
+bool read_integer(const Field& f, const DocumentValue& value, DocumentRead& read) {
+  const nlohmann::json& v = value.json;
+  // "-0" arrives as the real -0.0 (the document reader spells it so), and is the integer 0 all
+  // the same.
+  if (v.is_number_float() && v.get<double>() == 0.0) {
+    read.record.set_integer(f.integer, 0);
+    return true;
+  }
+  if (!v.is_number_integer()) {
+    fail(read, kUsage, f.key + ": " + echoed_value(v) + " is not an integer");
+    return false;
+  }
+  // Beyond what a long long holds is beyond 16 bits all the same.
+  const long long n = v.is_number_unsigned()
+                          ? static_cast<long long>(std::min<std::uint64_t>(
+                                v.get<std::uint64_t>(), static_cast<std::uint64_t>(INT64_MAX)))
+                          : static_cast<long long>(v.get<std::int64_t>());
+  if (std::optional<Problem> p = store_integer(f, n, echoed_value(v), read.record)) {
+    read.problems.push_back(*p);
+    return false;
+  }
+  return true;
 }
 
 // The weights: reals.
@@ -440,12 +612,9 @@ std::string weight_shown(const Field& f, const record::ConfigRecord& r, const Sh
 std::optional<Problem> parse_weight(const Field& field, std::string_view value,
                                     record::ConfigRecord& record, std::optional<double>& typed) {
   if (value.substr(0, 5) == "bits:") {
-    const std::optional<float> f = float_from_bits(value.substr(5));
-    if (!f) {
+    if (!store_bits(field, value.substr(5), record, typed)) {
       return malformed(field, value, "a real (bits: takes 8 hex digits)");
     }
-    record.set_real(field.real, *f);
-    typed = static_cast<double>(*f);
     return std::nullopt;
   }
   if (!is_decimal_real(value)) {
@@ -469,6 +638,31 @@ std::optional<std::string> weight_refused(const Field& f, const record::ConfigRe
 bool same_weight(const Field& f, const record::ConfigRecord& a, const record::ConfigRecord& b) {
   return std::bit_cast<std::uint32_t>(a.real(f.real)) ==
          std::bit_cast<std::uint32_t>(b.real(f.real));
+}
+std::string weight_document(const Field& f, const record::ConfigRecord& r, Spacing sp,
+                            text::Charset) {
+  const float value = r.real(f.real);
+  if (const std::optional<std::string> text = real_text(value)) {
+    return *text;
+  }
+  return "{\"bits\"" + std::string(sp.colon) + "\"" + bits_text(value) + "\"}";
+}
+bool read_weight(const Field& f, const DocumentValue& value, DocumentRead& read) {
+  const nlohmann::json& v = value.json;
+  if (v.is_number()) {
+    const double d = v.get<double>();
+    read.typed = d;
+    read.record.set_real(f.real, static_cast<float>(d));
+  } else if (v.is_object() && v.size() == 1 && v.contains("bits") && v.at("bits").is_string()) {
+    if (!store_bits(f, v.at("bits").get<std::string>(), read.record, read.typed)) {
+      fail(read, kUsage, f.key + ": \"bits\" takes 8 hex digits");
+      return false;
+    }
+  } else {
+    fail(read, kUsage, f.key + ": " + std::string(v.type_name()) + " where a real belongs");
+    return false;
+  }
+  return true;
 }
 
 // The two paths.
@@ -498,6 +692,14 @@ std::optional<std::string> user_file_warning(io::PathProbe& probe, const std::st
 }
 std::optional<std::string> bulletin_warning(io::PathProbe& probe, const std::string& path) {
   return probe.exists(path) ? std::nullopt : std::optional<std::string>("does not exist");
+}
+std::string text_document(const Field& f, const record::ConfigRecord& r, Spacing sp,
+                          text::Charset) {
+  return text_value(read_text(r, f.text), false, sp);
+}
+bool read_text_document(const Field& f, const DocumentValue& value, DocumentRead& read) {
+  const nlohmann::json& v = value.json;
+  return keep_text(f, read_text_value(f, v, read), read);
 }
 
 // The row colours.
@@ -539,12 +741,47 @@ std::optional<Problem> parse_colour_value(const Field& field, std::string_view v
 }
 std::optional<std::string> colour_refused(const Field& f, const record::ConfigRecord& r,
                                           std::optional<double>, const std::string&) {
-  return text_refused(f, r, [](const std::string& sequence) -> std::optional<std::string> {
+  return text_refused(f, r, [](std::string_view sequence) -> std::optional<std::string> {
     if (!colour_name(sequence)) {
       return quoted(sequence) + " is not a palette colour";
     }
     return std::nullopt;
   });
+}
+// By name, or as a text when it is no palette entry.
+std::string colour_document(const Field& f, const record::ConfigRecord& r, Spacing sp,
+                            text::Charset) {
+  return text_value(read_text(r, f.text), true, sp);
+}
+// By name, by number as set and the editor take it (12 or "12"), or as a text.
+bool read_colour_document(const Field& f, const DocumentValue& value, DocumentRead& read) {
+  const nlohmann::json& v = value.json;
+  if (v.is_number_integer()) {
+    const ColourChoice choice = parse_colour(echoed_value(v));
+    if (!choice.sequence) {
+      fail(read, kRefused, f.key + ": " + echoed_value(v) + " is outside " + range_text(f));
+      return false;
+    }
+    StoredText t;
+    t.text = std::string(*choice.sequence);
+    return keep_text(f, t, read);
+  }
+  if (v.is_string()) {
+    const std::string s = v.get<std::string>();
+    const ColourChoice choice = parse_colour(s);
+    if (choice.number_outside) {
+      fail(read, kRefused, f.key + ": " + echoed(s) + " is outside " + range_text(f));
+      return false;
+    }
+    if (!choice.sequence) {
+      fail(read, kUsage, f.key + ": " + echoed(s) + " is not a colour number or name");
+      return false;
+    }
+    StoredText t;
+    t.text = std::string(*choice.sequence);
+    return keep_text(f, t, read);
+  }
+  return read_text_document(f, value, read);
 }
 
 // The excluded names.
@@ -564,33 +801,35 @@ std::optional<std::string> name_refused(const Field& f, const record::ConfigReco
     return std::nullopt;
   });
 }
+// In a code page, its characters, which every byte has: always a string unless it is
+// unterminated.
+std::string name_document(const Field& f, const record::ConfigRecord& r, Spacing sp,
+                          text::Charset charset) {
+  StoredText t = read_text(r, f.text);
+  if (charset != text::Charset::kRaw) {
+    t.text = text::decode(charset, t.text);
+  }
+  return text_value(t, false, sp);
+}
 
 // In the order of settings::Kind.
 constexpr KindRules kKindRules[] = {
-    {settings::Kind::kListSize, "integer", false, false, list_size_range, list_size_exact,
-     list_size_shown, parse_list_size, list_size_refused, same_list_size, no_warning},
+    {settings::Kind::kInteger, "integer", false, false, integer_range, integer_exact, integer_shown,
+     parse_integer, integer_refused, same_integer, no_warning, integer_document, read_integer},
     {settings::Kind::kWeight, "real", false, false, weight_range, weight_exact, weight_shown,
-     parse_weight, weight_refused, same_weight, no_warning},
+     parse_weight, weight_refused, same_weight, no_warning, weight_document, read_weight},
     {settings::Kind::kUserFile, "text", true, false, path_range, text_exact, path_shown, parse_text,
-     path_refused, same_text, user_file_warning},
+     path_refused, same_text, user_file_warning, text_document, read_text_document},
     {settings::Kind::kBulletin, "text", true, false, path_range, text_exact, path_shown, parse_text,
-     path_refused, same_text, bulletin_warning},
+     path_refused, same_text, bulletin_warning, text_document, read_text_document},
     {settings::Kind::kColour, "colour", true, false, colour_range, colour_exact, colour_shown,
-     parse_colour_value, colour_refused, same_text, no_warning},
+     parse_colour_value, colour_refused, same_text, no_warning, colour_document,
+     read_colour_document},
     {settings::Kind::kName, "text", true, true, name_range, text_exact, name_shown, parse_text,
-     name_refused, same_text, no_warning},
+     name_refused, same_text, no_warning, name_document, read_text_document},
 };
-static_assert(std::size(kKindRules) == settings::kKindCount);
-
-constexpr bool in_kind_order() {
-  for (std::size_t i = 0; i < std::size(kKindRules); ++i) {
-    if (static_cast<std::size_t>(kKindRules[i].kind) != i) {
-      return false;
-    }
-  }
-  return true;
-}
-static_assert(in_kind_order(), "kKindRules lists the kinds in the order of settings::Kind");
+static_assert(settings::in_kind_order(kKindRules),
+              "kKindRules lists the kinds in the order of settings::Kind");
 
 }  // namespace
 

@@ -1,6 +1,7 @@
-// The companion command's view of the record: every key it knows, how each value is written in
-// arguments and documents, and the editors' judgement of a new value, through the settings
-// table that the editor itself reads.
+// The companion command's view of the record: every key it knows, and for each kind of setting
+// one descriptor that owns all the kind means to the companion (its range, its exact text and
+// display, its argument, the editors' verdict, its value in the document and its fit), through
+// the settings table that the editor itself reads.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +44,8 @@ struct KindRules;
 struct Field {
   std::string key;  // "users_listed", "row_colours.fup", "excluded_names.1"
   settings::Kind kind;
+  record::IntegerField integer{};                     // integers
+  settings::IntegerRange range{};                     // integers
   record::RealField real{};                           // reals
   settings::Sign sign = settings::Sign::kPositive;    // reals
   record::TextField text{};                           // paths, names and colours
@@ -63,6 +66,35 @@ struct ShowSettings {
   bool terminal = false;
   bool colour = false;
   text::Charset names = text::Charset::kRaw;
+};
+
+// A text field as stored: the text, whether a terminator ends it inside the field, and the
+// bytes behind the terminator.
+struct StoredText {
+  std::string text;
+  bool terminated = true;
+  std::string tail;  // with its trailing zero bytes trimmed
+};
+
+// How a one-line object inside a document's value is spaced: {"bits": "7fc00001"}, or without
+// blanks in a compact document.
+struct Spacing {
+  const char* colon;
+  const char* comma;
+};
+inline constexpr Spacing kSpaced{": ", ", "};
+inline constexpr Spacing kTight{":", ","};
+
+// A document's value, which only the document code sees inside.
+struct DocumentValue;
+
+// What a kind's document reader is given, and what it gives back beside its problems.
+struct DocumentRead {
+  record::ConfigRecord& record;    // where a number is stored at once
+  text::Charset charset;           // the code page of the document's names
+  std::vector<Problem>& problems;  // where a refused value says why
+  std::optional<double> typed;     // a real as read before it was rounded to single precision
+  std::optional<StoredText> text;  // a text, stored after the rest with the document's tails
 };
 
 // What the companion asks of each kind of setting; one entry for each of settings::Kind.
@@ -90,6 +122,11 @@ struct KindRules {
   bool (*same)(const Field& field, const record::ConfigRecord& a, const record::ConfigRecord& b);
   // What a warning says of a new path that the editors would question, or nothing.
   std::optional<std::string> (*path_warning)(io::PathProbe& probe, const std::string& path);
+  // The value in the document, spaced as the document is; names in the code page given.
+  std::string (*document_value)(const Field& field, const record::ConfigRecord& record,
+                                Spacing spacing, text::Charset charset);
+  // Reads the value the document gives; false, with its problem, when the value is refused.
+  bool (*read_document)(const Field& field, const DocumentValue& value, DocumentRead& read);
 };
 
 const KindRules& rules_of(settings::Kind kind);
@@ -98,14 +135,10 @@ const KindRules& rules_of(settings::Kind kind);
 const std::vector<Field>& fields();
 const Field* find_field(std::string_view key);
 
-// A text field as stored: the text, whether a terminator ends it inside the field, and the
-// bytes behind the terminator.
-struct StoredText {
-  std::string text;
-  bool terminated = true;
-  std::string tail;  // with its trailing zero bytes trimmed
-};
 StoredText read_text(const record::ConfigRecord& record, record::TextField field);
+// Why the text cannot go in the field: a zero byte, or more bytes than it holds (an unterminated
+// one: other than it holds). Nothing when it fits.
+std::optional<std::string> text_misfit(const StoredText& text, record::TextField field);
 // Writes the text with its terminator (all the field's bytes when it is unterminated); with a
 // tail, the bytes behind are that tail and then zero bytes, without one they stay as they were.
 // False when it does not fit.

@@ -5,14 +5,14 @@
 
 namespace vozodor::editors {
 
-void edit_list_size(console::Console& console, record::ConfigRecord& record,
-                    const settings::GeneralSetting& setting) {
+void edit_integer(console::Console& console, record::ConfigRecord& record,
+                  const settings::GeneralSetting& setting) {
   for (;;) {
     console.clear_screen();
     console.write(setting.prompt);
     const std::int16_t n = settings::parse_int(console.read_line());
-    if (settings::list_size_accepted(n)) {
-      record.set_users_listed(n);
+    if (settings::integer_accepted(setting.range, n)) {
+      record.set_integer(setting.integer, n);
       return;
     }
     console.print("\nInvalid value!\n");

@@ -1,4 +1,4 @@
-// The list-size editor (key A) and the six scoring-weight editors (keys B to G).
+// The integer editor (key A, the list size) and the six scoring-weight editors (keys B to G).
 #pragma once
 
 #include "console/console.hpp"
@@ -7,9 +7,9 @@
 
 namespace vozodor::editors {
 
-// Asks until a list size in range is typed, then stores it in `users_listed`.
-void edit_list_size(console::Console& console, record::ConfigRecord& record,
-                    const settings::GeneralSetting& setting);
+// Asks until an integer in the setting's range is typed, then stores it in its field.
+void edit_integer(console::Console& console, record::ConfigRecord& record,
+                  const settings::GeneralSetting& setting);
 
 // Asks the weight until its range test passes, then stores the single-precision value in its
 // field.

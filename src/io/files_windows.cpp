@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,111 @@ int holder_of(const std::string& path) {
   return holder;
 }
 
+// What a new file is filled with through its handle: 0 once it is, else the reason.
+using Fill = std::function<int(HANDLE)>;
+
+// The attributes that a copy takes from its file.
+constexpr DWORD kCopiedAttributes =
+    FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE;
+
+LARGE_INTEGER as_large(const FILETIME& time) {
+  LARGE_INTEGER large{};
+  large.LowPart = time.dwLowDateTime;
+  large.HighPart = static_cast<LONG>(time.dwHighDateTime);
+  return large;
+}
+
+// Gives a new file the times and the attributes of `like`, nothing without it; read-only
+// excepted, which would keep the system from deleting a name of the file: the caller gives that
+// one once the file is made.
+bool take_times(HANDLE h, const BY_HANDLE_FILE_INFORMATION* like) {
+  if (like == nullptr) {
+    return true;
+  }
+  FILE_BASIC_INFO basic{};
+  basic.CreationTime = as_large(like->ftCreationTime);
+  basic.LastAccessTime = as_large(like->ftLastAccessTime);
+  basic.LastWriteTime = as_large(like->ftLastWriteTime);
+  basic.FileAttributes =
+      like->dwFileAttributes & kCopiedAttributes & ~DWORD{FILE_ATTRIBUTE_READONLY};
+  return SetFileInformationByHandle(h, FileBasicInfo, &basic, sizeof basic) != 0;
+}
+
+// Makes the file under its name, which is taken at once or not at all (CREATE_NEW), shared with
+// nobody until the file is whole, and marked for deletion until then: a program ended meanwhile
+// leaves nothing but in the moment between the create and the mark, since the system deletes
+// the file as it closes the handle. Gives 0, or the reason.
+int make_in_place(const std::string& path, const Fill& fill,
+                  const BY_HANDLE_FILE_INFORMATION* like) {
+  const HANDLE h = CreateFileW(native_path(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0,
+                               nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    return open_failure(path, GetLastError());
+  }
+  if (!set_delete_on_close(h, true)) {
+    const int error = windows_reason(GetLastError());
+    CloseHandle(h);
+    DeleteFileW(native_path(path).c_str());
+    return error;
+  }
+  int error = fill(h);
+  if (error == 0 &&
+      (!take_times(h, like) || FlushFileBuffers(h) == 0 || !set_delete_on_close(h, false))) {
+    error = windows_reason(GetLastError());
+  }
+  // A handle whose file is still marked takes the file with it.
+  const bool closed = CloseHandle(h) != 0;
+  if (error != 0) {
+    return error;
+  }
+  return closed ? 0 : windows_reason(GetLastError());
+}
+
+// Makes the file at `path` whole or not at all: filled, given the times of `like`, and brought
+// to the disk under a name of its own beside it, which the system deletes as the handle closes,
+// however the program ends; then the file's name is linked to it, which fails when the name is
+// taken (EEXIST). Nothing is left beside the file. Gives 0, or the reason.
+int make_whole(const std::string& path, const Fill& fill, const BY_HANDLE_FILE_INFORMATION* like) {
+  static unsigned long made = 0;
+  std::string temporary;
+  HANDLE h = INVALID_HANDLE_VALUE;
+  // A name that a maker of the same number left (one whose machine lost its power) is passed by.
+  for (int attempt = 0; attempt < 100 && h == INVALID_HANDLE_VALUE; ++attempt) {
+    temporary = folder_of(path) + ".vozodorctl-" + std::to_string(GetCurrentProcessId()) + "-" +
+                std::to_string(++made);
+    h = CreateFileW(native_path(temporary).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                    kShareEverything, nullptr, CREATE_NEW,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS &&
+        GetLastError() != ERROR_ALREADY_EXISTS) {
+      break;
+    }
+  }
+  if (h == INVALID_HANDLE_VALUE) {
+    const int error = open_failure(temporary, GetLastError());
+    return error == EEXIST ? EIO : error;  // the names beside it, not the file's, were taken
+  }
+  int error = fill(h);
+  if (error == 0 && (!take_times(h, like) || FlushFileBuffers(h) == 0)) {
+    error = windows_reason(GetLastError());
+  }
+  if (error != 0) {
+    CloseHandle(h);
+    return error;
+  }
+  if (CreateHardLinkW(native_path(path).c_str(), native_path(temporary).c_str(), nullptr) == 0) {
+    const DWORD refused = GetLastError();
+    CloseHandle(h);
+    // A file system without links (FAT, some shares): the file is made in place instead.
+    if (refused == ERROR_INVALID_FUNCTION || refused == ERROR_NOT_SUPPORTED) {
+      return make_in_place(path, fill, like);
+    }
+    return open_failure(path, refused);
+  }
+  CloseHandle(h);
+  return 0;
+}
+
 }  // namespace
 
 std::optional<int> WindowsFileSystem::open_held(const std::string& path, bool write, bool create,
@@ -255,64 +361,11 @@ std::optional<int> WindowsFileSystem::create(const std::string& path) {
 
 bool WindowsFileSystem::create_complete(const std::string& path,
                                         std::span<const std::uint8_t> bytes) {
-  // Written whole under a name of its own beside the file, which the system deletes as the handle
-  // closes, however the program ends; then the file's name is linked to it, which fails when the
-  // name is taken. The file appears whole or not at all, and nothing is left beside it.
-  static unsigned long made = 0;
-  const std::string temporary = folder_of(path) + ".vozodorctl-" +
-                                std::to_string(GetCurrentProcessId()) + "-" +
-                                std::to_string(++made);
-  const HANDLE h = CreateFileW(
-      native_path(temporary).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, kShareEverything,
-      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
-    const int error = open_failure(temporary, GetLastError());
-    return fail(error == EEXIST ? EIO : error);  // the name beside it, not the file's, was taken
-  }
-  if (!write_whole(h, as_text(bytes)) || FlushFileBuffers(h) == 0) {
-    const int error = windows_reason(GetLastError());
-    CloseHandle(h);
-    return fail(error);
-  }
-  if (CreateHardLinkW(native_path(path).c_str(), native_path(temporary).c_str(), nullptr) == 0) {
-    const DWORD error = GetLastError();
-    CloseHandle(h);
-    // A file system without links (FAT, some shares): the file is made in place instead.
-    if (error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED) {
-      return create_in_place(path, bytes);
-    }
-    return fail(open_failure(path, error));
-  }
-  CloseHandle(h);
-  return true;
-}
-
-bool WindowsFileSystem::create_in_place(const std::string& path,
-                                        std::span<const std::uint8_t> bytes) {
-  // The name is taken at once or not at all (CREATE_NEW), shared with nobody until the file is
-  // whole, and marked for deletion until then: a program ended meanwhile leaves nothing but in
-  // the moment between the create and the mark, since the system deletes the file as it closes
-  // the handle.
-  const HANDLE h = CreateFileW(native_path(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0,
-                               nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
-    return fail(open_failure(path, GetLastError()));
-  }
-  if (!set_delete_on_close(h, true)) {
-    const int error = windows_reason(GetLastError());
-    CloseHandle(h);
-    DeleteFileW(native_path(path).c_str());
-    return fail(error);
-  }
-  const bool whole =
-      write_whole(h, as_text(bytes)) && FlushFileBuffers(h) != 0 && set_delete_on_close(h, false);
-  const int error = whole ? 0 : windows_reason(GetLastError());
-  // A handle whose file is still marked takes the file with it.
-  const bool closed = CloseHandle(h) != 0;
-  if (!whole) {
-    return fail(error);
-  }
-  return closed || fail(windows_reason(GetLastError()));
+  const int made = make_whole(
+      path,
+      [&](HANDLE h) { return write_whole(h, as_text(bytes)) ? 0 : windows_reason(GetLastError()); },
+      nullptr);
+  return made == 0 || fail(made);
 }
 
 bool WindowsFileSystem::sync_name(const std::string&) { return true; }
@@ -325,23 +378,9 @@ bool WindowsFileSystem::copy_to_new(int fd, const std::string& path, bool& creat
   if (GetFileSizeEx(held, &size) == 0 || GetFileInformationByHandle(held, &info) == 0) {
     return fail(windows_reason(GetLastError()));
   }
-  // CREATE_NEW: never over a file; the attributes of the held one, read-only among them, come
-  // with the times once the bytes are in.
-  const HANDLE copy = CreateFileW(native_path(path).c_str(), GENERIC_WRITE | DELETE, 0, nullptr,
-                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (copy == INVALID_HANDLE_VALUE) {
-    return fail(open_failure(path, GetLastError()));
-  }
-  created = true;
-  const int fd_copy = _open_osfhandle(reinterpret_cast<intptr_t>(copy), _O_WRONLY | _O_BINARY);
-  if (fd_copy < 0) {
-    set_delete_on_close(copy, true);
-    CloseHandle(copy);
-    return fail(EMFILE);
-  }
-  // In pieces, so that memory stays bounded whatever the size.
-  const auto copy_bytes = [&] {
-    std::vector<char> piece(std::size_t{1} << 16);
+  // In pieces, so that memory stays bounded whatever the size; from the start whenever asked.
+  std::vector<char> piece(std::size_t{1} << 16);
+  const auto copy_bytes = [&](HANDLE copy) {
     for (LONGLONG at = 0; at < size.QuadPart;) {
       OVERLAPPED from{};
       from.Offset = static_cast<DWORD>(at & 0xFFFFFFFF);
@@ -349,39 +388,36 @@ bool WindowsFileSystem::copy_to_new(int fd, const std::string& path, bool& creat
       const DWORD want =
           static_cast<DWORD>(std::min<LONGLONG>(size.QuadPart - at, LONGLONG{1} << 16));
       DWORD got = 0;
-      if (ReadFile(held, piece.data(), want, &got, &from) == 0 || got == 0) {
-        // Shorter than it was a moment ago, or failing.
-        return fail(
-            got == 0 && GetLastError() == ERROR_HANDLE_EOF ? EIO : windows_reason(GetLastError()));
+      const bool read = ReadFile(held, piece.data(), want, &got, &from) != 0;
+      if (!read && GetLastError() != ERROR_HANDLE_EOF) {
+        return windows_reason(GetLastError());
+      }
+      if (got == 0) {
+        return EIO;  // shorter than it was a moment ago
       }
       if (!write_whole(copy, std::string_view(piece.data(), got))) {
-        return fail(windows_reason(GetLastError()));
+        return windows_reason(GetLastError());
       }
       at += got;
     }
-    return true;
+    return 0;
   };
-  const bool whole = copy_bytes() &&
-                     (SetFileTime(copy, &info.ftCreationTime, &info.ftLastAccessTime,
-                                  &info.ftLastWriteTime) != 0 ||
-                      fail(windows_reason(GetLastError()))) &&
-                     sync(fd_copy);
-  const int reason = error();
-  if (!whole) {
-    set_delete_on_close(copy, true);
+  // Never over a file: the name alone, which the link finds taken. Made whole, with the held
+  // file's times and attributes, or not at all: nothing is left to remove.
+  const int made = make_whole(path, copy_bytes, &info);
+  if (made != 0) {
+    return fail(made);
   }
-  const bool closed = _close(fd_copy) == 0;
-  if (!whole) {
+  // Read-only comes last, by the name, once no name of the copy is to be deleted; a copy that
+  // cannot have it is no copy.
+  const DWORD kept = info.dwFileAttributes & kCopiedAttributes;
+  if ((kept & FILE_ATTRIBUTE_READONLY) != 0 &&
+      SetFileAttributesW(native_path(path).c_str(), kept) == 0) {
+    const int reason = windows_reason(GetLastError());
+    DeleteFileW(native_path(path).c_str());
     return fail(reason);
   }
-  if (!closed) {
-    DeleteFileW(native_path(path).c_str());
-    return fail(EIO);
-  }
-  const DWORD kept = info.dwFileAttributes &
-                     (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
-  return kept == 0 || SetFileAttributesW(native_path(path).c_str(), kept) != 0 ||
-         fail(windows_reason(GetLastError()));
+  return true;
 }
 
 bool WindowsFileSystem::name_taken(const std::string& path) {

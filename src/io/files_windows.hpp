@@ -51,7 +51,6 @@ class WindowsFileSystem final : public FileSystem {
 
  private:
   std::optional<int> open_held(const std::string& path, bool write, bool create, bool session);
-  bool create_in_place(const std::string& path, std::span<const std::uint8_t> bytes);
 
   std::map<int, std::string> held_;  // the files held under the editor's lock, with their paths
   std::map<int, void*> marks_;       // the handles that show a change's mark, by its file

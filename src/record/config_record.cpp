@@ -7,16 +7,16 @@
 
 namespace vozodor::record {
 
-std::int16_t ConfigRecord::users_listed() const {
-  const auto raw = static_cast<std::uint16_t>(bytes_[kUsersListedOffset] |
-                                              (bytes_[kUsersListedOffset + 1] << 8));
+std::int16_t ConfigRecord::integer(IntegerField field) const {
+  const auto raw =
+      static_cast<std::uint16_t>(bytes_[field.offset] | (bytes_[field.offset + 1] << 8));
   return static_cast<std::int16_t>(raw);
 }
 
-void ConfigRecord::set_users_listed(std::int16_t value) {
+void ConfigRecord::set_integer(IntegerField field, std::int16_t value) {
   const auto raw = static_cast<std::uint16_t>(value);
-  bytes_[kUsersListedOffset] = static_cast<std::uint8_t>(raw & 0xFFu);
-  bytes_[kUsersListedOffset + 1] = static_cast<std::uint8_t>(raw >> 8);
+  bytes_[field.offset] = static_cast<std::uint8_t>(raw & 0xFFu);
+  bytes_[field.offset + 1] = static_cast<std::uint8_t>(raw >> 8);
 }
 
 float ConfigRecord::real(RealField field) const {

@@ -16,12 +16,17 @@ struct TextField {
   std::size_t width;
 };
 
+// A little-endian two's-complement 16-bit field.
+struct IntegerField {
+  std::size_t offset;
+};
+
 // A little-endian IEEE 754 single-precision field.
 struct RealField {
   std::size_t offset;
 };
 
-inline constexpr std::size_t kUsersListedOffset = 0;
+inline constexpr IntegerField kUsersListed{0};
 inline constexpr RealField kPointsPerKbUp{2};
 inline constexpr RealField kPointsPerKbDown{6};
 inline constexpr RealField kPointsPerCall{10};
@@ -59,7 +64,7 @@ struct LayoutEntry {
 };
 
 inline constexpr std::array<LayoutEntry, 12> kLayout{{
-    {"users_listed", kUsersListedOffset, 2},
+    {"users_listed", kUsersListed.offset, 2},
     {"points_per_kb_up", kPointsPerKbUp.offset, 4},
     {"points_per_kb_down", kPointsPerKbDown.offset, 4},
     {"points_per_call", kPointsPerCall.offset, 4},
@@ -99,8 +104,11 @@ class ConfigRecord {
   // Sets all 1206 bytes to zero, as for a new file.
   void clear() { bytes_.fill(0); }
 
-  std::int16_t users_listed() const;
-  void set_users_listed(std::int16_t value);
+  std::int16_t integer(IntegerField field) const;
+  void set_integer(IntegerField field, std::int16_t value);
+
+  std::int16_t users_listed() const { return integer(kUsersListed); }
+  void set_users_listed(std::int16_t value) { set_integer(kUsersListed, value); }
 
   float real(RealField field) const;
   void set_real(RealField field, float value);

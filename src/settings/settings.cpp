@@ -42,7 +42,11 @@ static_assert(walk_steps_are_a_permutation(), "every general setting has its own
 
 }  // namespace
 
-bool list_size_accepted(std::int16_t n) { return n >= kFewestUsers && n <= kMostUsers; }
+bool integer_accepted(IntegerRange range, std::int16_t n) {
+  return n >= range.least && n <= range.most;
+}
+
+bool list_size_accepted(std::int16_t n) { return integer_accepted(kListSizes, n); }
 
 bool weight_accepted(Sign sign, double d) {
   if (sign == Sign::kPositive) {

@@ -15,9 +15,11 @@
 namespace vozodor::settings {
 
 // Every kind of setting, the one list of them: each has its editor, its page text, its range
-// and its forms in the companion's arguments and documents.
+// and its forms in the companion's arguments and documents. A setting of a kind is a row of the
+// tables below; a new kind is a line here and a row in each table by kind, which the compiler
+// checks for their order.
 enum class Kind {
-  kListSize,  // an integer that int16 holds
+  kInteger,   // an integer that int16 holds, in its setting's range
   kWeight,    // a real, stored in single precision
   kUserFile,  // a path that should name a file that exists
   kBulletin,  // a path where the bulletin is written
@@ -26,8 +28,31 @@ enum class Kind {
 };
 inline constexpr std::size_t kKindCount = 6;
 
+// Whether a table by kind lists the kinds in the order of Kind, each once.
+template <typename Table>
+constexpr bool in_kind_order(const Table& table) {
+  std::size_t i = 0;
+  for (const auto& row : table) {
+    if (static_cast<std::size_t>(row.kind) != i++) {
+      return false;
+    }
+  }
+  return i == kKindCount;
+}
+
 // A weight gives points (0.0 to 100.0) or takes them (-100.0 to 0.0).
 enum class Sign { kPositive, kNegative };
+
+// The values an integer setting accepts, both included.
+struct IntegerRange {
+  std::int16_t least;
+  std::int16_t most;
+};
+
+// The accepted values, each tested by one function that the editors and the companion call.
+inline constexpr std::int16_t kFewestUsers = 1;
+inline constexpr std::int16_t kMostUsers = 99;
+inline constexpr IntegerRange kListSizes{kFewestUsers, kMostUsers};
 
 struct GeneralSetting {
   char letter;           // its line and key on page 1
@@ -35,52 +60,86 @@ struct GeneralSetting {
   const char* label;     // page 1's line up to the value
   const char* prompt;    // what its editor asks
   Kind kind;
-  int walk_step;                // 1 to 9: when the first-run walk asks it
-  record::RealField real{};     // a weight's field
-  Sign sign = Sign::kPositive;  // a weight's sign
-  record::TextField text{};     // a path's field
+  int walk_step;                   // 1 to 9: when the first-run walk asks it
+  record::IntegerField integer{};  // an integer's field
+  IntegerRange range{};            // an integer's accepted values
+  record::RealField real{};        // a weight's field
+  Sign sign = Sign::kPositive;     // a weight's sign
+  record::TextField text{};        // a path's field
 };
 
 // The nine general settings in record order, which is page 1's order.
 inline constexpr std::array<GeneralSetting, 9> kGeneralSettings{{
-    {'A', "users_listed", "A) Users listed: ", "How many users will be listed? [1-99]\n",
-     Kind::kListSize, 1},
-    {'B', "points_per_kb_up", "B) Points given for each KB uploaded: ",
-     "\nHow many points should user get of each uploaded KB? [0.0-100.0]\n", Kind::kWeight, 2,
-     record::kPointsPerKbUp, Sign::kPositive},
-    {'C', "points_per_kb_down", "C) Points taken for each KB downloaded: ",
-     "\nHow many points should user get of each downloaded KB? [-100.0-0.0]\n", Kind::kWeight, 3,
-     record::kPointsPerKbDown, Sign::kNegative},
-    {'D', "points_per_call", "D) Points given for each call to BBS: ",
-     "\nHow many points should user get of each call? [0.0-100.0]\n", Kind::kWeight, 4,
-     record::kPointsPerCall, Sign::kPositive},
-    {'E', "points_per_file_up", "E) Points given for each file uploaded: ",
-     "\nHow many points should user get of each uploaded file? [0.0-100.0]\n", Kind::kWeight, 6,
-     record::kPointsPerFileUp, Sign::kPositive},
-    {'F', "points_per_file_down", "F) Points taken for each file downloaded: ",
-     "\nHow many points should user get of each downloaded file? [-100.0-0.0]\n", Kind::kWeight, 7,
-     record::kPointsPerFileDown, Sign::kNegative},
-    {'G', "points_per_message", "G) Points given for each written message: ",
-     "\nHow many points should user get of each written message? [0.0-100.0]\n", Kind::kWeight, 5,
-     record::kPointsPerMessage, Sign::kPositive},
-    {'H',
-     "user_file_path",
-     "H) BBBS user file: ",
-     "\nName and location of BBBS user file, max. 200 characters\n",
-     Kind::kUserFile,
-     8,
-     {},
-     Sign::kPositive,
-     record::kUserFilePath},
-    {'I',
-     "bulletin_path",
-     "I) Bulletin name: ",
-     "\nName and location of the bulletin file, max. 200 characters\n",
-     Kind::kBulletin,
-     9,
-     {},
-     Sign::kPositive,
-     record::kBulletinPath},
+    {.letter = 'A',
+     .key = "users_listed",
+     .label = "A) Users listed: ",
+     .prompt = "How many users will be listed? [1-99]\n",
+     .kind = Kind::kInteger,
+     .walk_step = 1,
+     .integer = record::kUsersListed,
+     .range = kListSizes},
+    {.letter = 'B',
+     .key = "points_per_kb_up",
+     .label = "B) Points given for each KB uploaded: ",
+     .prompt = "\nHow many points should user get of each uploaded KB? [0.0-100.0]\n",
+     .kind = Kind::kWeight,
+     .walk_step = 2,
+     .real = record::kPointsPerKbUp,
+     .sign = Sign::kPositive},
+    {.letter = 'C',
+     .key = "points_per_kb_down",
+     .label = "C) Points taken for each KB downloaded: ",
+     .prompt = "\nHow many points should user get of each downloaded KB? [-100.0-0.0]\n",
+     .kind = Kind::kWeight,
+     .walk_step = 3,
+     .real = record::kPointsPerKbDown,
+     .sign = Sign::kNegative},
+    {.letter = 'D',
+     .key = "points_per_call",
+     .label = "D) Points given for each call to BBS: ",
+     .prompt = "\nHow many points should user get of each call? [0.0-100.0]\n",
+     .kind = Kind::kWeight,
+     .walk_step = 4,
+     .real = record::kPointsPerCall,
+     .sign = Sign::kPositive},
+    {.letter = 'E',
+     .key = "points_per_file_up",
+     .label = "E) Points given for each file uploaded: ",
+     .prompt = "\nHow many points should user get of each uploaded file? [0.0-100.0]\n",
+     .kind = Kind::kWeight,
+     .walk_step = 6,
+     .real = record::kPointsPerFileUp,
+     .sign = Sign::kPositive},
+    {.letter = 'F',
+     .key = "points_per_file_down",
+     .label = "F) Points taken for each file downloaded: ",
+     .prompt = "\nHow many points should user get of each downloaded file? [-100.0-0.0]\n",
+     .kind = Kind::kWeight,
+     .walk_step = 7,
+     .real = record::kPointsPerFileDown,
+     .sign = Sign::kNegative},
+    {.letter = 'G',
+     .key = "points_per_message",
+     .label = "G) Points given for each written message: ",
+     .prompt = "\nHow many points should user get of each written message? [0.0-100.0]\n",
+     .kind = Kind::kWeight,
+     .walk_step = 5,
+     .real = record::kPointsPerMessage,
+     .sign = Sign::kPositive},
+    {.letter = 'H',
+     .key = "user_file_path",
+     .label = "H) BBBS user file: ",
+     .prompt = "\nName and location of BBBS user file, max. 200 characters\n",
+     .kind = Kind::kUserFile,
+     .walk_step = 8,
+     .text = record::kUserFilePath},
+    {.letter = 'I',
+     .key = "bulletin_path",
+     .label = "I) Bulletin name: ",
+     .prompt = "\nName and location of the bulletin file, max. 200 characters\n",
+     .kind = Kind::kBulletin,
+     .walk_step = 9,
+     .text = record::kBulletinPath},
 }};
 
 struct ColourRow {
@@ -131,9 +190,6 @@ inline constexpr std::array<NameEntry, record::kExcludedNameEntries> kNameEntrie
     {'E', "5"},
 }};
 
-// The accepted values, each tested by one function that the editors and the companion call.
-inline constexpr std::int16_t kFewestUsers = 1;
-inline constexpr std::int16_t kMostUsers = 99;
 // The largest magnitude of a weight.
 inline constexpr double kWeightLimit = 100.0;
 // A path field holds this many characters and its terminator; both paths have the same room.
@@ -143,7 +199,8 @@ inline constexpr std::size_t kLongestName = 30;
 inline constexpr std::int16_t kFirstColour = 1;
 inline constexpr std::int16_t kLastColour = 31;  // the one number without a sequence: none
 
-bool list_size_accepted(std::int16_t n);
+bool integer_accepted(IntegerRange range, std::int16_t n);
+bool list_size_accepted(std::int16_t n);  // the range of `users_listed`
 // `d` is the value as parsed in double precision; the stored value is its single-precision
 // rounding. The bounds look at that, except the lower bound of a negative weight, which looks
 // at the value as typed.
