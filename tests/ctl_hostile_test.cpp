@@ -146,8 +146,14 @@ TEST(CtlHostile, AFailureAfterTheChangeSaysThatTheChangeIsMade) {
   chmod(dir.path().c_str(), 0755);
   mkdir(dir.file("blind").c_str(), 0733);
   chmod(dir.file("blind").c_str(), 0733);
+  const TempDir programs;  // for the user who may not reach the build folder
+  chmod(programs.path().c_str(), 0755);
+  const std::string program = programs.file("vozodorctl");
+  std::filesystem::copy_file(VOZODORCTL_BINARY, program);
+  chmod(program.c_str(), 0755);
   testing::Launch other;
   other.in_child = testing::drop_privileges;
+  other.program = program;
   const auto blind = ctl(with({"create", "-q", "blind/new.cfg"}, kWalk), dir, "", other);
   EXPECT_EQ(blind.exit_status, 99);
   EXPECT_EQ(blind.errors,
