@@ -154,14 +154,18 @@ TEST(CtlHostile, AFailureAfterTheChangeSaysThatTheChangeIsMade) {
   testing::Launch other;
   other.in_child = testing::drop_privileges;
   other.program = program;
-  const auto blind = ctl(with({"create", "-q", "blind/new.cfg"}, kWalk), dir, "", other);
+  const auto blind =
+      testing::run_binary(with({"create", "-q", "blind/new.cfg"}, kWalk), "", dir.path(), other);
   EXPECT_EQ(blind.exit_status, 99);
   EXPECT_EQ(blind.errors,
             "vozodorctl: blind/new.cfg: created, but its name cannot be brought to the disk: "
             "Permission denied\n");
   EXPECT_EQ(testing::read_file(dir.file("blind/new.cfg")).value_or(Bytes{}).size(),
             record::kRecordSize);
-  EXPECT_EQ(ctl(with({"create", "-q", "blind/new.cfg"}, kWalk), dir, "", other).exit_status, 4);
+  EXPECT_EQ(
+      testing::run_binary(with({"create", "-q", "blind/new.cfg"}, kWalk), "", dir.path(), other)
+          .exit_status,
+      4);
 }
 
 TEST(CtlHostile, FailedOutputIsReportedWithItsReason) {
