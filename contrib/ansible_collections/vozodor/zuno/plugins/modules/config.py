@@ -298,8 +298,8 @@ def fail(module, status, msg):
 
 
 def main():
-    spec = common_spec()
-    spec.update(
+    arguments = common_spec()
+    arguments.update(
         settings=settings_spec(),
         exclude=dict(type='list', elements='str', default=[]),
         unexclude=dict(type='list', elements='str', default=[]),
@@ -308,7 +308,7 @@ def main():
         allow_out_of_range=dict(type='bool', default=False),
         backup=dict(type='bool', default=False),
     )
-    module = AnsibleModule(argument_spec=spec, add_file_common_args=True,
+    module = AnsibleModule(argument_spec=arguments, add_file_common_args=True,
                            supports_check_mode=True)
     params = module.params
     path = params['path']

@@ -107,9 +107,9 @@ from ansible_collections.vozodor.zuno.plugins.module_utils.zuno import Companion
 
 
 def main():
-    spec = common_spec()
-    spec.update(lock_timeout=dict(type='float', aliases=['wait']))
-    module = AnsibleModule(argument_spec=spec, supports_check_mode=True)
+    arguments = common_spec()
+    arguments.update(lock_timeout=dict(type='float', aliases=['wait']))
+    module = AnsibleModule(argument_spec=arguments, supports_check_mode=True)
     out = Companion(module).export()
     module.exit_json(changed=False, msg='read', status=0, document=json.loads(out))
 
