@@ -83,44 +83,38 @@ bool lock_unsupported(int error) {
 constexpr off_t kHolderMark = off_t{1} << 62;
 constexpr off_t kChangeMark = kHolderMark + 1;
 
+// A lock of the given type on `length` bytes from `start`.
+struct flock byte_range(short type, off_t start, off_t length) {
+  struct flock range {};
+  range.l_type = type;
+  range.l_whence = SEEK_SET;
+  range.l_start = start;
+  range.l_len = length;
+  return range;
+}
+
 // Takes the shared lock of a mark without waiting; where the file system has no such locks,
 // nobody can tell, which costs only the readers' note and the changes' patience.
 void take_mark(int fd, off_t mark) {
-  struct flock range {};
-  range.l_type = F_RDLCK;
-  range.l_whence = SEEK_SET;
-  range.l_start = mark;
-  range.l_len = 1;
+  struct flock range = byte_range(F_RDLCK, mark, 1);
   ::fcntl(fd, F_OFD_SETLK, &range);
 }
 
 void drop_mark(int fd, off_t mark) {
-  struct flock range {};
-  range.l_type = F_UNLCK;
-  range.l_whence = SEEK_SET;
-  range.l_start = mark;
-  range.l_len = 1;
+  struct flock range = byte_range(F_UNLCK, mark, 1);
   ::fcntl(fd, F_OFD_SETLK, &range);
 }
 
 // Asked without taking anything: would an exclusive lock on the mark meet another's?
 bool mark_held_by_another(int fd, off_t mark) {
-  struct flock range {};
-  range.l_type = F_WRLCK;
-  range.l_whence = SEEK_SET;
-  range.l_start = mark;
-  range.l_len = 1;
+  struct flock range = byte_range(F_WRLCK, mark, 1);
   return ::fcntl(fd, F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK;
 }
 
 // Waits for Linux's open-file-description lock on the record and whatever follows it, up to the
 // mark.
 bool lock_bytes(int fd, short type) {
-  struct flock range {};
-  range.l_type = type;
-  range.l_whence = SEEK_SET;
-  range.l_start = 0;
-  range.l_len = kHolderMark;
+  struct flock range = byte_range(type, 0, kHolderMark);
   while (::fcntl(fd, F_OFD_SETLKW, &range) != 0) {
     if (errno != EINTR) {
       return lock_unsupported(errno);
@@ -130,10 +124,7 @@ bool lock_bytes(int fd, short type) {
 }
 
 void unlock_bytes(int fd) {
-  struct flock range {};
-  range.l_type = F_UNLCK;
-  range.l_whence = SEEK_SET;
-  range.l_len = kHolderMark;
+  struct flock range = byte_range(F_UNLCK, 0, kHolderMark);
   const int saved = errno;
   ::fcntl(fd, F_OFD_SETLK, &range);
   errno = saved;
