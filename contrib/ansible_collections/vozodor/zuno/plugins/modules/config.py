@@ -34,6 +34,10 @@ options:
       - A name for which no empty entry is left (a sixth name) fails the task with status 3, and
         nothing changes.
       - Names are compared exactly, as the editor stores them. The other entries never move.
+      - The names are read before the change takes the editor's lock, and all five are written, so
+        tasks that change the excluded names of one file at the same moment (forks on one shared
+        file), or an operator who changes them in the editor while the task waits, can lose one
+        of the names. Give such tasks a C(throttle) of 1, or run them where no editor is open.
       - Not together with I(settings.excluded_names).
     type: list
     elements: str
