@@ -1012,12 +1012,8 @@ TEST(CtlHostile, EveryFailedFileCallIsToldAndLeavesTheFileWhole) {
       {Call::kCopyToNew, {"set", "--backup=NEW", "FILE", "users_listed=7"}},
   };
   const std::string document = ctl::export_document(sample(7), false);
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.args.front() + " " + std::to_string(static_cast<int>(c.call)));
-    const TempDir dir;
-    write_record(dir, "zuno.cfg", sample(10));
-    testing::write_file(dir.file("doc.json"), Bytes(document.begin(), document.end()));
-    std::vector<std::string> args = c.args;
+  // The arguments with FILE, DOC and NEW as paths in the folder.
+  const auto in_folder = [](std::vector<std::string> args, const TempDir& dir) {
     for (std::string& a : args) {
       for (const auto& [name, path] : {std::pair<std::string, std::string>{"FILE", "zuno.cfg"},
                                        {"DOC", "doc.json"},
@@ -1027,6 +1023,14 @@ TEST(CtlHostile, EveryFailedFileCallIsToldAndLeavesTheFileWhole) {
         }
       }
     }
+    return args;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front() + " " + std::to_string(static_cast<int>(c.call)));
+    const TempDir dir;
+    write_record(dir, "zuno.cfg", sample(10));
+    testing::write_file(dir.file("doc.json"), Bytes(document.begin(), document.end()));
+    const std::vector<std::string> args = in_folder(c.args, dir);
     FailingFiles files(c.call);
     InProcess p;
     const int status = p.run(args, &files);
@@ -1057,16 +1061,7 @@ TEST(CtlHostile, EveryFailedFileCallIsToldAndLeavesTheFileWhole) {
     const TempDir dir;
     write_record(dir, "zuno.cfg", sample(10));
     testing::write_file(dir.file("doc.json"), Bytes(document.begin(), document.end()));
-    std::vector<std::string> args = c.args;
-    for (std::string& a : args) {
-      for (const auto& [name, path] : {std::pair<std::string, std::string>{"FILE", "zuno.cfg"},
-                                       {"DOC", "doc.json"},
-                                       {"NEW", "new.cfg"}}) {
-        if (const std::size_t at = a.find(name); at != std::string::npos) {
-          a.replace(at, name.size(), dir.file(path));
-        }
-      }
-    }
+    const std::vector<std::string> args = in_folder(c.args, dir);
     FailingFiles files(c.call);
     InProcess p;
     EXPECT_EQ(p.run(args, &files), 99);

@@ -28,6 +28,15 @@ mode_t mode_of(int flags, va_list arguments) {
   return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(arguments, mode_t) : 0;
 }
 
+// The system's open (or open64) of the path, unless it asks for O_TMPFILE and that is refused.
+int open_unless_refused(const char* call, const char* path, int flags, mode_t mode) {
+  if ((flags & O_TMPFILE) == O_TMPFILE && refused("tmpfile")) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  return next<int (*)(const char*, int, ...)>(call)(path, flags, mode);
+}
+
 }  // namespace
 
 extern "C" {
@@ -37,11 +46,7 @@ int open(const char* path, int flags, ...) {
   va_start(arguments, flags);
   const mode_t mode = mode_of(flags, arguments);
   va_end(arguments);
-  if ((flags & O_TMPFILE) == O_TMPFILE && refused("tmpfile")) {
-    errno = EOPNOTSUPP;
-    return -1;
-  }
-  return next<int (*)(const char*, int, ...)>("open")(path, flags, mode);
+  return open_unless_refused("open", path, flags, mode);
 }
 
 int open64(const char* path, int flags, ...) {
@@ -49,11 +54,7 @@ int open64(const char* path, int flags, ...) {
   va_start(arguments, flags);
   const mode_t mode = mode_of(flags, arguments);
   va_end(arguments);
-  if ((flags & O_TMPFILE) == O_TMPFILE && refused("tmpfile")) {
-    errno = EOPNOTSUPP;
-    return -1;
-  }
-  return next<int (*)(const char*, int, ...)>("open64")(path, flags, mode);
+  return open_unless_refused("open64", path, flags, mode);
 }
 
 int link(const char* from, const char* to) {
