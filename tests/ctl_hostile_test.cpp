@@ -1074,6 +1074,19 @@ TEST(CtlHostile, EveryFailedFileCallIsToldAndLeavesTheFileWhole) {
     EXPECT_EQ(now->size(), record::kRecordSize);
     EXPECT_NE(*now, testing::to_bytes(sample(10)));
   }
+  // A file renamed away just as it was written: the new record is in it, but the path no longer
+  // names it, which the editor's save and the companion's change say alike.
+  {
+    const TempDir dir;
+    write_record(dir, "zuno.cfg", sample(10));
+    testing::RenamedWhileWritten files(dir.file("zuno.cfg"), dir.file("moved.cfg"));
+    InProcess p;
+    EXPECT_EQ(p.run({"set", dir.file("zuno.cfg"), "users_listed=7"}, &files), 99);
+    EXPECT_NE(p.streams.errors.find("was renamed or deleted while it was written"),
+              std::string::npos)
+        << p.streams.errors;
+    EXPECT_EQ(testing::read_file(dir.file("moved.cfg")), testing::to_bytes(sample(7)));
+  }
   // A failed output write in process: the same report as on a full disk.
   InProcess p;
   p.streams.output_failure = ENOSPC;

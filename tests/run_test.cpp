@@ -191,6 +191,20 @@ TEST(Run, EveryFailedSaveStepIsReported) {
   }
 }
 
+// A file renamed away while the save writes it is not the file that the path names: the save is
+// lost for whoever reads the path, and says so.
+TEST(Run, ASaveIntoAFileRenamedAwayMeanwhileIsReported) {
+  const TempDir dir;
+  testing::RenamedWhileWritten files(dir.file("zuno.cfg"), dir.file("moved.cfg"));
+  const Outcome out =
+      testing::run_in_process(dir, "\r\r", testing::pattern_bytes(1206, 4), {false, &files});
+  EXPECT_EQ(out.status, kStatusFileError);
+  const std::string message = "Can't write file " + dir.file("zuno.cfg") + "!\n";
+  ASSERT_GE(out.output.size(), message.size());
+  EXPECT_EQ(out.output.substr(out.output.size() - message.size()), message);
+  EXPECT_FALSE(out.file.has_value());
+}
+
 TEST(Run, FailedDeleteLeavesTheFile) {
   const TempDir dir;
   FailingFileSystem files(FailingFileSystem::Call::kRemove);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "io/files.hpp"
+#include "io/open_file.hpp"
 #include "record/config_record.hpp"
 
 namespace vozodor::app {
@@ -15,27 +16,20 @@ namespace vozodor::app {
 class ConfigFile {
  public:
   ConfigFile(io::FileSystem& files, int fd, std::string path)
-      : files_(&files), fd_(fd), path_(std::move(path)) {}
-  ~ConfigFile() { close(); }
-  ConfigFile(ConfigFile&&) = delete;
-  ConfigFile& operator=(ConfigFile&&) = delete;
-  ConfigFile(const ConfigFile&) = delete;
-  ConfigFile& operator=(const ConfigFile&) = delete;
+      : files_(files), file_(files, fd), path_(std::move(path)) {}
 
   // Reads the record from the file's first 1206 bytes; false when fewer arrive.
   bool load(record::ConfigRecord& record);
-  // Writes the record at offset 0, brings it to the disk and closes; false when any step fails
-  // or when the path no longer names the held file, which is then not written at all.
+  // Writes the record back in place, as every save in place is made, and closes; false when any
+  // step fails, and when the path no longer names the held file, which is then not written.
   bool save(const record::ConfigRecord& record);
   // Deletes the file while its lock is still held, then closes it; false when the delete fails,
   // and the file stays open.
   bool remove();
-  // Closes without writing; nothing when already closed.
-  void close();
 
  private:
-  io::FileSystem* files_;
-  int fd_;
+  io::FileSystem& files_;
+  io::OpenFile file_;
   std::string path_;
 };
 

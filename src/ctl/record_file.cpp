@@ -5,33 +5,11 @@
 #include <chrono>
 #include <thread>
 
+#include "io/open_file.hpp"
+
 namespace vozodor::ctl {
 
 namespace {
-
-// Closes the descriptor through the file calls when it goes.
-class Held {
- public:
-  Held(io::FileSystem& files, int fd) : files_(files), fd_(fd) {}
-  ~Held() {
-    if (fd_ >= 0) {
-      files_.close(fd_);
-    }
-  }
-  Held(const Held&) = delete;
-  Held& operator=(const Held&) = delete;
-  int fd() const { return fd_; }
-  // Closes now; false when the close fails (a delayed write error, on some file systems).
-  bool close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return files_.close(fd);
-  }
-
- private:
-  io::FileSystem& files_;
-  int fd_;
-};
 
 Problem short_file() {
   return {kMissing, "is shorter than " + std::to_string(record::kRecordSize) + " bytes"};
@@ -52,12 +30,26 @@ Problem not_opened(int error) {
   return failed("cannot be opened", error);
 }
 
-// The problem of a path that no longer names the locked file, or of a check that failed.
-Problem renamed_or_failed(int error, const std::string& when) {
-  if (error == ESTALE || error == ENOENT) {
-    return {kIoError, "was renamed or deleted " + when};
+// The problem of a save in place that failed; from the sync on, the new record is in the file
+// and the message says so.
+Problem not_saved(const io::Saved& saved) {
+  const bool renamed = saved.error == ESTALE || saved.error == ENOENT;
+  switch (saved.failure) {
+    case io::SaveFailure::kNameBefore:
+      return renamed ? Problem{kIoError, "was renamed or deleted while it was locked"}
+                     : failed("cannot be written", saved.error);
+    case io::SaveFailure::kSync:
+      return failed("changed, but cannot be brought to the disk", saved.error);
+    case io::SaveFailure::kNameAfter:
+      return renamed ? Problem{kIoError, "was renamed or deleted while it was written"}
+                     : failed("changed, but its name cannot be checked", saved.error);
+    case io::SaveFailure::kClose:
+      return failed("changed, but cannot be closed", saved.error);
+    case io::SaveFailure::kWrite:
+    case io::SaveFailure::kNone:
+      break;
   }
-  return failed("cannot be written", error);
+  return failed("cannot be written", saved.error);
 }
 
 // Reads up to `bytes.size()` bytes from a descriptor, or from standard input for -1.
@@ -150,7 +142,7 @@ Loaded read_file(Platform& platform, const std::string& path) {
     loaded.problems.push_back(not_opened(files.error()));
     return loaded;
   }
-  Held held(files, *fd);
+  io::OpenFile held(files, *fd);
   // The read lock waits for a write in progress and leaves the editor's lock alone.
   if (!files.begin_read(held.fd())) {
     loaded.problems.push_back(failed("cannot be read", files.error()));
@@ -184,7 +176,7 @@ std::optional<std::string> read_document(Platform& platform, const std::string& 
       return std::nullopt;
     }
   }
-  Held held(files, fd.value_or(-1));
+  io::OpenFile held(files, fd.value_or(-1));
   int error = 0;
   std::optional<std::string> text = read_until(platform, held.fd(), kLargestDocument, error);
   if (!text) {
@@ -317,7 +309,7 @@ UpdateResult update_record(Platform& platform, const std::string& path,
       result.problems.push_back(not_opened(files.error()));
       return result;
     }
-    Held held(files, *fd);
+    io::OpenFile held(files, *fd);
     record::ConfigRecord before;
     const std::optional<std::size_t> got = files.read_some(held.fd(), before.bytes());
     if (!got || *got < record::kRecordSize) {
@@ -346,37 +338,10 @@ UpdateResult update_record(Platform& platform, const std::string& path,
     if (options.dry_run) {
       return result;
     }
-    if (!files.still_names(held.fd(), path)) {
-      result.problems.push_back(renamed_or_failed(files.error(), "while it was locked"));
-      return result;
-    }
-    if (!files.seek_to_start(held.fd()) || !files.begin_write(held.fd())) {
-      result.problems.push_back(failed("cannot be written", files.error()));
-      return result;
-    }
-    const bool whole = files.write_all(held.fd(), result.after.bytes());
-    const int reason = files.error();
-    files.end_write(held.fd());
-    if (!whole) {
-      result.problems.push_back(failed("cannot be written", reason));
-      return result;
-    }
-    // From here the new record is in the file, and what fails says so.
-    result.written = true;
-    if (!files.sync(held.fd())) {
-      result.problems.push_back(
-          failed("changed, but cannot be brought to the disk", files.error()));
-      return result;
-    }
-    if (!files.still_names(held.fd(), path)) {
-      const int error = files.error();
-      result.problems.push_back(error == ESTALE || error == ENOENT
-                                    ? renamed_or_failed(error, "while it was written")
-                                    : failed("changed, but its name cannot be checked", error));
-      return result;
-    }
-    if (!held.close()) {
-      result.problems.push_back(failed("changed, but cannot be closed", files.error()));
+    const io::Saved saved = io::save_in_place(files, held, path, result.after.bytes());
+    result.written = saved.in_file();
+    if (!saved.ok()) {
+      result.problems.push_back(not_saved(saved));
     }
     return result;
   }

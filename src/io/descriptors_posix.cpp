@@ -18,6 +18,14 @@ void wait_for(int fd, short events) {
 
 }  // namespace
 
+void Descriptor::reset() {
+  if (fd_ >= 0) {
+    const int saved = errno;
+    ::close(release());
+    errno = saved;
+  }
+}
+
 bool write_whole(int fd, std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {

@@ -114,16 +114,4 @@ class FileSystem : public Reasons {
   virtual bool close(int fd) = 0;
 };
 
-// Writes `bytes` at the file's position under the write lock and brings them to the disk:
-// readers wait the moment it takes, so none of them sees half a record. The lock is let go
-// whatever happens.
-inline bool write_locked(FileSystem& files, int fd, std::span<const std::uint8_t> bytes) {
-  if (!files.begin_write(fd)) {
-    return false;
-  }
-  const bool written = files.write_all(fd, bytes);
-  files.end_write(fd);
-  return written && files.sync(fd);
-}
-
 }  // namespace vozodor::io

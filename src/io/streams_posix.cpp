@@ -10,8 +10,6 @@
 
 namespace vozodor::io {
 
-namespace {}  // namespace
-
 std::optional<ClosedStreams> open_missing_standard_streams() {
   ClosedStreams closed;
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
@@ -22,13 +20,11 @@ std::optional<ClosedStreams> open_missing_standard_streams() {
      : fd == STDOUT_FILENO ? closed.output
                            : closed.errors) = true;
     // The lowest free descriptor is this one, since those below it are open.
-    const int opened = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-    if (opened != fd) {
-      if (opened >= 0) {
-        ::close(opened);
-      }
+    Descriptor opened(::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY));
+    if (opened.get() != fd) {
       return std::nullopt;
     }
+    opened.release();  // it is the standard stream from now on
   }
   return closed;
 }

@@ -3,6 +3,10 @@
 // double is the real calls' reason otherwise.
 #pragma once
 
+#include <cstdio>
+#include <string>
+#include <utility>
+
 #include "io/files_posix.hpp"
 
 namespace vozodor::testing {
@@ -60,6 +64,23 @@ class ForwardingFileSystem : public io::FileSystem {
   }
 
   io::PosixFileSystem real_;
+};
+
+// The real file calls, with the file renamed away from its path just after a record is written
+// into it, as a program that renames files underneath may do at the worst moment.
+class RenamedWhileWritten final : public ForwardingFileSystem {
+ public:
+  RenamedWhileWritten(std::string path, std::string moved)
+      : path_(std::move(path)), moved_(std::move(moved)) {}
+  bool write_all(int fd, std::span<const std::uint8_t> b) override {
+    const bool written = ForwardingFileSystem::write_all(fd, b);
+    std::rename(path_.c_str(), moved_.c_str());
+    return written;
+  }
+
+ private:
+  std::string path_;
+  std::string moved_;
 };
 
 }  // namespace vozodor::testing
