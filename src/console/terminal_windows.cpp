@@ -8,7 +8,7 @@
 #include <string>
 
 #include "io/console_modes_windows.hpp"
-#include "io/errors_windows.hpp"
+#include "io/handles_windows.hpp"
 #include "io/wide_windows.hpp"
 
 namespace vozodor::console {

@@ -10,9 +10,11 @@
 #include <cerrno>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "io/errors_windows.hpp"
+#include "io/handles_windows.hpp"
+#include "io/reasons_windows.hpp"
 #include "io/wide_windows.hpp"
 
 namespace vozodor::io {
@@ -103,14 +105,15 @@ int open_failure(const std::string& path, DWORD error) {
   return windows_reason(error);
 }
 
-// A handle as a descriptor of the C runtime, which the interface hands around; closed when that
-// cannot be had.
-std::optional<int> as_descriptor(HANDLE h, int flags) {
-  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), flags | _O_BINARY);
+// A handle as a descriptor of the C runtime, which the interface hands around and which owns the
+// handle from then on; closed when that cannot be had.
+std::optional<int> as_descriptor(Handle h, int flags) {
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h.get()), flags | _O_BINARY);
   if (fd < 0) {
-    CloseHandle(h);
+    return std::nullopt;
   }
-  return fd < 0 ? std::nullopt : std::optional<int>(fd);
+  h.release();
+  return fd;
 }
 
 // The volume and the index that name a file however it is reached.
@@ -162,16 +165,14 @@ bool byte_held_by_another(HANDLE h, DWORD offset_high) {
 // Who holds the editor's lock of the path that an open met: a session, a change, or a holder
 // without a mark (also one between its open and its mark).
 int holder_of(const std::string& path) {
-  const HANDLE h = CreateFileW(native_path(path).c_str(), GENERIC_READ, kShareEverything, nullptr,
-                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
+  const Handle h(CreateFileW(native_path(path).c_str(), GENERIC_READ, kShareEverything, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h) {
     return EWOULDBLOCK;
   }
-  const int holder = byte_held_by_another(h, kSessionByteHigh)  ? kHeldBySession
-                     : byte_held_by_another(h, kChangeByteHigh) ? kHeldByChange
-                                                                : EWOULDBLOCK;
-  CloseHandle(h);
-  return holder;
+  return byte_held_by_another(h.get(), kSessionByteHigh)  ? kHeldBySession
+         : byte_held_by_another(h.get(), kChangeByteHigh) ? kHeldByChange
+                                                          : EWOULDBLOCK;
 }
 
 // What a new file is filled with through its handle: 0 once it is, else the reason.
@@ -210,24 +211,24 @@ bool take_times(HANDLE h, const BY_HANDLE_FILE_INFORMATION* like) {
 // the file as it closes the handle. Gives 0, or the reason.
 int make_in_place(const std::string& path, const Fill& fill,
                   const BY_HANDLE_FILE_INFORMATION* like) {
-  const HANDLE h = CreateFileW(native_path(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0,
-                               nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
+  Handle h(CreateFileW(native_path(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
+                       CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h) {
     return open_failure(path, GetLastError());
   }
-  if (!set_delete_on_close(h, true)) {
+  if (!set_delete_on_close(h.get(), true)) {
     const int error = windows_reason(GetLastError());
-    CloseHandle(h);
+    h.close();  // shared with nobody: the name cannot be deleted while it is open
     DeleteFileW(native_path(path).c_str());
     return error;
   }
-  int error = fill(h);
-  if (error == 0 &&
-      (!take_times(h, like) || FlushFileBuffers(h) == 0 || !set_delete_on_close(h, false))) {
+  int error = fill(h.get());
+  if (error == 0 && (!take_times(h.get(), like) || FlushFileBuffers(h.get()) == 0 ||
+                     !set_delete_on_close(h.get(), false))) {
     error = windows_reason(GetLastError());
   }
   // A handle whose file is still marked takes the file with it.
-  const bool closed = CloseHandle(h) != 0;
+  const bool closed = h.close();
   if (error != 0) {
     return error;
   }
@@ -241,42 +242,40 @@ int make_in_place(const std::string& path, const Fill& fill,
 int make_whole(const std::string& path, const Fill& fill, const BY_HANDLE_FILE_INFORMATION* like) {
   static unsigned long made = 0;
   std::string temporary;
-  HANDLE h = INVALID_HANDLE_VALUE;
+  Handle h;
   // A name that a maker of the same number left (one whose machine lost its power) is passed by.
-  for (int attempt = 0; attempt < 100 && h == INVALID_HANDLE_VALUE; ++attempt) {
+  for (int attempt = 0; attempt < 100 && !h; ++attempt) {
     temporary = folder_of(path) + ".vozodorctl-" + std::to_string(GetCurrentProcessId()) + "-" +
                 std::to_string(++made);
-    h = CreateFileW(native_path(temporary).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
-                    kShareEverything, nullptr, CREATE_NEW,
-                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS &&
-        GetLastError() != ERROR_ALREADY_EXISTS) {
+    h = Handle(CreateFileW(native_path(temporary).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                           kShareEverything, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    if (!h && GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) {
       break;
     }
   }
-  if (h == INVALID_HANDLE_VALUE) {
+  if (!h) {
     const int error = open_failure(temporary, GetLastError());
     return error == EEXIST ? EIO : error;  // the names beside it, not the file's, were taken
   }
-  int error = fill(h);
-  if (error == 0 && (!take_times(h, like) || FlushFileBuffers(h) == 0)) {
+  int error = fill(h.get());
+  if (error == 0 && (!take_times(h.get(), like) || FlushFileBuffers(h.get()) == 0)) {
     error = windows_reason(GetLastError());
   }
   if (error != 0) {
-    CloseHandle(h);
     return error;
   }
   if (CreateHardLinkW(native_path(path).c_str(), native_path(temporary).c_str(), nullptr) == 0) {
     const DWORD refused = GetLastError();
-    CloseHandle(h);
+    // The name beside the file goes first, before the file is made another way.
+    h.close();
     // A file system without links (FAT, some shares): the file is made in place instead.
     if (refused == ERROR_INVALID_FUNCTION || refused == ERROR_NOT_SUPPORTED) {
       return make_in_place(path, fill, like);
     }
     return open_failure(path, refused);
   }
-  CloseHandle(h);
-  return 0;
+  return 0;  // the name beside the file goes as its handle closes
 }
 
 }  // namespace
@@ -288,59 +287,49 @@ std::optional<int> WindowsFileSystem::open_held(const std::string& path, bool wr
   const DWORD access = write ? GENERIC_READ | GENERIC_WRITE | DELETE : GENERIC_READ;
   // A change shows its mark before it takes the sharing mode, through a handle of its own that
   // shares everything, so that whoever meets the sharing mode finds the mark there.
-  HANDLE mark = INVALID_HANDLE_VALUE;
+  Handle mark;
   if (!session) {
-    mark = CreateFileW(native_path(path).c_str(), GENERIC_READ, kShareEverything, nullptr,
-                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (mark != INVALID_HANDLE_VALUE && GetFileType(mark) == FILE_TYPE_DISK) {
-      lock_range(mark, 0, kChangeByteHigh, 1);
+    mark = Handle(CreateFileW(native_path(path).c_str(), GENERIC_READ, kShareEverything, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (mark && GetFileType(mark.get()) == FILE_TYPE_DISK) {
+      lock_range(mark.get(), 0, kChangeByteHigh, 1);
     }
   }
-  const auto drop_mark = [&] {
-    if (mark != INVALID_HANDLE_VALUE) {
-      const DWORD saved = GetLastError();
-      CloseHandle(mark);
-      SetLastError(saved);
-    }
-  };
-  const HANDLE h = CreateFileW(native_path(path).c_str(), access, FILE_SHARE_READ, nullptr,
-                               create ? CREATE_NEW : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
+  // Declared after the mark, so that on every way out the mark goes after the file's handle.
+  Handle h(CreateFileW(native_path(path).c_str(), access, FILE_SHARE_READ, nullptr,
+                       create ? CREATE_NEW : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h) {
     const int reason = open_failure(path, GetLastError());
-    drop_mark();
+    // Our own mark goes before the holder is looked for, which would find it.
+    mark.close();
     fail(reason == EWOULDBLOCK && !create ? holder_of(path) : reason);
     return std::nullopt;
   }
   int error = 0;
   LARGE_INTEGER size{};
-  if (!is_regular(h, error)) {
+  if (!is_regular(h.get(), error)) {
     fail(error);
-    CloseHandle(h);
-    drop_mark();
     return std::nullopt;
   }
-  if (create && (GetFileSizeEx(h, &size) == 0 || size.QuadPart != 0)) {
+  if (create && (GetFileSizeEx(h.get(), &size) == 0 || size.QuadPart != 0)) {
     fail(EEXIST);  // made by somebody else meanwhile
-    CloseHandle(h);
     return std::nullopt;
   }
   // The byte that tells readers and changes that a session holds the file; only a look can hold
   // it a moment.
-  if (session && !lock_range(h, LOCKFILE_EXCLUSIVE_LOCK, kSessionByteHigh, 1) &&
+  if (session && !lock_range(h.get(), LOCKFILE_EXCLUSIVE_LOCK, kSessionByteHigh, 1) &&
       !lock_unsupported(GetLastError())) {
     fail(windows_reason(GetLastError()));
-    CloseHandle(h);
     return std::nullopt;
   }
-  const std::optional<int> fd = as_descriptor(h, write ? _O_RDWR : _O_RDONLY);
+  const std::optional<int> fd = as_descriptor(std::move(h), write ? _O_RDWR : _O_RDONLY);
   if (!fd) {
-    drop_mark();
     fail(EMFILE);
     return std::nullopt;
   }
   held_[*fd] = path;
-  if (mark != INVALID_HANDLE_VALUE) {
-    marks_[*fd] = mark;
+  if (mark) {
+    marks_[*fd] = std::move(mark);
   }
   return fd;
 }
@@ -448,14 +437,13 @@ bool WindowsFileSystem::sync(int fd) {
 
 bool WindowsFileSystem::still_names(int fd, const std::string& path) {
   // Opened for no access at all, which no sharing mode refuses; a folder opens too, and differs.
-  const HANDLE named = CreateFileW(native_path(path).c_str(), 0, kShareEverything, nullptr,
-                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (named == INVALID_HANDLE_VALUE) {
+  const Handle named(CreateFileW(native_path(path).c_str(), 0, kShareEverything, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!named) {
     return fail(windows_reason(GetLastError()));
   }
   const std::optional<FileId> held = id_of(handle_of(fd));
-  const std::optional<FileId> found = id_of(named);
-  CloseHandle(named);
+  const std::optional<FileId> found = id_of(named.get());
   return (held && found && held->volume == found->volume && held->high == found->high &&
           held->low == found->low) ||
          fail(ESTALE);
@@ -472,20 +460,19 @@ bool WindowsFileSystem::remove(const std::string& path) {
 
 std::optional<int> WindowsFileSystem::open_for_reading(const std::string& path) {
   // Shared with everybody, so that no editor or writer ever meets this read.
-  const HANDLE h = CreateFileW(native_path(path).c_str(), GENERIC_READ, kShareEverything, nullptr,
-                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
+  Handle h(CreateFileW(native_path(path).c_str(), GENERIC_READ, kShareEverything, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h) {
     fail(open_failure(path, GetLastError()));
     return std::nullopt;
   }
   // A pipe is read as a stream; devices and folders are refused.
   int error = 0;
-  if (GetFileType(h) != FILE_TYPE_PIPE && !is_regular(h, error)) {
+  if (GetFileType(h.get()) != FILE_TYPE_PIPE && !is_regular(h.get(), error)) {
     fail(error);
-    CloseHandle(h);
     return std::nullopt;
   }
-  const std::optional<int> fd = as_descriptor(h, _O_RDONLY);
+  const std::optional<int> fd = as_descriptor(std::move(h), _O_RDONLY);
   if (!fd) {
     fail(EMFILE);
   }
@@ -542,14 +529,10 @@ bool WindowsFileSystem::close(int fd) {
   held_.erase(fd);
   // The change's mark goes after the file's handle, so that nobody meets the sharing mode
   // without it.
-  const auto mark = marks_.find(fd);
-  const HANDLE marked = mark == marks_.end() ? INVALID_HANDLE_VALUE : mark->second;
-  if (mark != marks_.end()) {
-    marks_.erase(mark);
-  }
+  auto marked = marks_.extract(fd);
   const bool closed = _close(fd) == 0 || fail(windows_reason(GetLastError()));
-  if (marked != INVALID_HANDLE_VALUE) {
-    CloseHandle(marked);
+  if (marked) {
+    marked.mapped().close();
   }
   return closed;
 }

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "io/files.hpp"
+#include "io/handles_windows.hpp"
 
 namespace vozodor::io {
 
@@ -53,7 +54,7 @@ class WindowsFileSystem final : public FileSystem {
   std::optional<int> open_held(const std::string& path, bool write, bool create, bool session);
 
   std::map<int, std::string> held_;  // the files held under the editor's lock, with their paths
-  std::map<int, void*> marks_;       // the handles that show a change's mark, by its file
+  std::map<int, Handle> marks_;      // the handles that show a change's mark, by its file
 };
 
 }  // namespace vozodor::io

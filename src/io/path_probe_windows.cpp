@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include "io/handles_windows.hpp"
 #include "io/wide_windows.hpp"
 
 namespace vozodor::io {
@@ -10,14 +11,10 @@ namespace vozodor::io {
 namespace {
 
 bool opens(const std::string& path, DWORD access, DWORD disposition) {
-  const HANDLE h = CreateFileW(native_path(path).c_str(), access,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                               disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
-    return false;
-  }
-  CloseHandle(h);
-  return true;
+  const Handle h(CreateFileW(native_path(path).c_str(), access,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return static_cast<bool>(h);
 }
 
 }  // namespace

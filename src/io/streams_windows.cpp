@@ -9,7 +9,8 @@
 #include <cerrno>
 
 #include "io/console_modes_windows.hpp"
-#include "io/errors_windows.hpp"
+#include "io/handles_windows.hpp"
+#include "io/reasons_windows.hpp"
 #include "io/wide_windows.hpp"
 
 namespace vozodor::io {
@@ -40,17 +41,19 @@ bool give_descriptor(int fd, HANDLE standard) {
   if (current != -1 && current != -2) {
     return true;
   }
-  HANDLE copy = nullptr;
+  HANDLE duplicate = nullptr;
   const HANDLE process = GetCurrentProcess();
-  if (DuplicateHandle(process, standard, process, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS) == 0) {
+  if (DuplicateHandle(process, standard, process, &duplicate, 0, FALSE, DUPLICATE_SAME_ACCESS) ==
+      0) {
     return false;
   }
+  Handle copy(duplicate);
   const int opened =
-      _open_osfhandle(reinterpret_cast<intptr_t>(copy), fd == 0 ? _O_RDONLY : _O_WRONLY);
+      _open_osfhandle(reinterpret_cast<intptr_t>(copy.get()), fd == 0 ? _O_RDONLY : _O_WRONLY);
   if (opened < 0) {
-    CloseHandle(copy);
     return false;
   }
+  copy.release();  // the C runtime's now
   if (opened == fd) {
     return true;
   }
@@ -71,12 +74,13 @@ std::optional<ClosedStreams> open_missing_standard_streams() {
       *kClosed[fd] = true;
       // Inheritable, as a standard handle given at start is.
       SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-      const HANDLE null = CreateFileA("NUL", fd == 0 ? GENERIC_READ : GENERIC_WRITE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-      if (null == INVALID_HANDLE_VALUE || SetStdHandle(which, null) == 0) {
+      Handle null(CreateFileA("NUL", fd == 0 ? GENERIC_READ : GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+      if (!null || SetStdHandle(which, null.get()) == 0) {
         return std::nullopt;
       }
+      null.release();  // the process's standard handle now
     }
     // The C runtime's streams too: working, and in binary mode, so that no carriage return is
     // added before a line feed and no byte 26 is taken as the end.

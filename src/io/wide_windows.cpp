@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "io/errors_windows.hpp"
+#include "io/handles_windows.hpp"
 
 namespace vozodor::io {
 

@@ -1,9 +1,8 @@
 // Windows error codes turned into the platform layer's reasons, and their messages.
-#include "io/errors_windows.hpp"
+#include "io/reasons_windows.hpp"
 
 #include <windows.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -42,9 +41,6 @@ constexpr Mapped kMapped[] = {
     {ERROR_WRITE_FAULT, EIO},
 };
 
-// The console writes no more than this at once on older systems.
-constexpr std::size_t kLargestConsoleWrite = 32 * 1024;
-
 }  // namespace
 
 int windows_reason(unsigned long code) {
@@ -78,44 +74,6 @@ std::string describe_windows_reason(int reason) {
     message.pop_back();
   }
   return message.empty() ? "Windows error " + std::to_string(kKeptCodes - reason) : message;
-}
-
-std::optional<std::size_t> read_until_full(void* handle, std::span<std::uint8_t> bytes,
-                                           unsigned long& code) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    DWORD got = 0;
-    if (ReadFile(handle, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &got,
-                 nullptr) == 0) {
-      if (GetLastError() == ERROR_BROKEN_PIPE || GetLastError() == ERROR_HANDLE_EOF) {
-        break;  // the writer of a pipe has gone: its end
-      }
-      code = GetLastError();
-      return std::nullopt;
-    }
-    if (got == 0) {
-      break;
-    }
-    done += got;
-  }
-  return done;
-}
-
-bool write_whole(void* handle, std::string_view bytes, bool console) {
-  const std::size_t largest = console ? kLargestConsoleWrite : std::size_t{MAXDWORD};
-  while (!bytes.empty()) {
-    const auto size = static_cast<DWORD>(std::min(bytes.size(), largest));
-    DWORD written = 0;
-    if (WriteFile(handle, bytes.data(), size, &written, nullptr) == 0) {
-      return false;
-    }
-    if (written == 0) {
-      SetLastError(ERROR_WRITE_FAULT);
-      return false;
-    }
-    bytes.remove_prefix(written);
-  }
-  return true;
 }
 
 }  // namespace vozodor::io
