@@ -1,5 +1,5 @@
 // The surroundings of this process, read once at the start of a run: the one place where the
-// variables that the programs heed are read (the locale reads its own).
+// variables that the programs heed are read (the locale's own are read where it is asked).
 #include "text/surroundings.hpp"
 
 #include <cstdlib>
