@@ -133,9 +133,9 @@ TEST(Charset, RawKeepsEveryByte) {
   const std::string bytes = all_bytes();
   EXPECT_EQ(text::decode(Charset::kRaw, bytes), bytes);
   EXPECT_EQ(text::encode(Charset::kRaw, bytes), bytes);  // not UTF-8, and kept all the same
-  EXPECT_EQ(text::shown(Charset::kRaw, bytes, false), bytes);
+  EXPECT_EQ(text::name_for_stream(Charset::kRaw, bytes, false), bytes);
   // On a terminal exactly what the editor has always shown.
-  EXPECT_EQ(text::shown(Charset::kRaw, bytes, true), io::visible(bytes));
+  EXPECT_EQ(text::name_for_stream(Charset::kRaw, bytes, true), io::visible(bytes));
 }
 
 // Decoded for a terminal, no byte of any name is a control character there: C0, DEL, and the
@@ -144,7 +144,7 @@ TEST(Charset, ControlCharactersReachATerminalInCaretNotation) {
   const std::string bytes = all_bytes();
   for (const CodePage& page : kCodePages) {
     SCOPED_TRACE(page.iconv_name);
-    const std::string shown = text::shown(page.charset, bytes, true);
+    const std::string shown = text::name_for_stream(page.charset, bytes, true);
     ASSERT_TRUE(text::is_utf8(shown));
     std::size_t i = 0;
     for (const char c : shown) {
@@ -158,14 +158,14 @@ TEST(Charset, ControlCharactersReachATerminalInCaretNotation) {
     }
     EXPECT_EQ(shown.substr(0, 6), "^@^A^B");
     // Piped, the characters are the code page's, controls included.
-    EXPECT_EQ(text::shown(page.charset, bytes, false), text::decode(page.charset, bytes));
+    EXPECT_EQ(text::name_for_stream(page.charset, bytes, false), text::decode(page.charset, bytes));
   }
-  EXPECT_EQ(text::shown(Charset::kLatin1,
-                        "a\x9b"
-                        "b\x1b",
-                        true),
+  EXPECT_EQ(text::name_for_stream(Charset::kLatin1,
+                                  "a\x9b"
+                                  "b\x1b",
+                                  true),
             "aM-^[b^[");
-  EXPECT_EQ(text::shown(Charset::kCp437, "\x1b[2J\x94", true), "^[[2J\xc3\xb6");
+  EXPECT_EQ(text::name_for_stream(Charset::kCp437, "\x1b[2J\x94", true), "^[[2J\xc3\xb6");
 }
 
 TEST(Charset, TextsThatAreNotUtf8OrHoldMissingCharactersAreRefused) {

@@ -34,7 +34,7 @@ struct GeneralKind {
 
 std::string path_value(const console::Console& c, const record::ConfigRecord& r,
                        const settings::GeneralSetting& g) {
-  return c.shown(r.text(g.text));
+  return c.for_output(r.text(g.text));
 }
 
 constexpr GeneralKind kGeneralKinds[] = {
@@ -124,7 +124,7 @@ Next show_colour_page(Session& s) {
     const settings::ColourRow& row = settings::kColourRows[static_cast<std::size_t>(slot - 1)];
     // The stored sequence goes in as a text, so the words behind it show in its colour.
     c.print("\x1b[0m%c) %s%s", row.letter,
-            c.shown_colour(s.record.text(record::row_colour(slot))).c_str(), row.page_text);
+            c.colour_for_output(s.record.text(record::row_colour(slot))).c_str(), row.page_text);
   }
   c.print(
       "\n\nPress letters N-X to change, 0 to abort, enter to quit&save or\n any other key to "
@@ -146,10 +146,10 @@ Next show_exclusion_page(Session& s) {
   c.print("\n\n\nThese persons will NOT be listed in KORVALD bulletin:\n\n");
   for (int entry = 1; entry <= record::kExcludedNameEntries; ++entry) {
     const settings::NameEntry& name = settings::kNameEntries[static_cast<std::size_t>(entry - 1)];
-    c.print(
-        "%c) %s\n", name.letter,
-        text::shown(s.charset, s.record.text(record::excluded_name(entry)), c.output_is_terminal())
-            .c_str());
+    c.print("%c) %s\n", name.letter,
+            text::name_for_stream(s.charset, s.record.text(record::excluded_name(entry)),
+                                  c.output_is_terminal())
+                .c_str());
   }
   c.print("\n");
   c.print("\nPress letters A-E to change or enter to quit&save\n");

@@ -50,15 +50,15 @@ int finish_run(console::Console& console, Ending ending, const std::string& path
     case Ending::kGaveUp:
       return kStatusFileError;
     case Ending::kCannotRemove:
-      console.print("Can't remove file %s! Terminating...\n", console.shown(path).c_str());
+      console.print("Can't remove file %s! Terminating...\n", console.for_output(path).c_str());
       return kStatusFileError;
     case Ending::kCannotCreate:
-      console.print("Can't open file %s for wb!\n", console.shown(path).c_str());
+      console.print("Can't open file %s for wb!\n", console.for_output(path).c_str());
       return kStatusFileError;
     case Ending::kSaved:
       return kStatusSaved;
     case Ending::kCannotWrite:
-      console.print("Can't write file %s!\n", console.shown(path).c_str());
+      console.print("Can't write file %s!\n", console.for_output(path).c_str());
       return kStatusFileError;
     case Ending::kAborted:
       return kStatusAborted;
@@ -74,7 +74,7 @@ bool operator_gives_up(console::Console& console, const std::string& path) {
   console.print(
       "An error occured when reading ZUNO configuration file %s: Press A to\nabort, any other "
       "key to DELETE it and continue\n",
-      console.shown(path).c_str());
+      console.for_output(path).c_str());
   try {
     const unsigned char key = console.read_key();
     return key == 'A' || key == 'a';
@@ -172,15 +172,16 @@ std::optional<text::Charset> names_charset(const std::optional<std::string>& opt
   const text::CharsetRequest request = text::charset_request(option, surroundings.charset_variable);
   if (!request.charset) {
     console.print("Error: Unknown charset %s%s%s! It is one of %s.\n",
-                  console.shown(request.name).c_str(), request.from_option ? "" : " in ",
+                  console.for_output(request.name).c_str(), request.from_option ? "" : " in ",
                   request.from_option ? "" : text::kCharsetVariable,
                   text::charset_choices().c_str());
     console.print("USAGE: VOZODOR [--charset=NAME] <cfgfile>\n");
     return std::nullopt;
   }
-  const text::Charset shown = text::shown_charset(*request.charset, surroundings.locale_is_utf8);
-  if (shown == *request.charset) {
-    return shown;
+  const text::Charset in_effect =
+      text::charset_in_effect(*request.charset, surroundings.locale_is_utf8);
+  if (in_effect == *request.charset) {
+    return in_effect;
   }
   // A code page that the locale cannot show is never dropped without a word: named on the
   // command line, it is an error; named by the variable, a warning.
@@ -190,17 +191,17 @@ std::optional<text::Charset> names_charset(const std::optional<std::string>& opt
     console.print(
         "Error: Charset %s cannot be used here, since %s! Please %s, or leave --charset "
         "out to keep the names' bytes.\n",
-        console.shown(request.name).c_str(), console.shown(why).c_str(),
-        console.shown(how).c_str());
+        console.for_output(request.name).c_str(), console.for_output(why).c_str(),
+        console.for_output(how).c_str());
     console.print("USAGE: VOZODOR [--charset=NAME] <cfgfile>\n");
     return std::nullopt;
   }
   console.print(
       "Warning: %s=%s is not used here, since %s: the names are shown and taken as "
       "their bytes. Please %s to use it.\n",
-      text::kCharsetVariable, console.shown(request.name).c_str(), console.shown(why).c_str(),
-      console.shown(how).c_str());
-  return shown;
+      text::kCharsetVariable, console.for_output(request.name).c_str(),
+      console.for_output(why).c_str(), console.for_output(how).c_str());
+  return in_effect;
 }
 
 }  // namespace
@@ -230,7 +231,7 @@ int run(const std::vector<std::string>& args, console::Console& console, io::Fil
     if (first == kEndOfOptions) {
       rest.erase(rest.begin());
     } else if (first.size() > 1 && first[0] == '-') {
-      console.print("Error: Unknown option %s!\n", console.shown(first).c_str());
+      console.print("Error: Unknown option %s!\n", console.for_output(first).c_str());
       console.print("USAGE: VOZODOR <cfgfile>\n");
       console.finish();
       return kStatusNoArgument;

@@ -68,11 +68,11 @@ void Console::add_to_screen(std::string_view bytes) {
   }
 }
 
-std::string Console::shown(std::string_view text) const {
+std::string Console::for_output(std::string_view text) const {
   return io::for_stream(text, output_is_terminal_);
 }
 
-std::string Console::shown_colour(std::string_view sequence) const {
+std::string Console::colour_for_output(std::string_view sequence) const {
   return output_is_terminal_ && !is_colour_sequence(sequence) ? io::visible(sequence)
                                                               : std::string(sequence);
 }

@@ -29,10 +29,10 @@ class Console {
   void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
   // A text from outside (the record, a typed line, the command line) as it is to go in through
   // "%s": on a terminal its control bytes are shown, never obeyed; elsewhere it is unchanged.
-  std::string shown(std::string_view text) const;
+  std::string for_output(std::string_view text) const;
   // A row colour as the colour page sends it: on a terminal a well-formed colour sequence goes
   // out as it is and anything else is shown like any text.
-  std::string shown_colour(std::string_view sequence) const;
+  std::string colour_for_output(std::string_view sequence) const;
   // Tells whether the output goes to a terminal.
   bool output_is_terminal() const { return output_is_terminal_; }
   // Appends bytes unchanged.

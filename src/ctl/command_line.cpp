@@ -99,7 +99,7 @@ struct OptionSpec {
   int argument;       // no_argument, required_argument or optional_argument
   const char* value;  // what its argument is, as the synopsis names it
   bool everywhere;    // every command takes it
-  bool shown;         // in the synopses, the help and the completion (not an alias)
+  bool listed;        // in the synopses, the help and the completion (not an alias)
   const char* help;
   Landing lands;
 };
@@ -371,7 +371,7 @@ void print_help(const Context& c) {
   }
   c.out.print("\nOptions:\n");
   for (const OptionSpec& o : kOptions) {
-    if (!o.shown) {
+    if (!o.listed) {
       continue;
     }
     print_option(c, o);
@@ -397,7 +397,7 @@ void print_help(const Context& c) {
 
 // The options every command takes, as its help and the completion list them.
 bool taken_everywhere(const OptionSpec& o) {
-  return o.everywhere && o.shown && o.id != Opt::kVersion;
+  return o.everywhere && o.listed && o.id != Opt::kVersion;
 }
 
 int print_command_help(const Context& c, const std::string& name) {
@@ -635,7 +635,8 @@ int run_command(Context& c, const Arguments& command_line) {
              c.surroundings.how_to() + " to use it");
     }
   }
-  c.options.shown_charset = text::shown_charset(c.options.charset, c.surroundings.locale_is_utf8);
+  c.options.charset_in_effect =
+      text::charset_in_effect(c.options.charset, c.surroundings.locale_is_utf8);
   args.erase(args.begin());
   if (args.size() < command->fewest || args.size() > command->most) {
     return usage_error(c, std::string(command->name) + " " + command->arity);

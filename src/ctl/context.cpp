@@ -50,7 +50,8 @@ int usage_error(const Context& c, const std::string& message) {
 }
 
 std::string name_for_output(const Context& c, const std::string& bytes) {
-  return text::shown(c.options.shown_charset, bytes, c.platform.streams.output_is_terminal());
+  return text::name_for_stream(c.options.charset_in_effect, bytes,
+                               c.platform.streams.output_is_terminal());
 }
 
 void note_held(const Context& c, const std::string& file, const Loaded& loaded) {

@@ -66,10 +66,10 @@ struct Options {
   std::string print;  // "", "after" (plain --print) or "both"
   std::string backup;
   std::optional<std::string> charset_option;
-  // The code page of the excluded names: in documents always, in arguments and printed values
-  // only when the locale is UTF-8.
+  // The code page of the excluded names: `charset` in documents always, `charset_in_effect` in
+  // arguments and printed values, which is `charset` only when the locale is UTF-8.
   text::Charset charset = text::Charset::kRaw;
-  text::Charset shown_charset = text::Charset::kRaw;
+  text::Charset charset_in_effect = text::Charset::kRaw;
   std::vector<Opt> given;  // the options given that not every command takes, for the check
 };
 

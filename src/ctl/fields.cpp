@@ -112,8 +112,8 @@ std::string quoted(std::string_view text) {
   return q + (text.size() > io::kLongestEcho ? "...\"" : "\"");
 }
 
-// A number as a message shows it; texts are quoted by their kind's refusal itself.
-std::string shown_number(const Field& f, const record::ConfigRecord& r) {
+// A number as a message names it; texts are quoted by their kind's refusal itself.
+std::string named_number(const Field& f, const record::ConfigRecord& r) {
   return f.rules().text_field ? std::string() : f.rules().exact(f, r);
 }
 
@@ -122,11 +122,11 @@ std::string shown_number(const Field& f, const record::ConfigRecord& r) {
 std::optional<Problem> verdict_on_change(const Field& f, const record::ConfigRecord& before,
                                          const record::ConfigRecord& after, bool allow_out_of_range,
                                          bool judge_always, std::optional<double> typed,
-                                         const std::string& shown) {
+                                         const std::string& named_as) {
   if ((!judge_always && f.rules().same(f, before, after)) || allow_out_of_range) {
     return std::nullopt;
   }
-  if (const std::optional<std::string> why = f.rules().refused(f, after, typed, shown)) {
+  if (const std::optional<std::string> why = f.rules().refused(f, after, typed, named_as)) {
     return Problem{kRefused, f.key + ": " + *why};
   }
   return std::nullopt;
@@ -247,8 +247,6 @@ std::optional<float> float_from_bits(std::string_view hex) {
   return std::bit_cast<float>(bits);
 }
 
-std::string shown_real(float value) { return settings::format_real(value); }
-
 std::optional<std::string_view> colour_name(std::string_view stored) {
   const std::int16_t n = colour::palette_number(stored);
   if (n == 0) {
@@ -294,14 +292,14 @@ std::string get_text(const Field& field, const record::ConfigRecord& record) {
 }
 
 std::optional<std::string> why_refused(const Field& field, const record::ConfigRecord& record) {
-  return field.rules().refused(field, record, std::nullopt, shown_number(field, record));
+  return field.rules().refused(field, record, std::nullopt, named_number(field, record));
 }
 
 std::optional<Problem> judge_change(const Field& field, const record::ConfigRecord& before,
                                     const record::ConfigRecord& after, bool allow_out_of_range,
                                     bool judge_always, std::optional<double> typed) {
   return verdict_on_change(field, before, after, allow_out_of_range, judge_always, typed,
-                           shown_number(field, after));
+                           named_number(field, after));
 }
 
 std::optional<Problem> assign(const Field& field, std::string_view value,
@@ -541,7 +539,7 @@ std::string integer_range(const Field& f) {
 std::string integer_exact(const Field& f, const record::ConfigRecord& r) {
   return std::to_string(r.integer(f.integer));
 }
-std::string integer_shown(const Field& f, const record::ConfigRecord& r, const ShowSettings&) {
+std::string integer_display(const Field& f, const record::ConfigRecord& r, const ShowSettings&) {
   return integer_exact(f, r);
 }
 std::optional<Problem> parse_integer(const Field& field, std::string_view value,
@@ -553,9 +551,9 @@ std::optional<Problem> parse_integer(const Field& field, std::string_view value,
   return store_integer(field, *n, std::string(value), record);
 }
 std::optional<std::string> integer_refused(const Field& f, const record::ConfigRecord& r,
-                                           std::optional<double>, const std::string& shown) {
+                                           std::optional<double>, const std::string& named_as) {
   if (!settings::integer_accepted(f.range, r.integer(f.integer))) {
-    return shown + " is outside " + range_text(f);
+    return named_as + " is outside " + range_text(f);
   }
   return std::nullopt;
 }
@@ -594,16 +592,16 @@ bool read_integer(const Field& f, const DocumentValue& value, DocumentRead& read
 
 std::string weight_range(const Field& field) {
   return field.sign == settings::Sign::kPositive
-             ? "0.0.." + shown_real(static_cast<float>(settings::kWeightLimit))
-             : shown_real(static_cast<float>(-settings::kWeightLimit)) + "..0.0";
+             ? "0.0.." + settings::format_real(static_cast<float>(settings::kWeightLimit))
+             : settings::format_real(static_cast<float>(-settings::kWeightLimit)) + "..0.0";
 }
 std::string weight_exact(const Field& f, const record::ConfigRecord& r) {
   return real_argument(r.real(f.real));
 }
 // The editor's one decimal, and the exact value beside it where the two differ.
-std::string weight_shown(const Field& f, const record::ConfigRecord& r, const ShowSettings&) {
+std::string weight_display(const Field& f, const record::ConfigRecord& r, const ShowSettings&) {
   const float v = r.real(f.real);
-  std::string value = shown_real(v);
+  std::string value = settings::format_real(v);
   if (real_argument(v) != value) {
     value += " (stored " + real_argument(v) + ")";
   }
@@ -628,10 +626,11 @@ std::optional<Problem> parse_weight(const Field& field, std::string_view value,
   return std::nullopt;
 }
 std::optional<std::string> weight_refused(const Field& f, const record::ConfigRecord& r,
-                                          std::optional<double> typed, const std::string& shown) {
+                                          std::optional<double> typed,
+                                          const std::string& named_as) {
   const double d = typed.value_or(static_cast<double>(r.real(f.real)));
   if (!settings::weight_accepted(f.sign, d)) {
-    return shown + " is outside " + range_text(f);
+    return named_as + " is outside " + range_text(f);
   }
   return std::nullopt;
 }
@@ -673,7 +672,7 @@ std::string path_range(const Field&) {
 std::string text_exact(const Field& f, const record::ConfigRecord& r) {
   return read_text(r, f.text).text;
 }
-std::string path_shown(const Field& f, const record::ConfigRecord& r, const ShowSettings& how) {
+std::string path_display(const Field& f, const record::ConfigRecord& r, const ShowSettings& how) {
   return io::for_stream(read_text(r, f.text).text, how.terminal);
 }
 std::optional<std::string> path_refused(const Field& f, const record::ConfigRecord& r,
@@ -717,7 +716,7 @@ std::string colour_exact(const Field& f, const record::ConfigRecord& r) {
   return t.text;
 }
 // By name, in its own colour where the colours are shown.
-std::string colour_shown(const Field& f, const record::ConfigRecord& r, const ShowSettings& how) {
+std::string colour_display(const Field& f, const record::ConfigRecord& r, const ShowSettings& how) {
   const StoredText t = read_text(r, f.text);
   const std::optional<std::string_view> name = colour_name(t.text);
   if (name && t.terminated) {
@@ -789,8 +788,8 @@ bool read_colour_document(const Field& f, const DocumentValue& value, DocumentRe
 std::string name_range(const Field&) {
   return "at most " + std::to_string(settings::kLongestName) + " characters";
 }
-std::string name_shown(const Field& f, const record::ConfigRecord& r, const ShowSettings& how) {
-  return text::shown(how.names, read_text(r, f.text).text, how.terminal);
+std::string name_display(const Field& f, const record::ConfigRecord& r, const ShowSettings& how) {
+  return text::name_for_stream(how.names, read_text(r, f.text).text, how.terminal);
 }
 std::optional<std::string> name_refused(const Field& f, const record::ConfigRecord& r,
                                         std::optional<double>, const std::string&) {
@@ -814,18 +813,19 @@ std::string name_document(const Field& f, const record::ConfigRecord& r, Spacing
 
 // In the order of settings::Kind.
 constexpr KindRules kKindRules[] = {
-    {settings::Kind::kInteger, "integer", false, false, integer_range, integer_exact, integer_shown,
-     parse_integer, integer_refused, same_integer, no_warning, integer_document, read_integer},
-    {settings::Kind::kWeight, "real", false, false, weight_range, weight_exact, weight_shown,
+    {settings::Kind::kInteger, "integer", false, false, integer_range, integer_exact,
+     integer_display, parse_integer, integer_refused, same_integer, no_warning, integer_document,
+     read_integer},
+    {settings::Kind::kWeight, "real", false, false, weight_range, weight_exact, weight_display,
      parse_weight, weight_refused, same_weight, no_warning, weight_document, read_weight},
-    {settings::Kind::kUserFile, "text", true, false, path_range, text_exact, path_shown, parse_text,
-     path_refused, same_text, user_file_warning, text_document, read_text_document},
-    {settings::Kind::kBulletin, "text", true, false, path_range, text_exact, path_shown, parse_text,
-     path_refused, same_text, bulletin_warning, text_document, read_text_document},
-    {settings::Kind::kColour, "colour", true, false, colour_range, colour_exact, colour_shown,
+    {settings::Kind::kUserFile, "text", true, false, path_range, text_exact, path_display,
+     parse_text, path_refused, same_text, user_file_warning, text_document, read_text_document},
+    {settings::Kind::kBulletin, "text", true, false, path_range, text_exact, path_display,
+     parse_text, path_refused, same_text, bulletin_warning, text_document, read_text_document},
+    {settings::Kind::kColour, "colour", true, false, colour_range, colour_exact, colour_display,
      parse_colour_value, colour_refused, same_text, no_warning, colour_document,
      read_colour_document},
-    {settings::Kind::kName, "text", true, true, name_range, text_exact, name_shown, parse_text,
+    {settings::Kind::kName, "text", true, true, name_range, text_exact, name_display, parse_text,
      name_refused, same_text, no_warning, name_document, read_text_document},
 };
 static_assert(settings::in_kind_order(kKindRules),

@@ -108,15 +108,15 @@ struct KindRules {
   // The exact value: what `get` prints and `set` takes back.
   std::string (*exact)(const Field& field, const record::ConfigRecord& record);
   // The value as `show` gives it to people.
-  std::string (*shown)(const Field& field, const record::ConfigRecord& record,
-                       const ShowSettings& how);
+  std::string (*display)(const Field& field, const record::ConfigRecord& record,
+                         const ShowSettings& how);
   // Stores a value as given on the command line; its problem when it is malformed (2), or a
   // colour number outside the palette (3). `typed` is a real as read before rounding.
   std::optional<Problem> (*parse)(const Field& field, std::string_view value,
                                   record::ConfigRecord& record, std::optional<double>& typed);
-  // Why the editors would refuse the field's value; `shown` is how a message names a number.
+  // Why the editors would refuse the field's value; `named_as` is how the message names a number.
   std::optional<std::string> (*refused)(const Field& field, const record::ConfigRecord& record,
-                                        std::optional<double> typed, const std::string& shown);
+                                        std::optional<double> typed, const std::string& named_as);
   // Whether both hold the same value: the same bytes for numbers, the same text and ending for
   // texts, whatever lies behind the terminator.
   bool (*same)(const Field& field, const record::ConfigRecord& a, const record::ConfigRecord& b);
@@ -153,9 +153,6 @@ std::optional<std::string> real_text(float value);
 std::string real_argument(float value);
 std::string bits_text(float value);  // "7fc00001"
 std::optional<float> float_from_bits(std::string_view hex);
-
-// The editor's "one decimal" display of a real.
-std::string shown_real(float value);
 
 // The colour name of a stored colour text, if it is a palette entry or empty.
 std::optional<std::string_view> colour_name(std::string_view stored);

@@ -69,9 +69,9 @@ int show(const Context& c, const Arguments& args) {
   ShowSettings how;
   how.terminal = c.platform.streams.output_is_terminal();
   how.colour = use_colour(c);
-  how.names = c.options.shown_charset;
+  how.names = c.options.charset_in_effect;
   for (const Field& f : fields()) {
-    std::string value = f.rules().shown(f, r, how);
+    std::string value = f.rules().display(f, r, how);
     if (const std::optional<std::string> why = why_refused(f, r)) {
       value += "  (the editors would refuse this: " + c.for_output(*why) + ")";
     }

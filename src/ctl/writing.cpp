@@ -107,7 +107,7 @@ std::optional<std::vector<Assignment>> parse_assignments(const std::vector<std::
            ""});
     } else {
       Assignment assignment{f, a.substr(equals + 1)};
-      if (std::optional<Problem> p = name_to_code_page(assignment, o.shown_charset)) {
+      if (std::optional<Problem> p = name_to_code_page(assignment, o.charset_in_effect)) {
         problems.push_back(*p);
       } else {
         all.push_back(assignment);

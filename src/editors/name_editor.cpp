@@ -16,16 +16,17 @@ void edit_excluded_name(console::Console& console, record::ConfigRecord& record,
     const std::optional<std::string> name = text::encode(charset, typed);
     // No screen clear after a refusal: the prompt comes again below it.
     if (!name && !text::is_utf8(typed)) {
-      console.print("Name %s is not UTF-8 text! Please re-enter.\n", console.shown(typed).c_str());
+      console.print("Name %s is not UTF-8 text! Please re-enter.\n",
+                    console.for_output(typed).c_str());
     } else if (!name) {
       console.print("Name %s has a character that %s lacks! Please re-enter.\n",
-                    console.shown(typed).c_str(), text::charset_entry(charset).title);
+                    console.for_output(typed).c_str(), text::charset_entry(charset).title);
     } else if (settings::name_accepted(*name)) {
       record.set_text(record::excluded_name(entry), *name);
       return;
     } else {
       console.print("Name %s is longer than 30 characters! Please re-enter.\n",
-                    console.shown(typed).c_str());
+                    console.for_output(typed).c_str());
     }
   }
 }

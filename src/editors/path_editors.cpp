@@ -31,7 +31,7 @@ void edit_user_file_path(console::Console& console, record::ConfigRecord& record
     if (!probe.can_open_for_reading(path)) {
       console.print(
           "\nFile %s doesn't exist!\n Press c to continue or any other key to re-enter.\n",
-          console.shown(path).c_str());
+          console.for_output(path).c_str());
       if (!is_continue_key(console.read_key())) {
         continue;
       }
@@ -49,12 +49,12 @@ void edit_bulletin_path(console::Console& console, record::ConfigRecord& record,
       console.print(
           "\nFile %s already exist!\nThis file will be overwritten NOW!\nPress c to continue or "
           "any other key to re-enter.\n",
-          console.shown(path).c_str());
+          console.for_output(path).c_str());
       if (!is_continue_key(console.read_key())) {
         continue;
       }
     } else if (!probe.create_empty(path)) {
-      console.print("\nCan't create file %s!", console.shown(path).c_str());
+      console.print("\nCan't create file %s!", console.for_output(path).c_str());
       continue;
     }
     record.set_text(setting.text, path);

@@ -106,11 +106,11 @@ std::string format_real(float value) {
   // The C library prints the exact decimal expansion and rounds an exact half to even.
   char digits[64];
   const int length = std::snprintf(digits, sizeof digits, "%.1f", widened);
-  std::string shown(digits, static_cast<std::size_t>(length));
-  if (shown == "-0.0") {
-    shown.erase(0, 1);
+  std::string formatted(digits, static_cast<std::size_t>(length));
+  if (formatted == "-0.0") {
+    formatted.erase(0, 1);
   }
-  return shown;
+  return formatted;
 }
 
 }  // namespace vozodor::settings

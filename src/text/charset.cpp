@@ -2,7 +2,6 @@
 #include "text/charset.hpp"
 
 #include <cstdint>
-#include <cstdlib>
 
 namespace vozodor::text {
 
@@ -168,11 +167,6 @@ std::string charset_choices() {
   return list;
 }
 
-std::optional<std::string> charset_variable() {
-  const char* value = std::getenv(kCharsetVariable);
-  return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
-}
-
 CharsetRequest charset_request(const std::optional<std::string>& option,
                                const std::optional<std::string>& variable) {
   CharsetRequest request;
@@ -188,7 +182,7 @@ CharsetRequest charset_request(const std::optional<std::string>& option,
   return request;
 }
 
-Charset shown_charset(Charset asked, bool (*locale_is_utf8)()) {
+Charset charset_in_effect(Charset asked, bool (*locale_is_utf8)()) {
   return asked != Charset::kRaw && locale_is_utf8 != nullptr && locale_is_utf8() ? asked
                                                                                  : Charset::kRaw;
 }
@@ -256,7 +250,7 @@ std::string decode_visible(Charset charset, std::string_view bytes) {
   return visible(decode(charset, bytes));
 }
 
-std::string shown(Charset charset, std::string_view bytes, bool on_terminal) {
+std::string name_for_stream(Charset charset, std::string_view bytes, bool on_terminal) {
   return on_terminal ? decode_visible(charset, bytes) : decode(charset, bytes);
 }
 

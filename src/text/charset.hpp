@@ -1,6 +1,7 @@
 // The code pages of the excluded names: their names, their tables, and the conversions between
 // a code page's bytes and UTF-8. Paths and colours are never converted. Both front ends read
-// this one module; beside the standard library it needs only the caret notation of io/text.hpp.
+// this one module, which needs nothing but the standard library; the caret notation that makes
+// outside text safe on a terminal is here too, and io/text.hpp hands it on.
 #pragma once
 
 #include <array>
@@ -43,22 +44,20 @@ struct CharsetRequest {
 
 // Gives the charset of a name, nothing for an unknown one.
 std::optional<Charset> charset_named(std::string_view name);
+// Gives the row of kCharsets that holds the charset.
 const CharsetName& charset_entry(Charset charset);
 // "raw, cp437, cp850 or latin1", for the messages.
 std::string charset_choices();
 
 // Gives the request of the option when it is given, else of the variable when it is set and not
 // empty, else of raw.
-// Gives the value of the charset variable, nothing when it is not set.
-std::optional<std::string> charset_variable();
-
 CharsetRequest charset_request(const std::optional<std::string>& option,
                                const std::optional<std::string>& variable);
 
-// The code page that names are shown and typed in: the one asked for where the locale is UTF-8
-// (`locale_is_utf8`, which may be missing), raw elsewhere. The locale is asked only for a code
-// page, so that a run without one spends nothing on it.
-Charset shown_charset(Charset asked, bool (*locale_is_utf8)());
+// Gives the code page in effect where names are typed, given as arguments and printed: the one
+// asked for where the locale is UTF-8 (`locale_is_utf8`, which may be missing), raw elsewhere.
+// The locale is asked only for a code page, so that a run without one spends nothing on it.
+Charset charset_in_effect(Charset asked, bool (*locale_is_utf8)());
 
 // Gives the Unicode character of a byte in a code page; raw counts as Latin-1 here.
 char32_t character_of(Charset charset, unsigned char byte);
@@ -78,8 +77,8 @@ void append_caret(std::string& out, unsigned char byte);
 // Gives the text as a terminal is to show it: decoded, then visible.
 std::string decode_visible(Charset charset, std::string_view bytes);
 
-// Gives the text as a name goes out: for a terminal decode_visible, else decode.
-std::string shown(Charset charset, std::string_view bytes, bool on_terminal);
+// Gives a name's bytes as they may go to a stream: for a terminal decode_visible, else decode.
+std::string name_for_stream(Charset charset, std::string_view bytes, bool on_terminal);
 
 // Gives the code page's bytes of a UTF-8 text; nothing when the text is not UTF-8 or holds a
 // character that the code page lacks. Raw gives the text unchanged, whatever it holds.

@@ -1,4 +1,5 @@
-// The surroundings of this process, read once at the start of a run.
+// The surroundings of this process, read once at the start of a run: the one place where the
+// variables that the programs heed are read (the locale's own are read where it is asked).
 #include "text/surroundings.hpp"
 
 #include <cstdlib>
@@ -18,7 +19,7 @@ std::optional<std::string> variable(const char* name) {
 
 Surroundings process_surroundings() {
   Surroundings s;
-  s.charset_variable = charset_variable();
+  s.charset_variable = variable(kCharsetVariable);
   s.locale_is_utf8 = &locale_is_utf8;
   s.why_not_utf8 = &why_not_utf8;
   s.how_to_get_utf8 = &how_to_get_utf8;
