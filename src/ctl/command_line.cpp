@@ -155,9 +155,8 @@ constexpr OptionSpec kOptions[] = {
      "colour names in their colour: auto, always or never", set_color},
     {Opt::kColor, "colour", 0, optional_argument, "WHEN", false, false, nullptr, set_color},
     {Opt::kPrint, "print", 0, optional_argument, "WHAT", false, true,
-     "the resulting document on standard output\n"
-     "                               (with -n: the one that would result); =both: the\n"
-     "                               one read before the change too, in one object",
+     "the resulting document on standard output (with -n: the one that would result); =both: "
+     "the one read before the change too, in one object",
      set_print},
     {Opt::kBackup, "backup", 0, required_argument, "PATH", false, true,
      "before a change, the old bytes to the new file PATH", set_backup},
