@@ -1237,6 +1237,27 @@ TEST(CtlCharset, NamesAreConvertedWhereTheOptionOrTheVariableAsks) {
        3,
        "Sysop",
        "is not UTF-8"},
+      {"a single name in the code page",
+       {kUtf8},
+       {"set", "zuno.cfg", "--unexclude=Sysop", "--exclude=" + kJoerg, "--charset=cp437"},
+       "",
+       0,
+       kJoerg437,
+       ""},
+      {"a single name with a character the code page lacks",
+       {kUtf8},
+       {"set", "--charset=cp437", "zuno.cfg", "--exclude=" + kJoerg + "\xe2\x82\xac"},
+       "",
+       3,
+       "Sysop",
+       "--exclude: \"J\xc3\xb6rg\xe2\x82\xac\" has a character that cp437 lacks"},
+      {"a single name to import under a locale that is not UTF-8",
+       {"LC_ALL=C"},
+       {"import", "--partial", "--charset=cp437", "--exclude=" + kJoerg, "zuno.cfg"},
+       "{\"format\": \"zuno-config\", \"version\": 1}",
+       2,
+       "Sysop",
+       "--charset=cp437: the names cannot be taken or shown in cp437 here"},
       {"a path is never converted",
        {kUtf8},
        {"set", "--charset=cp437", "zuno.cfg", "user_file_path=/bbs/" + kJoerg},
@@ -1440,6 +1461,187 @@ TEST(CtlCharset, RoundTripsAreByteExactInEveryCodePage) {
       EXPECT_EQ(std::system(pipeline.c_str()), 0);
       EXPECT_EQ(testing::read_file(d.file("zuno.cfg")), testing::to_bytes(r));
     }
+  }
+}
+
+using Names = std::vector<std::string>;
+
+// The walked record with these five excluded names.
+record::ConfigRecord with_names(const Names& names) {
+  record::ConfigRecord r = walked();
+  for (int entry = 1; entry <= record::kExcludedNameEntries; ++entry) {
+    r.set_text(record::excluded_name(entry), names[static_cast<std::size_t>(entry - 1)]);
+  }
+  return r;
+}
+
+Names names_in(const TempDir& dir) {
+  Names names;
+  for (int entry = 1; entry <= record::kExcludedNameEntries; ++entry) {
+    names.push_back(name_bytes(dir, entry));
+  }
+  return names;
+}
+
+TEST(Ctl, SingleNamesAreTakenOutThenAddedIntoTheFirstEmptyEntries) {
+  const Names base = {"A", "", "C", "", ""};
+  const std::string partial = "{\"format\": \"zuno-config\", \"version\": 1}";
+  const std::string long_name(31, 'n');
+  const struct {
+    std::string name;
+    std::vector<std::string> args;  // after the command, --exit-code and the file
+    std::string input;              // a document for import; set without one
+    int status;
+    Names after;       // empty: every byte of the file as it was
+    std::string says;  // a part of standard error
+  } cases[] = {
+      {"into the first empty entry", {"--exclude=G"}, "", 1, {"A", "G", "C", "", ""}, ""},
+      {"in the order given, a name there staying where it is",
+       {"--exclude=C", "--exclude=G", "--exclude=H"},
+       "",
+       1,
+       {"A", "G", "C", "H", ""},
+       ""},
+      {"a name that is there", {"--exclude=A"}, "", 0, {}, ""},
+      {"the same name twice", {"--exclude=G", "--exclude=G"}, "", 1, {"A", "G", "C", "", ""}, ""},
+      {"taken out", {"--unexclude=A"}, "", 1, {"", "", "C", "", ""}, ""},
+      {"a name that is not there", {"--unexclude=Z"}, "", 0, {}, ""},
+      {"taken out first, so that its entry is free",
+       {"--exclude=G", "--exclude=H", "--exclude=I", "--unexclude=A"},
+       "",
+       1,
+       {"G", "H", "C", "I", ""},
+       ""},
+      {"a sixth name",
+       {"--exclude=G", "--exclude=H", "--exclude=I", "--exclude=J"},
+       "",
+       3,
+       {},
+       "zuno.cfg: --exclude: no empty entry is left for \"J\" (all 5 are taken)"},
+      {"a name the editors refuse",
+       {"--exclude=" + long_name},
+       "",
+       3,
+       {},
+       "zuno.cfg: --exclude: \"" + long_name + "\" is longer than 30 characters"},
+      {"a name the editors refuse, allowed",
+       {"--allow-out-of-range", "--exclude=" + long_name},
+       "",
+       1,
+       {"A", long_name, "C", "", ""},
+       ""},
+      {"a name no entry can hold",
+       {"--exclude=G", "--exclude=" + std::string(32, 'n')},
+       "",
+       2,
+       {},
+       "--exclude: 32 bytes do not fit"},
+      {"a name in both", {"--exclude=G", "--unexclude=G"}, "", 2, {}, "both name \"G\""},
+      {"an empty name", {"--unexclude="}, "", 2, {}, "--unexclude takes a name"},
+      {"nothing to change",
+       {},
+       "",
+       2,
+       {},
+       "set takes FILE and at least one KEY=VALUE, --exclude or --unexclude"},
+      {"after the values",
+       {"excluded_names.2=B", "--exclude=G", "users_listed=12"},
+       "",
+       1,
+       {"A", "B", "C", "G", ""},
+       ""},
+      {"a refused value, and no name changes",
+       {"--exclude=G", "users_listed=250"},
+       "",
+       3,
+       {},
+       "users_listed: 250 is outside"},
+      {"a dry run", {"-n", "--exclude=G"}, "", 1, {}, ""},
+      {"import, after the document",
+       {"--partial", "--exclude=G"},
+       partial,
+       1,
+       {"A", "G", "C", "", ""},
+       ""},
+      {"import, after a document of all five",
+       {"--exclude=G"},
+       document_of(with_names({"X", "", "", "", ""})),
+       1,
+       {"X", "G", "", "", ""},
+       ""},
+      {"import a sixth",
+       {"--partial", "--exclude=G", "--exclude=H", "--exclude=I", "--exclude=J"},
+       partial,
+       3,
+       {},
+       "no empty entry is left for \"J\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir dir;
+    write_record(dir, "zuno.cfg", with_names(base));
+    std::vector<std::string> args = {c.input.empty() ? "set" : "import", "--exit-code", "zuno.cfg"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto r = ctl(args, dir, c.input);
+    EXPECT_EQ(r.exit_status, c.status) << r.errors;
+    EXPECT_NE(r.errors.find(c.says), std::string::npos) << r.errors;
+    if (c.after.empty()) {
+      EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), testing::to_bytes(with_names(base)));
+    } else {
+      EXPECT_EQ(names_in(dir), c.after);
+    }
+  }
+}
+
+// Six writers add a name each and two take one out, all at once on one file with room for five:
+// every name whose writer ended with 0 is in the file, none of the others, and none taken out.
+TEST(Ctl, SingleNamesOfManyWritersAtOnceAreNeverLost) {
+  const Names adders = {"Ann", "Bob", "Cy", "Dee", "Eve", "Flo"};
+  const Names taken_out = {"Pat", "Quin"};
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    const TempDir dir;
+    write_record(dir, "zuno.cfg", with_names({"Pat", "", "Quin", "", ""}));
+    std::vector<std::string> options;
+    for (const std::string& name : adders) {
+      options.push_back("--exclude=" + name);
+    }
+    for (const std::string& name : taken_out) {
+      options.push_back("--unexclude=" + name);
+    }
+    std::vector<testing::ProcessResult> results(options.size());
+    std::vector<std::thread> writers;
+    for (std::size_t i = 0; i < options.size(); ++i) {
+      writers.emplace_back([&, i] {
+        results[i] = ctl({"set", "--print=both", "zuno.cfg", options[i]}, dir);
+      });
+    }
+    for (std::thread& t : writers) {
+      t.join();
+    }
+    std::set<std::string> added;
+    for (std::size_t i = 0; i < adders.size(); ++i) {
+      const testing::ProcessResult& r = results[i];
+      const std::string quoted = "\"" + adders[i] + "\"";
+      if (r.exit_status == 0) {
+        added.insert(adders[i]);
+        // Its "after" holds the name, and its "before" is the record it was added to.
+        EXPECT_NE(r.output.find(quoted, r.output.find("\"after\"")), std::string::npos);
+        EXPECT_EQ(r.output.find(quoted), r.output.find(quoted, r.output.find("\"after\"")));
+      } else {
+        EXPECT_EQ(r.exit_status, 3) << r.errors;
+        EXPECT_NE(r.errors.find("no empty entry is left for " + quoted), std::string::npos);
+      }
+    }
+    for (std::size_t i = adders.size(); i < results.size(); ++i) {
+      EXPECT_EQ(results[i].exit_status, 0) << results[i].errors;
+    }
+    // Three entries are empty from the start: at least three names go in.
+    EXPECT_GE(added.size(), 3u);
+    Names in_file = names_in(dir);
+    std::set<std::string> there(in_file.begin(), in_file.end());
+    there.erase("");
+    EXPECT_EQ(there, added);
   }
 }
 

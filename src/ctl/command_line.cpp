@@ -85,6 +85,24 @@ std::optional<std::string> set_backup(Options& o, const char* argument) {
   return std::nullopt;
 }
 
+// A single name of --exclude or --unexclude, after those that the option gave before.
+std::optional<std::string> add_name(std::vector<std::string>& names, const char* option,
+                                    const char* argument) {
+  if (*argument == '\0') {
+    return std::string(option) + " takes a name";
+  }
+  names.emplace_back(argument);
+  return std::nullopt;
+}
+
+std::optional<std::string> set_exclude(Options& o, const char* argument) {
+  return add_name(o.exclude, "--exclude", argument);
+}
+
+std::optional<std::string> set_unexclude(Options& o, const char* argument) {
+  return add_name(o.unexclude, "--unexclude", argument);
+}
+
 std::optional<std::string> set_charset(Options& o, const char* argument) {
   o.charset_option = argument;
   return std::nullopt;
@@ -137,12 +155,17 @@ constexpr OptionSpec kOptions[] = {
      "colour names in their colour: auto, always or never", set_color},
     {Opt::kColor, "colour", 0, optional_argument, "WHEN", false, false, nullptr, set_color},
     {Opt::kPrint, "print", 0, optional_argument, "WHAT", false, true,
-     "the resulting document on standard output\n"
-     "                               (with -n: the one that would result); =both: the\n"
-     "                               one read before the change too, in one object",
+     "the resulting document on standard output (with -n: the one that would result); =both: "
+     "the one read before the change too, in one object",
      set_print},
     {Opt::kBackup, "backup", 0, required_argument, "PATH", false, true,
      "before a change, the old bytes to the new file PATH", set_backup},
+    {Opt::kExclude, "exclude", 0, required_argument, "NAME", false, true,
+     "NAME into the first empty excluded entry unless one holds it; may be given again",
+     set_exclude},
+    {Opt::kUnexclude, "unexclude", 0, required_argument, "NAME", false, true,
+     "every excluded entry that holds NAME emptied, before --exclude; may be given again",
+     set_unexclude},
     // Every command takes it, as every command sees the variable.
     {Opt::kCharset, "charset", 0, required_argument, "NAME", true, true,
      "the excluded names in the board's code page NAME", set_charset},
@@ -247,13 +270,14 @@ const std::vector<CommandSpec>& commands() {
       {"set",
        set,
        {Opt::kDryRun, Opt::kExitCode, Opt::kWait, Opt::kCreate, Opt::kAllowOutOfRange, Opt::kPrint,
-        Opt::kBackup},
-       "FILE KEY=VALUE...",
+        Opt::kBackup, Opt::kExclude, Opt::kUnexclude},
+       "FILE [KEY=VALUE...]",
        2,
        kAny,
-       "takes FILE and at least one KEY=VALUE",
+       "takes FILE and at least one KEY=VALUE, --exclude or --unexclude",
        true,
-       "changes the values, all or nothing"},
+       "changes the values, and with --exclude and --unexclude single excluded names, all or "
+       "nothing"},
       {"export",
        export_record,
        {Opt::kCompact},
@@ -266,13 +290,14 @@ const std::vector<CommandSpec>& commands() {
       {"import",
        import,
        {Opt::kDryRun, Opt::kExitCode, Opt::kWait, Opt::kCreate, Opt::kPartial,
-        Opt::kAllowOutOfRange, Opt::kPrint, Opt::kBackup},
+        Opt::kAllowOutOfRange, Opt::kPrint, Opt::kBackup, Opt::kExclude, Opt::kUnexclude},
        "FILE [SRC]",
        1,
        2,
        "takes FILE and at most one SRC",
        true,
-       "the record from a JSON document (SRC, or - or nothing for standard input)"},
+       "the record from a JSON document (SRC, or - or nothing for standard input), then "
+       "--unexclude and --exclude"},
       {"check",
        check,
        {},
@@ -612,10 +637,12 @@ int run_command(Context& c, const Arguments& command_line) {
                               text::charset_choices() + ")");
   }
   c.options.charset = *request.charset;
+  // Single names to add or take out, given on the command line.
+  const bool names_given = !c.options.exclude.empty() || !c.options.unexclude.empty();
   // The names of arguments and of plain output are the locale's characters: a code page that
   // cannot be honoured there is never dropped without a word.
   const bool names_in_locale =
-      command->name == std::string_view("set") ||
+      command->name == std::string_view("set") || names_given ||
       (command->name == std::string_view("create") && !c.options.from) ||
       ((command->name == std::string_view("show") || command->name == std::string_view("get")) &&
        !c.options.json);
@@ -638,7 +665,10 @@ int run_command(Context& c, const Arguments& command_line) {
   c.options.charset_in_effect =
       text::charset_in_effect(c.options.charset, c.surroundings.locale_is_utf8);
   args.erase(args.begin());
-  if (args.size() < command->fewest || args.size() > command->most) {
+  // A single name to add or take out is a change of its own: with one, the FILE is enough.
+  const std::size_t fewest =
+      names_given ? std::min<std::size_t>(command->fewest, 1) : command->fewest;
+  if (args.size() < fewest || args.size() > command->most) {
     return usage_error(c, std::string(command->name) + " " + command->arity);
   }
   return command->run(c, args);

@@ -43,6 +43,8 @@ enum class Opt {
   kColor,
   kPrint,
   kBackup,
+  kExclude,
+  kUnexclude,
   kCharset,
 };
 
@@ -65,6 +67,9 @@ struct Options {
   std::string color = "auto";
   std::string print;  // "", "after" (plain --print) or "both"
   std::string backup;
+  // Single excluded names to add and to take out, as given, in the locale's characters.
+  std::vector<std::string> exclude;
+  std::vector<std::string> unexclude;
   std::optional<std::string> charset_option;
   // The code page of the excluded names: `charset` in documents always, `charset_in_effect` in
   // arguments and printed values, which is `charset` only when the locale is UTF-8.

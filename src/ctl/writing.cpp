@@ -123,6 +123,138 @@ std::optional<std::vector<Assignment>> parse_assignments(const std::vector<std::
   return all;
 }
 
+// The single names of --unexclude and --exclude, as given and in the code page's bytes.
+struct SingleName {
+  std::string given;
+  std::string bytes;
+};
+struct NameChanges {
+  std::vector<SingleName> unexclude;
+  std::vector<SingleName> exclude;
+  bool empty() const { return unexclude.empty() && exclude.empty(); }
+};
+
+// The entries of the excluded names, in record order.
+std::vector<const Field*> name_entries() {
+  std::vector<const Field*> entries;
+  for (const Field& f : fields()) {
+    if (f.kind == settings::Kind::kName) {
+      entries.push_back(&f);
+    }
+  }
+  return entries;
+}
+
+// An entry of the excluded names as a message about a name of the option calls it, so that the
+// names' kind judges the single name as it judges an entry's value.
+Field entry_named(const char* option) {
+  Field f = *name_entries().front();
+  f.key = option;
+  return f;
+}
+
+const Field& entry_named_by(bool exclude) {
+  static const Field kNamed[2] = {entry_named("--unexclude"), entry_named("--exclude")};
+  return kNamed[exclude ? 1 : 0];
+}
+
+std::string quoted_name(const std::string& given) {
+  std::string quoted(1, '"');
+  quoted += io::cut(io::visible(given));
+  return quoted + '"';
+}
+
+// The names of --unexclude and --exclude in the code page's bytes. The problems that need no
+// file go to `problems`, as do those of a name of --exclude that no entry could hold (2) or that
+// the editors would refuse (3) when there are any; a name in both options is a usage error.
+std::optional<NameChanges> parse_names(const Options& o, std::vector<Problem>& problems) {
+  NameChanges names;
+  std::vector<Assignment> judged;
+  const std::size_t before = problems.size();
+  for (const bool exclude : {false, true}) {
+    for (const std::string& given : exclude ? o.exclude : o.unexclude) {
+      Assignment a{&entry_named_by(exclude), given};
+      if (std::optional<Problem> p = name_to_code_page(a, o.shown_charset)) {
+        problems.push_back(*p);
+        continue;
+      }
+      (exclude ? names.exclude : names.unexclude).push_back({given, a.value});
+      if (exclude) {
+        judged.push_back(a);
+      }
+    }
+  }
+  for (const std::string& given : o.exclude) {
+    if (std::find(o.unexclude.begin(), o.unexclude.end(), given) != o.unexclude.end()) {
+      problems.push_back({kUsage, "--exclude and --unexclude both name " + quoted_name(given)});
+    }
+  }
+  const std::vector<Problem> values = problems_without_file(judged, o.allow_out_of_range);
+  problems.insert(problems.end(), values.begin(), values.end());
+  if (problems.size() != before) {
+    return std::nullopt;
+  }
+  return names;
+}
+
+// The names taken out and added, after every other change of the command: each entry that holds
+// a name of --unexclude is emptied, then each name of --exclude that no entry holds goes into the
+// first empty entry; no other entry moves. A name for which no entry is left empty, and one that
+// the editors would refuse, are refused (3).
+std::vector<Problem> apply_names(const NameChanges& names, record::ConfigRecord& r,
+                                 const Options& o) {
+  std::vector<Problem> problems;
+  const std::vector<const Field*> entries = name_entries();
+  const auto holding = [&](const std::string& bytes) {
+    return std::find_if(entries.begin(), entries.end(), [&](const Field* f) {
+      const StoredText t = read_text(r, f->text);
+      return t.terminated && t.text == bytes;
+    });
+  };
+  for (const SingleName& name : names.unexclude) {
+    for (auto entry = holding(name.bytes); entry != entries.end(); entry = holding(name.bytes)) {
+      if (std::optional<Problem> p = assign(**entry, "", r, o.allow_out_of_range, false)) {
+        problems.push_back(*p);
+        break;
+      }
+    }
+  }
+  for (const SingleName& name : names.exclude) {
+    if (holding(name.bytes) != entries.end()) {
+      continue;
+    }
+    record::ConfigRecord scratch;
+    if (std::optional<Problem> p =
+            assign(entry_named_by(true), name.bytes, scratch, o.allow_out_of_range, true)) {
+      problems.push_back(*p);
+      continue;
+    }
+    const auto empty = holding("");
+    if (empty == entries.end()) {
+      problems.push_back({kRefused, "--exclude: no empty entry is left for " +
+                                        quoted_name(name.given) + " (all " +
+                                        std::to_string(entries.size()) + " are taken)"});
+      continue;
+    }
+    if (std::optional<Problem> p = assign(**empty, name.bytes, r, o.allow_out_of_range, true)) {
+      problems.push_back(*p);
+    }
+  }
+  return problems;
+}
+
+// The keys that -v tells of: those given, and with single names every entry of the names.
+std::vector<const Field*> with_entries(std::vector<const Field*> given, const NameChanges& names) {
+  if (!names.empty()) {
+    for (const Field* f : name_entries()) {
+      if (std::find(given.begin(), given.end(), f) == given.end()) {
+        given.push_back(f);
+      }
+    }
+  }
+  return given;
+}
+
 std::vector<Problem> apply(const std::vector<Assignment>& assignments, record::ConfigRecord& r,
                            const Options& o, bool judge_always) {
   std::vector<Problem> problems;
@@ -194,7 +326,8 @@ int set(const Context& c, const Arguments& args) {
   std::vector<Problem> problems;
   const auto assignments =
       parse_assignments(std::vector<std::string>(args.begin() + 1, args.end()), o, problems);
-  if (!assignments) {
+  const std::optional<NameChanges> names = parse_names(o, problems);
+  if (!assignments || !names) {
     return report(c, "", problems);
   }
   const std::string& file = args[0];
@@ -209,9 +342,13 @@ int set(const Context& c, const Arguments& args) {
     given.push_back(a.field);
   }
   const UpdateResult result =
-      update_record(c.platform, file, update_options(o),
-                    [&](record::ConfigRecord& r) { return apply(*assignments, r, o, false); });
-  return finish_update(c, file, result, given);
+      update_record(c.platform, file, update_options(o), [&](record::ConfigRecord& r) {
+        std::vector<Problem> found = apply(*assignments, r, o, false);
+        const std::vector<Problem> named = apply_names(*names, r, o);
+        found.insert(found.end(), named.begin(), named.end());
+        return found;
+      });
+  return finish_update(c, file, result, with_entries(given, *names));
 }
 
 int import(const Context& c, const Arguments& args) {
@@ -219,6 +356,10 @@ int import(const Context& c, const Arguments& args) {
   const std::string& file = args[0];
   const std::string source = args.size() == 2 ? args[1] : "-";
   std::vector<Problem> problems;
+  const std::optional<NameChanges> names = parse_names(o, problems);
+  if (!names) {
+    return report(c, "", problems);
+  }
   const std::optional<std::string> text = read_document(c.platform, source, problems);
   if (!text) {
     return report(c, source_name(source), problems);
@@ -229,13 +370,14 @@ int import(const Context& c, const Arguments& args) {
   const UpdateResult result =
       update_record(c.platform, file, update_options(o), [&](record::ConfigRecord& r) {
         ImportResult imported = import_document(*text, r, io);
-        if (imported.problems.empty()) {
-          r = imported.record;
-          given = imported.given;
+        if (!imported.problems.empty()) {
+          return attributed_to(imported.problems, source);
         }
-        return attributed_to(imported.problems, source);
+        r = imported.record;
+        given = imported.given;
+        return apply_names(*names, r, o);
       });
-  return finish_update(c, file, result, given);
+  return finish_update(c, file, result, with_entries(given, *names));
 }
 
 int create(const Context& c, const Arguments& args) {

@@ -11,6 +11,7 @@ __metaclass__ = type
 import json
 import math
 import os
+import re
 
 from ansible.module_utils.six import binary_type, integer_types, string_types
 
@@ -31,6 +32,8 @@ KEYS = dict((k['key'], k) for k in LISTING['keys'])
 NAME_KEYS = [k for k in LISTING['keys'] if k['key'].startswith('excluded_names.')]
 # The keys of the document's top level that hold settings.
 TOP_KEYS = set(k['key'].split('.', maxsplit=1)[0] for k in LISTING['keys'])
+# The companion's --exclude and --unexclude where a message names them.
+SINGLE_NAME_OPTION = re.compile(r'(^|: | and )--(exclude|unexclude)\b')
 
 
 def integer(value):
@@ -117,9 +120,10 @@ def text_length(text, key, charset):
     return len(text.encode('utf-8', 'surrogateescape'))
 
 
-def length_problems(settings, charset, allow_out_of_range):
+def length_problems(settings, charset, allow_out_of_range, exclude=()):
     """The texts longer than the editors take, or with allow_out_of_range longer than their
-    fields hold, each as one message that names its key."""
+    fields hold, each as one message that names its key; and so the names to exclude, which
+    any entry may take."""
     texts = []
     for name, value in settings.items():
         if name in KEYS and KEYS[name]['type'] == 'text':
@@ -128,6 +132,8 @@ def length_problems(settings, charset, allow_out_of_range):
         if number <= len(NAME_KEYS):
             texts.append(('settings.excluded_names[%d]' % (number - 1), NAME_KEYS[number - 1],
                           value))
+    for number, value in enumerate(exclude):
+        texts.append(('exclude[%d]' % number, NAME_KEYS[0], value))
     problems = []
     for where, key, value in texts:
         limit = key['bytes'] - 1 if allow_out_of_range else key['longest']
@@ -158,6 +164,8 @@ def reworded(err):
             continue
         if line.startswith(PROGRAM + ': '):
             line = line[len(PROGRAM) + 2:]
+        # The companion's options of single names are the module's options of the same name.
+        line = SINGLE_NAME_OPTION.sub(r'\1\2', line)
         if line.startswith('standard input: '):
             rest = line[len('standard input: '):]
             key = rest.split(':', 1)[0]

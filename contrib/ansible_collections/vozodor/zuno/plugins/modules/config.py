@@ -34,10 +34,10 @@ options:
       - A name for which no empty entry is left (a sixth name) fails the task with status 3, and
         nothing changes.
       - Names are compared exactly, as the editor stores them. The other entries never move.
-      - The names are read before the change takes the editor's lock, and all five are written, so
-        tasks that change the excluded names of one file at the same moment (forks on one shared
-        file), or an operator who changes them in the editor while the task waits, can lose one
-        of the names. Give such tasks a C(throttle) of 1, or run them where no editor is open.
+      - C(vozodorctl) adds the names (C(--exclude)) to the file as it reads it under the editor's
+        lock, after I(settings), so tasks that add names to one file at the same moment (forks on
+        one shared file), and an operator who changes them in the editor while the task waits,
+        never lose one.
       - Not together with I(settings.excluded_names).
     type: list
     elements: str
@@ -45,7 +45,8 @@ options:
   unexclude:
     description:
       - Names to take out of the excluded names. Each entry that holds one of them is cleared and
-        so free for I(exclude), which is applied after it; the other entries never move.
+        so free for I(exclude), which is applied after it, under the same lock
+        (C(--unexclude)); the other entries never move.
       - A name that is not there is no error. Not together with I(settings.excluded_names), and
         no name in both I(exclude) and I(unexclude).
     type: list
@@ -234,19 +235,9 @@ def backup_name(path, pid, now):
     return '%s.%s.%s' % (path, pid, time.strftime('%Y-%m-%d@%H:%M:%S~', time.localtime(now)))
 
 
-def names_after(current, exclude, unexclude):
-    """The excluded names with unexclude cleared and then exclude added into the first empty
-    entries; the names for which no entry was left."""
-    names = ['' if name in unexclude else name for name in current]
-    left = []
-    for name in exclude:
-        if name in names or name == '':
-            continue
-        if '' in names:
-            names[names.index('')] = name
-        else:
-            left.append(name)
-    return names, left
+def single_names(names):
+    """The names of exclude or unexclude that name something: an empty one changes nothing."""
+    return [name for name in names if name]
 
 
 def wait_range():
@@ -268,6 +259,9 @@ def import_command(params, check_mode, backup_path):
         command.append('--backup=%s' % backup_path)
     if params['allow_out_of_range']:
         command.append('--allow-out-of-range')
+    # The names are taken out and added by the companion on the record as read under the lock.
+    command.extend('--unexclude=%s' % name for name in single_names(params['unexclude']))
+    command.extend('--exclude=%s' % name for name in single_names(params['exclude']))
     return command + [params['path']]
 
 
@@ -321,7 +315,7 @@ def main():
         fail(module, USAGE, 'lock_timeout takes %s to %s seconds, not %s'
              % (fewest, most, params['lock_timeout']))
     settings = given(params['settings'])
-    exclude, unexclude = params['exclude'], params['unexclude']
+    exclude, unexclude = single_names(params['exclude']), single_names(params['unexclude'])
     if (exclude or unexclude) and 'excluded_names' in settings:
         fail(module, USAGE, 'exclude and unexclude change single names; '
                             'settings.excluded_names gives all of them: not both')
@@ -335,15 +329,7 @@ def main():
     companion = Companion(module)
     exists = os.path.exists(path)
 
-    if exclude or unexclude:
-        current = (json.loads(companion.export())['excluded_names'] if exists
-                   else [''] * len(NAME_KEYS))
-        names, left = names_after(current, exclude, unexclude)
-        if left:
-            fail(module, REFUSED, 'exclude: no empty entry is left for %s; all %d are taken (%s)'
-                 % (', '.join(left), len(NAME_KEYS), ', '.join(names)))
-        settings['excluded_names'] = names
-    problems = length_problems(settings, params['charset'], params['allow_out_of_range'])
+    problems = length_problems(settings, params['charset'], params['allow_out_of_range'], exclude)
     if problems:
         fail(module, REFUSED, '; '.join(problems))
     doc = document(settings)

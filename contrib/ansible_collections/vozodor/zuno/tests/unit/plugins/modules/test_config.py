@@ -232,16 +232,29 @@ def test_a_wait_out_of_range_fails_before_anything_runs(tmp_path, companion, wai
     assert companion.calls == []
 
 
-@pytest.mark.parametrize('current, exclude, unexclude, names, left', [
-    (['A', '', 'C', '', ''], ['G'], [], ['A', 'G', 'C', '', ''], []),
-    (['A', '', 'C', '', ''], ['C', 'G', 'H'], [], ['A', 'G', 'C', 'H', ''], []),
-    (['A', 'B', 'C', 'D', 'E'], ['F'], [], ['A', 'B', 'C', 'D', 'E'], ['F']),
-    (['A', 'B', 'C', 'D', 'E'], ['F'], ['B'], ['A', 'F', 'C', 'D', 'E'], []),
-    (['A', 'B', '', '', ''], [], ['A', 'Z'], ['', 'B', '', '', ''], []),
+@pytest.mark.parametrize('params, options', [
+    ({'exclude': ['Guest']}, ['--exclude=Guest']),
+    ({'exclude': ['A', '', 'B'], 'unexclude': ['C', '']},
+     ['--unexclude=C', '--exclude=A', '--exclude=B']),
+    ({'unexclude': ['--partial', 'Old Sysop']}, ['--unexclude=--partial', '--unexclude=Old Sysop']),
 ])
-def test_single_names_fill_the_first_empty_entries_and_free_theirs(current, exclude, unexclude,
-                                                                   names, left):
-    assert config.names_after(current, exclude, unexclude) == (names, left)
+def test_single_names_are_the_companions_to_apply_under_the_lock(tmp_path, companion, params,
+                                                                 options):
+    ended, path = run(tmp_path, lock_timeout=0, **params)
+    assert not ended.failed
+    assert companion.commands('import') == [
+        [PROGRAM, 'import', '--partial', '--print=both', '--exit-code'] + options + ['--', path]]
+    assert companion.document('import') == {'format': 'zuno-config', 'version': 1}
+    assert companion.commands('export') == []  # the names are never read before the lock
+
+
+def test_a_sixth_name_fails_with_the_companions_message_in_the_modules_words(tmp_path, companion):
+    companion.answers['import'] = (
+        3, '', 'vozodorctl: zuno.cfg: --exclude: no empty entry is left for "F" (all 5 are taken)\n')
+    ended, dummy = run(tmp_path, exclude=['F'])
+    assert ended.failed
+    assert ended.result['status'] == 3
+    assert ended.result['msg'] == 'zuno.cfg: exclude: no empty entry is left for "F" (all 5 are taken)'
 
 
 @pytest.mark.parametrize('convert, value, expected', [
@@ -277,12 +290,14 @@ def test_numbers_and_colours_are_taken_as_templates_give_them(convert, value, ex
 ])
 def test_a_name_too_long_is_one_message_whatever_its_length(name, charset, allowed, problem):
     problems = zuno.length_problems({'excluded_names': ['', name, '', '', '']}, charset, allowed)
+    to_exclude = zuno.length_problems({}, charset, allowed, ['Guest', name])
     if problem is None:
-        assert problems == []
+        assert problems == to_exclude == []
     else:
-        assert len(problems) == 1
+        assert len(problems) == len(to_exclude) == 1
         assert problems[0].startswith('settings.excluded_names[1]: "')
-        assert problems[0].endswith(problem)
+        assert to_exclude[0].startswith('exclude[1]: "')
+        assert problems[0].endswith(problem) and to_exclude[0].endswith(problem)
 
 
 @pytest.mark.parametrize('message, changed', [
