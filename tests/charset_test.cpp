@@ -135,7 +135,7 @@ TEST(Charset, RawKeepsEveryByte) {
   EXPECT_EQ(text::encode(Charset::kRaw, bytes), bytes);  // not UTF-8, and kept all the same
   EXPECT_EQ(text::name_for_stream(Charset::kRaw, bytes, false), bytes);
   // On a terminal exactly what the editor has always shown.
-  EXPECT_EQ(text::name_for_stream(Charset::kRaw, bytes, true), io::visible(bytes));
+  EXPECT_EQ(text::name_for_stream(Charset::kRaw, bytes, true), text::visible(bytes));
 }
 
 // Decoded for a terminal, no byte of any name is a control character there: C0, DEL, and the

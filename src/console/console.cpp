@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "io/text.hpp"
+#include "text/charset.hpp"
 
 namespace vozodor::console {
 
@@ -73,7 +74,7 @@ std::string Console::for_output(std::string_view text) const {
 }
 
 std::string Console::colour_for_output(std::string_view sequence) const {
-  return output_is_terminal_ && !is_colour_sequence(sequence) ? io::visible(sequence)
+  return output_is_terminal_ && !is_colour_sequence(sequence) ? text::visible(sequence)
                                                               : std::string(sequence);
 }
 
@@ -142,7 +143,7 @@ std::string Console::read_line() {
   // What the terminal echoed stays on the screen: the line as typed, its control bytes in caret
   // notation as the echo shows them, and the line end that Enter echoed.
   if (echoes_lines_) {
-    screen_.add(io::visible(line));
+    screen_.add(text::visible(line));
     if (ended_by_line_feed) {
       screen_.add("\n");
     }

@@ -83,7 +83,7 @@ std::optional<Problem> name_to_code_page(Assignment& a, text::Charset charset) {
   if (!bytes) {
     return Problem{
         kRefused,
-        a.field->key + ": \"" + io::cut(io::visible(a.value)) + "\" " +
+        a.field->key + ": \"" + io::cut(text::visible(a.value)) + "\" " +
             (text::is_utf8(a.value) ? "has a character that " +
                                           std::string(text::charset_entry(charset).name) + " lacks"
                                     : std::string("is not UTF-8"))};
@@ -160,7 +160,7 @@ const Field& entry_named_by(bool exclude) {
 
 std::string quoted_name(const std::string& given) {
   std::string quoted(1, '"');
-  quoted += io::cut(io::visible(given));
+  quoted += io::cut(text::visible(given));
   return quoted + '"';
 }
 
@@ -174,7 +174,7 @@ std::optional<NameChanges> parse_names(const Options& o, std::vector<Problem>& p
   for (const bool exclude : {false, true}) {
     for (const std::string& given : exclude ? o.exclude : o.unexclude) {
       Assignment a{&entry_named_by(exclude), given};
-      if (std::optional<Problem> p = name_to_code_page(a, o.shown_charset)) {
+      if (std::optional<Problem> p = name_to_code_page(a, o.charset_in_effect)) {
         problems.push_back(*p);
         continue;
       }

@@ -5,10 +5,8 @@
 
 namespace vozodor::io {
 
-std::string visible(std::string_view text) { return text::visible(text); }
-
 std::string for_stream(std::string_view text, bool terminal) {
-  return terminal ? visible(text) : std::string(text);
+  return terminal ? text::visible(text) : std::string(text);
 }
 
 std::string cut(std::string_view text) {

@@ -8,11 +8,8 @@
 
 namespace vozodor::io {
 
-// Gives the text with each control character in caret notation: text::visible, the one rule
-// for both front ends.
-std::string visible(std::string_view text);
-
-// The text as it may go to a stream: visible on a terminal, unchanged elsewhere.
+// The text as it may go to a stream: in caret notation on a terminal (text::visible, the one
+// rule for both front ends), unchanged elsewhere.
 std::string for_stream(std::string_view text, bool terminal);
 
 // Values echoed in messages keep this many bytes, then an ellipsis.

@@ -1,7 +1,7 @@
 // The scripted terminal that tests, fuzzers and benchmarks drive the program with.
 #include "support/scripted_terminal.hpp"
 
-#include "io/text.hpp"
+#include "text/charset.hpp"
 
 namespace vozodor::testing {
 
@@ -33,7 +33,7 @@ std::optional<unsigned char> ScriptedTerminal::read_byte(console::ReadMode mode,
     if (byte == '\n') {
       shown_.push_back('\n');
     } else {
-      shown_.append(io::visible(std::string_view(&input_[position_ - 1], 1)));
+      shown_.append(text::visible(std::string_view(&input_[position_ - 1], 1)));
     }
   }
   return byte;
