@@ -176,18 +176,23 @@ class FailingFileSystem final : public testing::ForwardingFileSystem {
   Call failing_;
 };
 
+// Runs the editor on a record to its save through `files`, and expects the save's failure.
+Outcome expect_failed_save(const TempDir& dir, io::FileSystem& files) {
+  const Outcome out =
+      testing::run_in_process(dir, "\r\r", testing::pattern_bytes(1206, 4), {false, &files});
+  EXPECT_EQ(out.status, kStatusFileError);
+  const std::string message = "Can't write file " + dir.file("zuno.cfg") + "!\n";
+  EXPECT_TRUE(out.output.ends_with(message)) << out.output;
+  return out;
+}
+
 TEST(Run, EveryFailedSaveStepIsReported) {
   using Call = FailingFileSystem::Call;
   for (const Call call : {Call::kSeek, Call::kMoved, Call::kWrite, Call::kSync, Call::kClose}) {
     SCOPED_TRACE(static_cast<int>(call));
     const TempDir dir;
     FailingFileSystem files(call);
-    const Outcome out =
-        testing::run_in_process(dir, "\r\r", testing::pattern_bytes(1206, 4), {false, &files});
-    EXPECT_EQ(out.status, kStatusFileError);
-    const std::string message = "Can't write file " + dir.file("zuno.cfg") + "!\n";
-    ASSERT_GE(out.output.size(), message.size());
-    EXPECT_EQ(out.output.substr(out.output.size() - message.size()), message);
+    expect_failed_save(dir, files);
   }
 }
 
@@ -196,13 +201,7 @@ TEST(Run, EveryFailedSaveStepIsReported) {
 TEST(Run, ASaveIntoAFileRenamedAwayMeanwhileIsReported) {
   const TempDir dir;
   testing::RenamedWhileWritten files(dir.file("zuno.cfg"), dir.file("moved.cfg"));
-  const Outcome out =
-      testing::run_in_process(dir, "\r\r", testing::pattern_bytes(1206, 4), {false, &files});
-  EXPECT_EQ(out.status, kStatusFileError);
-  const std::string message = "Can't write file " + dir.file("zuno.cfg") + "!\n";
-  ASSERT_GE(out.output.size(), message.size());
-  EXPECT_EQ(out.output.substr(out.output.size() - message.size()), message);
-  EXPECT_FALSE(out.file.has_value());
+  EXPECT_FALSE(expect_failed_save(dir, files).file.has_value());
 }
 
 TEST(Run, FailedDeleteLeavesTheFile) {
