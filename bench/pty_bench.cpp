@@ -5,6 +5,8 @@
 // Usage: bench_pty <vozodor> <baseline> <instructions-session> <instructions-start>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/personality.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -191,7 +193,37 @@ struct Long {
   long max_rss_kb;
 };
 
-// A redirected session of N page turns: time and peak memory.
+// Waits for a program that asked to be traced before its exec, and gives its own peak resident
+// memory, read at the stop before its exit. The wait's figure would not do: it also counts the
+// pages of this bench that the fork copied before the exec, which vary with what the bench
+// holds at that moment. Gives the wait's figure, saying so, where tracing was refused.
+long own_peak_at_exit(pid_t pid) {
+  long peak = -1;
+  bool started = false;
+  int status = 0;
+  rusage usage{};
+  while (wait4(pid, &status, 0, &usage) == pid && WIFSTOPPED(status)) {
+    int forwarded = 0;
+    if (!started && WSTOPSIG(status) == SIGTRAP) {
+      // The stop at the exec: from here on only its exit stops it, and it dies with the bench.
+      started = true;
+      ptrace(PTRACE_SETOPTIONS, pid, nullptr,
+             reinterpret_cast<void*>(long{PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL}));
+    } else if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
+      peak = vm_hwm_kb(pid);
+    } else {
+      forwarded = WSTOPSIG(status);  // a signal of its own, delivered as it came
+    }
+    ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void*>(long{forwarded}));
+  }
+  if (peak < 0) {
+    std::fprintf(stderr, "the editor could not be traced: its peak memory includes the bench's\n");
+    return usage.ru_maxrss;
+  }
+  return peak;
+}
+
+// A redirected session of N page turns: time and the editor's own peak memory.
 Long long_session(const std::string& vozodor, const std::string& folder, long keys) {
   const std::string input = folder + "/keys";
   {
@@ -200,11 +232,17 @@ Long long_session(const std::string& vozodor, const std::string& folder, long ke
   }
   vozodor::testing::Launch launch;
   launch.program = vozodor;
+  launch.in_child = [] {
+    // At the same addresses each time: where the program and its stack and heap fall moves
+    // which pages around each touched one come in with it, some tens of kB from one start to
+    // the next, more than the sessions' lengths change.
+    personality(ADDR_NO_RANDOMIZE);
+    ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+  };
   const auto t0 = Clock::now();
-  const vozodor::testing::Ending ending = vozodor::testing::wait_for(
+  const long peak = own_peak_at_exit(
       vozodor::testing::start_program({"zuno.cfg"}, folder, launch, {input, "", ""}));
-  return {keys, std::chrono::duration<double, std::milli>(Clock::now() - t0).count(),
-          ending.peak_memory_kb};
+  return {keys, std::chrono::duration<double, std::milli>(Clock::now() - t0).count(), peak};
 }
 
 struct Refusals {

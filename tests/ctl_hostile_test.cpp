@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <random>
 #include <set>
 #include <thread>
@@ -242,17 +243,30 @@ TEST(CtlHostile, ReadersNeverSeeAHalfWriteNorMakeAWriterOrTheEditorFail) {
   std::atomic<int> exports{0};
   std::atomic<int> torn{0};
   std::atomic<int> refused{0};
+  std::mutex first_torn_held;
+  std::string first_torn;  // how the first torn read ended, for the failure message
   std::vector<std::thread> readers;
   for (int i = 0; i < 4; ++i) {
     readers.emplace_back([&, i] {
       while (writing) {
         const auto r = i % 2 == 0 ? ctl({"export", "zuno.cfg"}, dir)
                                   : ctl({"get", "zuno.cfg", "users_listed"}, dir);
+        bool is_torn = false;
         if (i % 2 == 0) {
           ++exports;
-          torn += r.output != documents[0] && r.output != documents[1] ? 1 : 0;
+          is_torn = r.output != documents[0] && r.output != documents[1];
         } else {
-          torn += r.output != "11\n" && r.output != "77\n" ? 1 : 0;
+          is_torn = r.output != "11\n" && r.output != "77\n";
+        }
+        if (!is_torn) {
+          continue;
+        }
+        ++torn;
+        const std::lock_guard<std::mutex> hold(first_torn_held);
+        if (first_torn.empty()) {
+          first_torn = "status " + std::to_string(r.exit_status) + ", signal " +
+                       std::to_string(r.signal) + (r.hung ? ", hung" : "") + ", errors \"" +
+                       r.errors + "\", output \"" + r.output + "\"";
         }
       }
     });
@@ -275,7 +289,7 @@ TEST(CtlHostile, ReadersNeverSeeAHalfWriteNorMakeAWriterOrTheEditorFail) {
     t.join();
   }
   EXPECT_GT(exports.load(), 0);
-  EXPECT_EQ(torn.load(), 0);
+  EXPECT_EQ(torn.load(), 0) << first_torn;
   EXPECT_EQ(refused.load(), 0) << first_refusal;
 }
 

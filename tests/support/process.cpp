@@ -58,16 +58,23 @@ bool programs_are_windows() {
   return system != nullptr && std::strcmp(system, "windows") == 0;
 }
 
-void exec_program(const std::vector<std::string>& args, const std::string& named) {
-  const std::string& program = program_to_run(named);
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const std::string& a : args) {
-    argv.push_back(const_cast<char*>(a.c_str()));
+Command::Command(const std::vector<std::string>& args, const std::string& named) {
+  words_.push_back(program_to_run(named));
+  words_.insert(words_.end(), args.begin(), args.end());
+  // The words are all in place before any pointer to them is taken.
+  for (std::string& word : words_) {
+    argv_.push_back(word.data());
   }
-  argv.push_back(nullptr);
-  execv(program.c_str(), argv.data());
+  argv_.push_back(nullptr);
+}
+
+void Command::exec() const {
+  execv(argv_.front(), argv_.data());
   _exit(127);
+}
+
+void exec_program(const std::vector<std::string>& args, const std::string& named) {
+  Command(args, named).exec();
 }
 
 void output_to_closed_pipe() {
@@ -81,6 +88,7 @@ void output_to_closed_pipe() {
 
 pid_t start_program(const std::vector<std::string>& args, const std::string& folder,
                     const Launch& launch, const Redirection& streams) {
+  const Command command(args, launch.program);
   const pid_t pid = fork();
   if (pid < 0) {
     // A -1 given back would reach kill() and wait() as "every process".
@@ -108,7 +116,7 @@ pid_t start_program(const std::vector<std::string>& args, const std::string& fol
     for (const std::string& variable : launch.environment) {
       putenv(const_cast<char*>(variable.c_str()));  // the copy in this child lives until exec
     }
-    exec_program(args, launch.program);
+    command.exec();
   }
   return pid;
 }

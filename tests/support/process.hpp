@@ -35,7 +35,8 @@ inline constexpr const char* kConsoleHostBytes =
 // How the child is set up beyond the usual redirections.
 struct Launch {
   // Runs in the child after standard input, output and errors are in place, just before the
-  // program starts: closes a descriptor, sets a limit, changes the user.
+  // program starts: closes a descriptor, sets a limit, changes the user. Like `environment`, it
+  // is for tests that start programs from one thread alone: it may allocate (see Command).
   std::function<void()> in_child;
   // Variables set for the program, as "NAME=value", on top of the tests' own, once `in_child`
   // has run.
@@ -75,8 +76,27 @@ struct Ending {
 // Waits for a started program; past `time_limit_ms` (unless negative) it is killed and hung.
 Ending wait_for(pid_t pid, int time_limit_ms = -1);
 
+// A program and its arguments made ready for the exec before the fork. A child of a test with
+// threads may, until its exec, meet a lock that another thread held at the fork, the
+// allocator's among them, and wait for it for ever: there it allocates nothing.
+class Command {
+ public:
+  // The program that runs for `named` (the environment's in place of a built one), given `args`.
+  Command(const std::vector<std::string>& args, const std::string& named);
+  Command(const Command&) = delete;
+  Command& operator=(const Command&) = delete;
+  // In a child process: replaces it with the program; never returns (status 127 when it cannot
+  // start).
+  [[noreturn]] void exec() const;
+
+ private:
+  std::vector<std::string> words_;
+  std::vector<char*> argv_;
+};
+
 // In a child process: replaces it with the program, given `args`; never returns. The built
-// editor and companion are replaced by the programs the environment names for them.
+// editor and companion are replaced by the programs the environment names for them. It
+// allocates: a child of a test with threads takes a Command made before the fork.
 [[noreturn]] void exec_program(const std::vector<std::string>& args,
                                const std::string& program = VOZODOR_BINARY);
 
