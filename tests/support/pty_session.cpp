@@ -61,10 +61,12 @@ void output_to_file(const std::string& path) {
   setpgid(program, program);
   [[maybe_unused]] const ssize_t put = write(report, &program, sizeof program);
   close(report);
-  int status = 0;
-  while (waitpid(program, &status, 0) < 0) {
+  // The program's end is read without reaping it: while this parent lives, the program's id is
+  // a zombie's, never another process's, so that the session may still signal it.
+  siginfo_t ended{};
+  while (waitid(P_PID, static_cast<id_t>(program), &ended, WEXITED | WNOWAIT) < 0) {
   }
-  _exit(WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status));
+  _exit(ended.si_code == CLD_EXITED ? ended.si_status : 128 + ended.si_status);
 }
 
 }  // namespace
@@ -194,7 +196,9 @@ void PtySession::resize(int rows, int columns) {
 }
 
 PtySession::~PtySession() {
-  if (!ended_ && pid_ > 0) {
+  // A job-control parent that has ended has waited for its program, whose id may then be
+  // another process's: only a parent still there leaves the program's id its own.
+  if (!ended_ && pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0) {
     if (program_ > 0 && program_ != pid_) {
       kill(program_, SIGKILL);
     }
