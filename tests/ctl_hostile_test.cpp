@@ -1039,12 +1039,16 @@ TEST(CtlHostile, EveryFailedFileCallIsToldAndLeavesTheFileWhole) {
     }
     return args;
   };
+  // The folder with the record (sample 10) and the document, and the arguments placed in it.
+  const auto prepared = [&](const std::vector<std::string>& args, const TempDir& dir) {
+    write_record(dir, "zuno.cfg", sample(10));
+    testing::write_file(dir.file("doc.json"), Bytes(document.begin(), document.end()));
+    return in_folder(args, dir);
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.front() + " " + std::to_string(static_cast<int>(c.call)));
     const TempDir dir;
-    write_record(dir, "zuno.cfg", sample(10));
-    testing::write_file(dir.file("doc.json"), Bytes(document.begin(), document.end()));
-    const std::vector<std::string> args = in_folder(c.args, dir);
+    const std::vector<std::string> args = prepared(c.args, dir);
     FailingFiles files(c.call);
     InProcess p;
     const int status = p.run(args, &files);
@@ -1073,9 +1077,7 @@ TEST(CtlHostile, EveryFailedFileCallIsToldAndLeavesTheFileWhole) {
   for (const auto& c : after_the_change) {
     SCOPED_TRACE(c.says);
     const TempDir dir;
-    write_record(dir, "zuno.cfg", sample(10));
-    testing::write_file(dir.file("doc.json"), Bytes(document.begin(), document.end()));
-    const std::vector<std::string> args = in_folder(c.args, dir);
+    const std::vector<std::string> args = prepared(c.args, dir);
     FailingFiles files(c.call);
     InProcess p;
     EXPECT_EQ(p.run(args, &files), 99);

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -309,6 +310,50 @@ TEST(WindowsFiles, DevicesAndFoldersAreNoConfigurationFiles) {
   EXPECT_TRUE(std::filesystem::is_directory(dir.file("folder")));
 }
 
+// Starts the companion on `args` in `dir`, ends it with `signal` after `delay_us` and waits for
+// its end.
+void end_companion_after(const std::vector<std::string>& args, const TempDir& dir, long delay_us,
+                         int signal) {
+  testing::Launch launch;
+  launch.program = testing::companion_program();
+  const pid_t pid = testing::start_program(args, dir.path(), launch, {});
+  usleep(static_cast<useconds_t>(delay_us));
+  kill(pid, signal);
+  testing::wait_for(pid, -1);
+}
+
+// The names in the folder, in order, once `settled` takes them: the server of wine closes what
+// an ended program held a moment later, and until then a name of its own may still be there,
+// and go while it is looked at. The last listing after five seconds otherwise.
+std::vector<std::string> names_once_settled(
+    const TempDir& dir, const std::function<bool(const std::vector<std::string>&)>& settled) {
+  std::vector<std::string> names;
+  for (int tries = 0; tries < 500; ++tries) {
+    names.clear();
+    std::error_code gone;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path(), gone)) {
+      names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    if (settled(names)) {
+      break;
+    }
+    usleep(10000);
+  }
+  return names;
+}
+
+// The names with their sizes, for a failure's message.
+std::string listing(const TempDir& dir, const std::vector<std::string>& names) {
+  std::string all;
+  for (const std::string& name : names) {
+    std::error_code gone;
+    all += " " + name + " (" + std::to_string(std::filesystem::file_size(dir.file(name), gone)) +
+           " bytes)";
+  }
+  return all;
+}
+
 TEST(WindowsFiles, ACreateEndedAtAnyMomentLeavesAWholeFileOrNothing) {
   if (!testing::programs_are_windows()) {
     GTEST_SKIP() << "runs the Windows build under wine only";
@@ -347,40 +392,20 @@ TEST(WindowsFiles, ACreateEndedAtAnyMomentLeavesAWholeFileOrNothing) {
   int none = 0;
   for (int run = 0; run < 40; ++run) {
     const TempDir dir;
-    testing::Launch launch;
-    launch.program = testing::companion_program();
-    const pid_t pid = testing::start_program(create, dir.path(), launch, {});
-    usleep(static_cast<useconds_t>(delay(random)));
-    kill(pid, SIGKILL);
-    testing::wait_for(pid, -1);
-    // The server of wine closes what the killed program held, a moment later; until then the
-    // name of its own may still be there, and go while it is looked at.
-    std::vector<std::string> names;
-    for (int tries = 0; tries < 500; ++tries) {
-      names.clear();
-      std::error_code gone;
-      for (const auto& e : std::filesystem::directory_iterator(dir.path(), gone)) {
-        names.push_back(e.path().filename().string());
-      }
-      if (names.empty() ||
-          (names == std::vector<std::string>{"zuno.cfg"} &&
-           std::filesystem::file_size(dir.file("zuno.cfg"), gone) == record::kRecordSize)) {
-        break;
-      }
-      usleep(10000);
-    }
+    end_companion_after(create, dir, delay(random), SIGKILL);
+    const std::vector<std::string> names =
+        names_once_settled(dir, [&](const std::vector<std::string>& now) {
+          std::error_code gone;
+          return now.empty() ||
+                 (now == std::vector<std::string>{"zuno.cfg"} &&
+                  std::filesystem::file_size(dir.file("zuno.cfg"), gone) == record::kRecordSize);
+        });
     SCOPED_TRACE("run " + std::to_string(run));
     if (names.empty()) {
       ++none;
       continue;
     }
-    std::string listing;
-    for (const std::string& name : names) {
-      std::error_code gone;
-      listing += " " + name + " (" +
-                 std::to_string(std::filesystem::file_size(dir.file(name), gone)) + " bytes)";
-    }
-    ASSERT_EQ(names, std::vector<std::string>{"zuno.cfg"}) << "left:" << listing;
+    ASSERT_EQ(names, std::vector<std::string>{"zuno.cfg"}) << "left:" << listing(dir, names);
     EXPECT_EQ(testing::read_file(dir.file("zuno.cfg"))->size(), record::kRecordSize);
     ++made;
   }
@@ -413,41 +438,21 @@ TEST(WindowsFiles, ABackupEndedAtAnyMomentIsWholeOrAbsentAndNeverInTheWay) {
   for (int run = 0; run < 30; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
     const std::optional<Bytes> before = testing::read_file(dir.file("zuno.cfg"));
-    testing::Launch launch;
-    launch.program = testing::companion_program();
-    const pid_t pid = testing::start_program(backup(20 + run), dir.path(), launch, {});
-    usleep(static_cast<useconds_t>(delay(random)));
-    kill(pid, run % 2 == 0 ? SIGTERM : SIGKILL);
-    testing::wait_for(pid, -1);
-    // The server of wine closes what the ended program held a moment later; until then the
-    // copy's name of its own may still be there.
-    std::vector<std::string> names;
-    for (int tries = 0; tries < 500; ++tries) {
-      names.clear();
-      std::error_code gone;
-      for (const auto& e : std::filesystem::directory_iterator(dir.path(), gone)) {
-        names.push_back(e.path().filename().string());
-      }
-      std::sort(names.begin(), names.end());
-      if (names == std::vector<std::string>{"zuno.cfg"} ||
-          (names == std::vector<std::string>{"zuno.bak", "zuno.cfg"} &&
-           std::filesystem::file_size(dir.file("zuno.bak"), gone) == big.size())) {
-        break;
-      }
-      usleep(10000);
-    }
-    std::string listing;
-    for (const std::string& name : names) {
-      std::error_code gone;
-      listing += " " + name + " (" +
-                 std::to_string(std::filesystem::file_size(dir.file(name), gone)) + " bytes)";
-    }
+    end_companion_after(backup(20 + run), dir, delay(random), run % 2 == 0 ? SIGTERM : SIGKILL);
+    const std::vector<std::string> names =
+        names_once_settled(dir, [&](const std::vector<std::string>& now) {
+          std::error_code gone;
+          return now == std::vector<std::string>{"zuno.cfg"} ||
+                 (now == std::vector<std::string>{"zuno.bak", "zuno.cfg"} &&
+                  std::filesystem::file_size(dir.file("zuno.bak"), gone) == big.size());
+        });
+    const std::string left = listing(dir, names);
     if (names == std::vector<std::string>{"zuno.cfg"}) {
       ++none;
       continue;
     }
-    ASSERT_EQ(names, (std::vector<std::string>{"zuno.bak", "zuno.cfg"})) << "left:" << listing;
-    ASSERT_EQ(std::filesystem::file_size(dir.file("zuno.bak")), big.size()) << "left:" << listing;
+    ASSERT_EQ(names, (std::vector<std::string>{"zuno.bak", "zuno.cfg"})) << "left:" << left;
+    ASSERT_EQ(std::filesystem::file_size(dir.file("zuno.bak")), big.size()) << "left:" << left;
     EXPECT_TRUE(testing::read_file(dir.file("zuno.bak")) == before);
     std::filesystem::remove(dir.file("zuno.bak"));
     ++made;
