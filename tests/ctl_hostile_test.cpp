@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -27,6 +28,7 @@
 #include "io/files_posix.hpp"
 #include "io/path_probe_posix.hpp"
 #include "record/config_record.hpp"
+#include "support/fat_image.hpp"
 #include "support/files.hpp"
 #include "support/forwarding_files.hpp"
 #include "support/in_process.hpp"
@@ -517,21 +519,18 @@ TEST(CtlHostile, CreatesWhereTheFileSystemLacksCalls) {
 // On a FAT image mounted through FUSE, which has no O_TMPFILE, no hard links, no modes and no
 // rename that never replaces, create and backups work as on any other file system.
 TEST(CtlHostile, CreatesAndBackupsOnAFatImage) {
-  if (testing::programs_are_windows() ||
-      std::system("command -v mkfs.fat fusefat fusermount >/dev/null 2>&1") != 0 ||
-      access("/dev/fuse", R_OK | W_OK) != 0) {
-    GTEST_SKIP() << "needs mkfs.fat (dosfstools), fusefat and /dev/fuse";
+  if (testing::programs_are_windows()) {
+    GTEST_SKIP() << "a FUSE mount is the POSIX build's";
+  }
+  if (const std::string why = testing::FatImage::unavailable(); !why.empty()) {
+    GTEST_SKIP() << why;
   }
   const TempDir dir;
-  const std::string image = dir.file("fat.img");
-  const std::string mount = dir.file("board");
-  std::filesystem::create_directory(mount);
-  const std::string make = "truncate -s 8M " + image + " && mkfs.fat " + image +
-                           " >/dev/null && fusefat -o rw+ " + image + " " + mount +
-                           " >/dev/null 2>&1";
-  if (std::system(make.c_str()) != 0) {
+  testing::FatImage board(dir);
+  if (!board.mounted()) {
     GTEST_SKIP() << "the FAT image could not be mounted through FUSE here";
   }
+  const std::string mount = board.path();
   const auto on_board = [&](const std::vector<std::string>& args) {
     return testing::run_companion(args, mount);
   };
@@ -548,7 +547,6 @@ TEST(CtlHostile, CreatesAndBackupsOnAFatImage) {
     names.insert(entry.path().filename().string());
   }
   EXPECT_EQ(names, (std::set<std::string>{"zuno.cfg", "zuno.bak"}));
-  EXPECT_EQ(std::system(("fusermount -u " + mount).c_str()), 0);
 }
 
 TEST(CtlHostile, HostileDocumentsAreRefusedBeforeAnythingRecurses) {
@@ -1090,15 +1088,17 @@ TEST(CtlHostile, EveryFailedFileCallIsToldAndLeavesTheFileWhole) {
     EXPECT_EQ(now->size(), record::kRecordSize);
     EXPECT_NE(*now, testing::to_bytes(sample(10)));
   }
-  // A file renamed away just as it was written: the new record is in it, but the path no longer
-  // names it, which the editor's save and the companion's change say alike.
-  {
+  // A file renamed away just as it was written, or while it was brought to the disk: the new
+  // record is in it, but the path no longer names it, which the editor's save and the
+  // companion's change say alike; the change is made, in the moved file.
+  for (const bool at_sync : {false, true}) {
+    SCOPED_TRACE(at_sync ? "renamed during the sync" : "renamed after the write");
     const TempDir dir;
     write_record(dir, "zuno.cfg", sample(10));
-    testing::RenamedWhileWritten files(dir.file("zuno.cfg"), dir.file("moved.cfg"));
+    testing::RenamedWhileWritten files(dir.file("zuno.cfg"), dir.file("moved.cfg"), at_sync);
     InProcess p;
     EXPECT_EQ(p.run({"set", dir.file("zuno.cfg"), "users_listed=7"}, &files), 99);
-    EXPECT_NE(p.streams.errors.find("was renamed or deleted while it was written"),
+    EXPECT_NE(p.streams.errors.find("changed, but was renamed or deleted while it was written"),
               std::string::npos)
         << p.streams.errors;
     EXPECT_EQ(testing::read_file(dir.file("moved.cfg")), testing::to_bytes(sample(7)));
@@ -1108,6 +1108,277 @@ TEST(CtlHostile, EveryFailedFileCallIsToldAndLeavesTheFileWhole) {
   p.streams.output_failure = ENOSPC;
   EXPECT_EQ(p.run({"keys"}), 99);
   EXPECT_EQ(p.streams.errors, "vozodorctl: write error: No space left on device\n");
+}
+
+// A change is read back from the disk through a descriptor of its own: a write that the storage
+// took and dropped is made once more, and one dropped again is told, never reported as done.
+TEST(CtlHostile, AChangeIsReadBackAndAWriteTheStorageDroppedIsMadeAgainOrTold) {
+  const std::string partial = "{\"format\": \"zuno-config\", \"version\": 1, \"users_listed\": 7}";
+  const std::vector<std::vector<std::string>> changes = {
+      {"set", "FILE", "users_listed=7"},
+      {"set", "--exclude=Guest", "FILE"},
+      {"import", "--partial", "FILE", "DOC"},
+  };
+  for (const int dropped : {1, -1}) {
+    for (const auto& change : changes) {
+      SCOPED_TRACE(change[1] + (dropped > 0 ? ", the first write dropped" : ", every write"));
+      const TempDir dir;
+      write_record(dir, "zuno.cfg", sample(10));
+      testing::write_file(dir.file("doc.json"), Bytes(partial.begin(), partial.end()));
+      std::vector<std::string> args = change;
+      for (std::string& a : args) {
+        a = a == "FILE" ? dir.file("zuno.cfg") : a == "DOC" ? dir.file("doc.json") : a;
+      }
+      testing::DroppedWrites files(dropped);
+      InProcess p;
+      const int status = p.run(args, &files);
+      const Bytes now = testing::read_file(dir.file("zuno.cfg")).value_or(Bytes{});
+      if (dropped > 0) {
+        EXPECT_EQ(status, 0) << p.streams.errors;
+        EXPECT_NE(now, testing::to_bytes(sample(10)));
+      } else {
+        EXPECT_EQ(status, 99);
+        EXPECT_NE(p.streams.errors.find(": changed, but the file does not hold the new bytes\n"),
+                  std::string::npos)
+            << p.streams.errors;
+        EXPECT_EQ(now, testing::to_bytes(sample(10)));
+      }
+    }
+  }
+}
+
+// On a FAT image through FUSE, which drops a write that follows a read on the same descriptor,
+// the companion's changes and the editor's save are on the image, also after it is mounted again.
+TEST(CtlHostile, ChangesAndTheEditorsSaveReachAFatImage) {
+  if (testing::programs_are_windows()) {
+    GTEST_SKIP() << "a FUSE mount is the POSIX build's";
+  }
+  if (const std::string why = testing::FatImage::unavailable(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  const TempDir dir;
+  testing::FatImage board(dir);
+  if (!board.mounted()) {
+    GTEST_SKIP() << "the FAT image could not be mounted through FUSE here";
+  }
+  const auto on_board = [&](const std::vector<std::string>& args, const std::string& input = "") {
+    return testing::run_companion(args, board.path(), input);
+  };
+  ASSERT_EQ(on_board(with({"create", "-q", "zuno.cfg"}, kWalk)).exit_status, 0);
+  const auto set = on_board({"set", "zuno.cfg", "users_listed=12"});
+  EXPECT_EQ(set.exit_status, 0) << set.errors;
+  const auto excluded = on_board({"set", "--exclude=Guest", "zuno.cfg"});
+  EXPECT_EQ(excluded.exit_status, 0) << excluded.errors;
+  const auto imported =
+      on_board({"import", "--partial", "zuno.cfg"},
+               "{\"format\": \"zuno-config\", \"version\": 1, \"points_per_call\": 7}");
+  EXPECT_EQ(imported.exit_status, 0) << imported.errors;
+  const auto saved = testing::run_binary({"zuno.cfg"}, "b7.5\n\r\r", board.path());
+  EXPECT_EQ(saved.exit_status, 0) << saved.output;
+  ASSERT_TRUE(board.remount());
+  const Bytes now = testing::read_file(board.file("zuno.cfg")).value_or(Bytes{});
+  ASSERT_EQ(now.size(), record::kRecordSize);
+  record::ConfigRecord r;
+  std::copy(now.begin(), now.end(), r.bytes().begin());
+  EXPECT_EQ(r.users_listed(), 12);
+  EXPECT_EQ(r.text(record::excluded_name(1)), "Guest");
+  EXPECT_EQ(r.real(record::kPointsPerCall), 7.0f);
+  EXPECT_EQ(r.real(record::kPointsPerKbUp), 7.5f);
+}
+
+// The real file calls, with another file renamed over the path just after a backup is made, as
+// while the backup is brought to the disk.
+class ReplacedWhileBackedUp final : public testing::ForwardingFileSystem {
+ public:
+  ReplacedWhileBackedUp(std::string path, std::string other)
+      : path_(std::move(path)), other_(std::move(other)) {}
+  bool copy_to_new(int fd, const std::string& p, bool& created) override {
+    const bool copied = forwarded(real_.copy_to_new(fd, p, created));
+    std::rename(other_.c_str(), path_.c_str());
+    return copied;
+  }
+
+ private:
+  std::string path_;
+  std::string other_;
+};
+
+// A change that fails before its record reaches the file leaves no backup of its own behind, so
+// that running it again makes the change and its backup.
+TEST(CtlHostile, AChangeThatFailsRemovesTheBackupItMade) {
+  const TempDir dir;
+  write_record(dir, "zuno.cfg", sample(10));
+  write_record(dir, "other.cfg", sample(30));
+  const std::vector<std::string> args = {"set", "--backup=" + dir.file("zuno.bak"),
+                                         dir.file("zuno.cfg"), "users_listed=7"};
+  ReplacedWhileBackedUp files(dir.file("zuno.cfg"), dir.file("other.cfg"));
+  InProcess p;
+  EXPECT_EQ(p.run(args, &files), 99);
+  EXPECT_NE(p.streams.errors.find("was renamed or deleted while it was locked"), std::string::npos)
+      << p.streams.errors;
+  EXPECT_FALSE(testing::file_exists(dir.file("zuno.bak")));
+  InProcess again;
+  EXPECT_EQ(again.run(args), 0) << again.streams.errors;
+  EXPECT_EQ(testing::read_file(dir.file("zuno.bak")), testing::to_bytes(sample(30)));
+  EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), testing::to_bytes(sample(7)));
+}
+
+// Sets or clears a file attribute with chattr; false where the file system or the user cannot.
+bool chattr(const std::string& flag, const std::string& path) {
+  return std::system(("chattr " + flag + " " + path + " 2>/dev/null").c_str()) == 0;
+}
+
+// Immutable and append-only files (chattr +i, +a) may be read, not written: what changes no
+// byte and a dry run end 0, a change says which of the two keeps it out.
+TEST(CtlHostile, ImmutableAndAppendOnlyFilesAreJudgedAndNamed) {
+  if (testing::programs_are_windows()) {
+    GTEST_SKIP() << "chattr is Linux's";
+  }
+  for (const auto& [flag, says] : std::vector<std::pair<std::string, std::string>>{
+           {"i", "cannot be written: the file is immutable"},
+           {"a", "cannot be written: the file is append-only"}}) {
+    SCOPED_TRACE(flag);
+    const TempDir dir;
+    write_record(dir, "zuno.cfg", sample(10));
+    if (!chattr("+" + flag, dir.file("zuno.cfg"))) {
+      GTEST_SKIP() << "chattr +" << flag << " needs root and a file system that has it "
+                   << "(ext4, xfs, btrfs; not tmpfs)";
+    }
+    const struct {
+      std::vector<std::string> args;
+      int status;
+      std::string says;
+    } cases[] = {
+        {{"set", "zuno.cfg", "users_listed=10"}, 0, ""},
+        {{"set", "-n", "zuno.cfg", "users_listed=7"}, 0, ""},
+        {{"set", "-n", "--exit-code", "zuno.cfg", "users_listed=7"}, 1, ""},
+        {{"set", "zuno.cfg", "users_listed=7"}, 99, "zuno.cfg: " + says},
+        {{"set", "--backup=zuno.bak", "zuno.cfg", "users_listed=7"}, 99, "zuno.cfg: " + says},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.args[1] + " " + c.args.back());
+      const auto r = ctl(c.args, dir);
+      EXPECT_EQ(r.exit_status, c.status) << r.errors;
+      EXPECT_NE(r.errors.find(c.says), std::string::npos) << r.errors;
+    }
+    EXPECT_FALSE(testing::file_exists(dir.file("zuno.bak")));
+    EXPECT_TRUE(chattr("-" + flag, dir.file("zuno.cfg")));
+    EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), testing::to_bytes(sample(10)));
+  }
+}
+
+// Whether the kernel's table of locks shows a line on the inode that holds all of `words`.
+bool locks_show(ino_t inode, const std::vector<std::string>& words) {
+  const Bytes table = testing::read_file("/proc/locks").value_or(Bytes{});
+  const std::string text(table.begin(), table.end());
+  const std::string at = ":" + std::to_string(inode) + " ";
+  std::size_t from = 0;
+  while (from < text.size()) {
+    const std::size_t end = std::min(text.find('\n', from), text.size());
+    const std::string line = text.substr(from, end - from) + " ";
+    from = end + 1;
+    if (line.find(at) != std::string::npos &&
+        std::all_of(words.begin(), words.end(), [&](const std::string& word) {
+          return line.find(" " + word + " ") != std::string::npos;
+        })) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A writer of ours that is stopped while it holds the lock is waited for only as long as --wait
+// allows; then the change ends 5 naming it, with its process id. Whoever holds the lock is named
+// with its process id too.
+TEST(CtlHostile, AStoppedWriterIsWaitedForNoLongerThanWaitAllowsAndIsNamed) {
+  if (testing::programs_are_windows()) {
+    GTEST_SKIP() << "stopping a process and the kernel's table of locks are the POSIX build's";
+  }
+  const TempDir dir;
+  write_record(dir, "zuno.cfg", sample(10));
+  struct stat st {};
+  ASSERT_EQ(stat(dir.file("zuno.cfg").c_str(), &st), 0);
+  // A reader's lock of the record's bytes holds the writer between its lock and its write.
+  const int reader = open(dir.file("zuno.cfg").c_str(), O_RDONLY | O_CLOEXEC);
+  struct flock range {};
+  range.l_type = F_RDLCK;
+  range.l_whence = SEEK_SET;
+  range.l_len = off_t{1} << 62;
+  ASSERT_EQ(fcntl(reader, F_OFD_SETLK, &range), 0);
+  testing::Launch launch;
+  launch.program = VOZODORCTL_BINARY;
+  const pid_t writer =
+      testing::start_program({"set", "zuno.cfg", "users_listed=7"}, dir.path(), launch, {});
+  // Seen holding the editor's lock and waiting for the write lock.
+  while (!locks_show(st.st_ino, {"FLOCK", std::to_string(writer)}) ||
+         !locks_show(st.st_ino, {"->", "OFDLCK", "WRITE"})) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  // Stopped before the reader lets go, so that it holds the editor's lock and nothing more.
+  ASSERT_EQ(kill(writer, SIGSTOP), 0);
+  int stopped = 0;
+  ASSERT_EQ(waitpid(writer, &stopped, WUNTRACED), writer);
+  ASSERT_TRUE(WIFSTOPPED(stopped));
+  close(reader);
+  testing::Launch limited;
+  limited.time_limit_ms = 8000;
+  const auto started = std::chrono::steady_clock::now();
+  const auto waited = ctl({"set", "--wait=2", "zuno.cfg", "users_listed=8"}, dir, "", limited);
+  const auto took = std::chrono::steady_clock::now() - started;
+  kill(writer, SIGKILL);
+  testing::wait_for(writer);
+  EXPECT_FALSE(waited.hung);
+  EXPECT_EQ(waited.exit_status, 5) << waited.errors;
+  EXPECT_GE(took, std::chrono::seconds(2));
+  EXPECT_NE(waited.errors.find("zuno.cfg: is locked by another change (process " +
+                               std::to_string(writer) + ")"),
+            std::string::npos)
+      << waited.errors;
+  EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), testing::to_bytes(sample(10)));
+  // A holder that is not ours, named by its process too.
+  const int other = open(dir.file("zuno.cfg").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_EQ(flock(other, LOCK_EX), 0);
+  const auto busy = ctl({"set", "zuno.cfg", "users_listed=8"}, dir);
+  close(other);
+  EXPECT_EQ(busy.exit_status, 5);
+  EXPECT_NE(busy.errors.find("zuno.cfg: is locked by another program (process " +
+                             std::to_string(getpid()) + ")"),
+            std::string::npos)
+      << busy.errors;
+}
+
+// An empty file is no record: one that nobody holds is made whole by create and by --create,
+// which it counts as missing; one held by an editor that is making it is let be.
+TEST(CtlHostile, AnEmptyFileIsNoRecord) {
+  for (const std::vector<std::string>& args :
+       {with({"create", "-q", "zuno.cfg"}, kWalk), with({"set", "--create", "zuno.cfg"}, kWalk),
+        std::vector<std::string>{"import", "--create", "zuno.cfg", "doc.json"}}) {
+    SCOPED_TRACE(args[0] + " " + args[1]);
+    const TempDir dir;
+    testing::write_file(dir.file("zuno.cfg"), {});
+    const std::string document = ctl::export_document(sample(10), false);
+    testing::write_file(dir.file("doc.json"), Bytes(document.begin(), document.end()));
+    if (args[0] != "create") {
+      const auto dry =
+          ctl(with({args[0], "-n", "--exit-code"}, {args.begin() + 1, args.end()}), dir);
+      EXPECT_EQ(dry.exit_status, 1) << dry.errors;
+      EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), Bytes{});
+    }
+    const auto made = ctl(args, dir);
+    EXPECT_EQ(made.exit_status, 0) << made.errors;
+    EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")).value_or(Bytes{}).size(),
+              record::kRecordSize);
+    EXPECT_EQ(names_in(dir), (std::set<std::string>{"zuno.cfg", "doc.json"}));
+  }
+  // Held by somebody (an editor in its first-run walk): create leaves it, --create waits for it.
+  const TempDir dir;
+  testing::write_file(dir.file("zuno.cfg"), {});
+  const int editor = open(dir.file("zuno.cfg").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_EQ(flock(editor, LOCK_EX), 0);
+  EXPECT_EQ(ctl(with({"create", "-q", "zuno.cfg"}, kWalk), dir).exit_status, 4);
+  EXPECT_EQ(ctl(with({"set", "--create", "zuno.cfg"}, kWalk), dir).exit_status, 5);
+  close(editor);
+  EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), Bytes{});
 }
 
 }  // namespace

@@ -810,11 +810,14 @@ TEST(Ctl, TheEditorsLockIsHonouredAndWaitedFor) {
           document_of(walked()).replace(document_of(walked()).find("10"), 2, "33"));
   EXPECT_EQ(printed.exit_status, 0) << printed.errors;
   EXPECT_EQ(printed.output.rfind("{\"changed\":true,\"before\":{", 0), 0u) << printed.output;
-  // Reading needs no lock, and says that the editor may still change the file.
+  // Reading needs no lock, and says that the editor may still change the file, naming the
+  // editor as the writers name it.
   const auto read = ctl({"get", "zuno.cfg", "users_listed"}, dir);
   EXPECT_EQ(read.exit_status, 0);
   EXPECT_EQ(read.output, "10\n");
-  EXPECT_NE(read.errors.find("an editor may still change it"), std::string::npos);
+  EXPECT_NE(read.errors.find("note: locked by an editor, which may still change it"),
+            std::string::npos)
+      << read.errors;
   EXPECT_EQ(ctl({"get", "-q", "zuno.cfg", "users_listed"}, dir).errors, "");
   // With --wait the change goes in once the editor has ended.
   testing::ProcessResult waited;

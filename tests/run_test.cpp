@@ -194,6 +194,20 @@ TEST(Run, EveryFailedSaveStepIsReported) {
     FailingFileSystem files(call);
     expect_failed_save(dir, files);
   }
+  // Writes that the storage takes and drops, as read back through a descriptor of its own: the
+  // first is made once more, and a save that stays dropped is a failed save.
+  const TempDir dir;
+  const Bytes start = testing::pattern_bytes(1206, 4);
+  testing::DroppedWrites once(1);
+  const Outcome saved = testing::run_in_process(dir, "b7.5\n\r\r", start, {false, &once});
+  EXPECT_EQ(saved.status, 0) << saved.output;
+  EXPECT_NE(saved.file, start);
+  testing::DroppedWrites always(-1);
+  const Outcome lost = testing::run_in_process(dir, "b7.5\n\r\r", start, {false, &always});
+  EXPECT_EQ(lost.status, kStatusFileError);
+  EXPECT_TRUE(lost.output.ends_with("Can't write file " + dir.file("zuno.cfg") + "!\n"))
+      << lost.output;
+  EXPECT_EQ(lost.file, start);
 }
 
 // A file renamed away while the save writes it is not the file that the path names: the save is

@@ -244,7 +244,9 @@ TEST(WindowsFiles, AHeldFileKeepsWritersOutAndLetsReadersIn) {
   const auto read = ctl({"get", "zuno.cfg", "users_listed"}, dir);
   EXPECT_EQ(read.exit_status, 0);
   EXPECT_EQ(read.output, "25\n");
-  EXPECT_NE(read.errors.find("note: locked by another program"), std::string::npos) << read.errors;
+  EXPECT_NE(read.errors.find("note: locked by an editor, which may still change it"),
+            std::string::npos)
+      << read.errors;
   const auto busy = ctl({"set", "zuno.cfg", "users_listed=20"}, dir);
   EXPECT_EQ(busy.exit_status, 5);
   EXPECT_NE(busy.errors.find("is locked by an editor that has it open"), std::string::npos)

@@ -57,7 +57,7 @@ std::string name_for_output(const Context& c, const std::string& bytes) {
 void note_held(const Context& c, const std::string& file, const Loaded& loaded) {
   if (loaded.held_by_another && !c.options.quiet) {
     c.tell(std::string(kProgram) + ": " + file +
-           ": note: locked by another program; an editor may still change it");
+           ": note: locked by an editor, which may still change it");
   }
 }
 

@@ -112,7 +112,7 @@ std::vector<Problem> attributed_to(std::vector<Problem> problems, const std::str
 
 // A name as show and get print it: in the code page's characters when one is in effect.
 std::string name_for_output(const Context& c, const std::string& bytes);
-// The note that another program holds the lock, unless --quiet.
+// The note that an editor holds the lock, unless --quiet.
 void note_held(const Context& c, const std::string& file, const Loaded& loaded);
 // How many bytes follow the record: "12", or "more than 65536" where they were not all read.
 std::string tail_size(const Loaded& loaded);

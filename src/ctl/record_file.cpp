@@ -30,21 +30,26 @@ Problem not_opened(int error) {
   return failed("cannot be opened", error);
 }
 
-// The problem of a save in place that failed; from the sync on, the new record is in the file
-// and the message says so.
-Problem not_saved(const io::Saved& saved) {
+// The problem of a save in place that failed; from the sync on, the new record was given to the
+// file, and the message says so: `done` is "changed" or, for an empty file filled, "created".
+Problem not_saved(const io::Saved& saved, const std::string& done = "changed") {
   const bool renamed = saved.error == ESTALE || saved.error == ENOENT;
+  const std::string but = done + ", but ";
   switch (saved.failure) {
     case io::SaveFailure::kNameBefore:
       return renamed ? Problem{kIoError, "was renamed or deleted while it was locked"}
                      : failed("cannot be written", saved.error);
     case io::SaveFailure::kSync:
-      return failed("changed, but cannot be brought to the disk", saved.error);
+      return failed(but + "cannot be brought to the disk", saved.error);
+    case io::SaveFailure::kReadBack:
+      return saved.error == 0 ? Problem{kIoError, but + "the file does not hold the new bytes"}
+                              : failed(but + "cannot be read back", saved.error);
     case io::SaveFailure::kNameAfter:
-      return renamed ? Problem{kIoError, "was renamed or deleted while it was written"}
-                     : failed("changed, but its name cannot be checked", saved.error);
+      // The new record is in the file that was renamed away, or deleted.
+      return renamed ? Problem{kIoError, but + "was renamed or deleted while it was written"}
+                     : failed(but + "its name cannot be checked", saved.error);
     case io::SaveFailure::kClose:
-      return failed("changed, but cannot be closed", saved.error);
+      return failed(but + "cannot be closed", saved.error);
     case io::SaveFailure::kWrite:
     case io::SaveFailure::kNone:
       break;
@@ -91,6 +96,7 @@ void read_into(Platform& platform, int fd, Loaded& loaded) {
     return;
   }
   if (*got < record::kRecordSize) {
+    loaded.empty = *got == 0;
     loaded.problems.push_back(short_file());
     return;
   }
@@ -203,6 +209,17 @@ std::optional<UpdateResult> judged_as_it_is(Platform& platform, const std::strin
                                             const UpdateOptions& options, const Change& change) {
   UpdateResult result;
   const Loaded now = read_file(platform, path);
+  if (now.empty && options.create_if_missing) {
+    // No record yet, held by an editor that may be making it: waited for as for a record, and
+    // judged as a file that is to be made.
+    if (!options.dry_run) {
+      return std::nullopt;
+    }
+    result.problems = change(result.after);
+    result.judged = result.problems.empty();
+    result.changed = result.created = result.judged;
+    return result;
+  }
   if (!now.record) {
     result.problems = now.problems;
     return result;
@@ -227,12 +244,20 @@ std::optional<UpdateResult> judged_as_it_is(Platform& platform, const std::strin
   return result;
 }
 
-// The busy problem of a lock that stayed held, by whom it is held.
-Problem busy(int holder) {
-  if (holder == io::kHeldBySession) {
-    return {kBusy, "is locked by an editor that has it open"};
-  }
-  return {kBusy, "is locked by another program"};
+// The busy problem of a lock that stayed held, by whom it is held, with its process where the
+// system tells it.
+Problem busy(io::FileSystem& files, const std::string& path, int holder) {
+  const std::string who = holder == io::kHeldBySession  ? "is locked by an editor that has it open"
+                          : holder == io::kHeldByChange ? "is locked by another change"
+                                                        : "is locked by another program";
+  const std::optional<long> process = files.holding_process(path);
+  return {kBusy, process ? who + " (process " + std::to_string(*process) + ")" : who};
+}
+
+std::chrono::steady_clock::time_point after(double seconds) {
+  return std::chrono::steady_clock::now() +
+         std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+             std::chrono::duration<double>(seconds));
 }
 
 }  // namespace
@@ -241,9 +266,9 @@ UpdateResult update_record(Platform& platform, const std::string& path,
                            const UpdateOptions& options, const Change& change) {
   io::FileSystem& files = platform.files;
   UpdateResult result;
-  const auto deadline = std::chrono::steady_clock::now() +
-                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                            std::chrono::duration<double>(options.wait_seconds));
+  const auto deadline = after(options.wait_seconds);
+  const auto change_deadline =
+      after(options.wait_seconds > 0 ? options.wait_seconds : kLongestChangeWait);
   std::optional<std::chrono::steady_clock::time_point> unmarked_since;
   bool made_by_another = false;
   bool judged = false;  // judged as it is, while another held the lock
@@ -252,7 +277,9 @@ UpdateResult update_record(Platform& platform, const std::string& path,
     // only a write that is needed fails.
     int write_denied = 0;
     std::optional<int> fd = files.open_for_change(path, !options.dry_run);
-    if (!fd && !options.dry_run && (files.error() == EACCES || files.error() == EROFS)) {
+    if (!fd && !options.dry_run &&
+        (files.error() == EACCES || files.error() == EROFS || files.error() == io::kImmutable ||
+         files.error() == io::kAppendOnly)) {
       write_denied = files.error();
       fd = files.open_for_change(path, false);
     }
@@ -271,12 +298,17 @@ UpdateResult update_record(Platform& platform, const std::string& path,
         unmarked_since = holder == EWOULDBLOCK ? std::optional(now) : std::nullopt;
       }
       if (holder == io::kHeldByChange) {
-        // Another change of ours, which holds it for a read and a write: always waited for.
+        // Another change of ours, which holds it for a read and a write: waited for, but not for
+        // ever, since one that is stopped holds it for as long as it is.
+        if (now >= change_deadline) {
+          result.problems.push_back(busy(files, path, holder));
+          return result;
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(500 + 500 * (attempt % 4)));
         continue;
       }
       if (now >= deadline && !(holder == EWOULDBLOCK && now < *unmarked_since + kMarkGrace)) {
-        result.problems.push_back(busy(holder));
+        result.problems.push_back(busy(files, path, holder));
         return result;
       }
       // Opened afresh on the next attempt, so that a file renamed over the path meanwhile is
@@ -312,23 +344,28 @@ UpdateResult update_record(Platform& platform, const std::string& path,
     io::OpenFile held(files, *fd);
     record::ConfigRecord before;
     const std::optional<std::size_t> got = files.read_some(held.fd(), before.bytes());
-    if (!got || *got < record::kRecordSize) {
+    // An empty file is no record: with `create_if_missing`, it is made here, under the lock.
+    const bool making = got && *got == 0 && options.create_if_missing;
+    if (!got || (*got < record::kRecordSize && !making)) {
       result.problems.push_back(got ? short_file() : failed("cannot be read", files.error()));
       return result;
     }
-    result.before = before;
-    result.after = before;
+    if (!making) {
+      result.before = before;
+      result.after = before;
+    }
     result.problems = change(result.after);
     result.judged = result.problems.empty();
-    if (!result.problems.empty() || result.after.bytes() == before.bytes()) {
+    if (!result.problems.empty() || (!making && result.after.bytes() == before.bytes())) {
       return result;  // nothing to write: the modification time stays
     }
     result.changed = true;
+    result.created = making;
     if (!options.dry_run && write_denied != 0) {
       result.problems.push_back(failed("cannot be written", write_denied));
       return result;
     }
-    if (!options.backup_path.empty()) {
+    if (!options.backup_path.empty() && !making) {
       if (std::optional<Problem> p =
               write_backup(files, held.fd(), options.backup_path, options.dry_run)) {
         result.problems.push_back(*p);
@@ -341,11 +378,52 @@ UpdateResult update_record(Platform& platform, const std::string& path,
     const io::Saved saved = io::save_in_place(files, held, path, result.after.bytes());
     result.written = saved.in_file();
     if (!saved.ok()) {
-      result.problems.push_back(not_saved(saved));
+      result.problems.push_back(not_saved(saved, making ? "created" : "changed"));
+      // Nothing of the change reached the file: the backup made for it goes, so that the change
+      // can be tried again.
+      if (saved.failure == io::SaveFailure::kNameBefore && !options.backup_path.empty() &&
+          !making) {
+        files.remove(options.backup_path);
+      }
     }
     return result;
   }
 }
+
+bool name_is_taken(Platform& platform, const std::string& path) {
+  if (!platform.probe.exists(path)) {
+    return false;
+  }
+  const Loaded now = read_file(platform, path);
+  return !now.empty;
+}
+
+namespace {
+
+// The create of a name that is taken: an empty file that nobody holds is no record and gets the
+// record in place, under the lock; anything else is there already.
+std::vector<Problem> fill_empty(io::FileSystem& files, const std::string& path,
+                                const record::ConfigRecord& record, bool& made) {
+  const std::vector<Problem> taken = {{kMissing, "already exists"}};
+  const std::optional<int> fd = files.open_for_change(path, true);
+  if (!fd) {
+    return taken;
+  }
+  io::OpenFile held(files, *fd);
+  std::uint8_t first[1];
+  const std::optional<std::size_t> got = files.read_some(held.fd(), first);
+  if (!got || *got != 0) {
+    return taken;
+  }
+  const io::Saved saved = io::save_in_place(files, held, path, record.bytes());
+  made = saved.in_file();
+  if (!saved.ok()) {
+    return {not_saved(saved, "created")};
+  }
+  return {};
+}
+
+}  // namespace
 
 std::vector<Problem> create_record(Platform& platform, const std::string& path,
                                    const record::ConfigRecord& record, bool& made) {
@@ -358,7 +436,7 @@ std::vector<Problem> create_record(Platform& platform, const std::string& path,
     return {};
   }
   if (platform.files.error() == EEXIST) {
-    return {{kMissing, "already exists"}};
+    return fill_empty(platform.files, path, record, made);
   }
   return {failed("cannot be created", platform.files.error())};
 }

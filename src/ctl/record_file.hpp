@@ -34,6 +34,7 @@ struct Loaded {
   std::optional<record::ConfigRecord> record;
   std::vector<Problem> problems;
   bool held_by_another = false;  // an editor may have it open and may still change it
+  bool empty = false;            // the file holds no byte, which is no record
   std::string after;             // the bytes that follow the record, up to kLongestTail
   bool after_cut = false;        // more than kLongestTail bytes follow
 };
@@ -47,8 +48,12 @@ Loaded read_record(Platform& platform, const std::string& path);
 std::optional<std::string> read_document(Platform& platform, const std::string& path,
                                          std::vector<Problem>& problems);
 
+// How long a change waits for another change of ours when `--wait` gives no time: one that holds
+// the lock for longer is stopped or hung, not busy.
+inline constexpr double kLongestChangeWait = 30;
+
 struct UpdateOptions {
-  double wait_seconds = 0;  // how long to wait for the lock; 0: not at all
+  double wait_seconds = 0;  // how long to wait for the lock; 0: not at all, but for a change
   bool dry_run = false;
   bool create_if_missing = false;
   // Before the record is changed, the file's old bytes go to this new file; empty: none.
@@ -76,18 +81,25 @@ struct UpdateResult {
 // When another holds the lock, the change is first judged on the file as it is now: one that
 // changes no byte, and a dry run, are done without waiting. Otherwise it waits for as long as
 // another change of ours holds the lock, and for an editor's session or a holder that is not
-// ours only `wait_seconds`; the path is opened afresh on every attempt. With
-// `create_if_missing`, a missing file is made from a zero record. A dry run, and a change that
-// changes nothing, need only read access.
+// ours only `wait_seconds`; the path is opened afresh on every attempt. Another change is waited
+// for as long as `wait_seconds` too, or kLongestChangeWait when that is 0. With
+// `create_if_missing`, a missing file, or an empty one that nobody holds, is made from a zero
+// record. A dry run, and a change that changes nothing, need only read access.
 // With a `backup_path` and a change, the old bytes are first written to that new file under the
 // lock (a name that is taken: status 4); nothing is changed when that fails, and a dry run only
-// looks whether the name is free.
+// looks whether the name is free. A change that fails before its record reaches the file removes
+// the backup it made.
 using Change = std::function<std::vector<Problem>(record::ConfigRecord& record)>;
 UpdateResult update_record(Platform& platform, const std::string& path,
                            const UpdateOptions& options, const Change& change);
 
-// Creates the file with the record, whole or not at all (4 when the name is taken); `made`
-// tells whether it is there, also when a later step failed ("created, but ...").
+// Tells whether the path names something that a create leaves as it is: anything but nothing,
+// a dangling symbolic link, or an empty file, which is no record.
+bool name_is_taken(Platform& platform, const std::string& path);
+
+// Creates the file with the record, whole or not at all (4 when the name is taken by anything but
+// an empty file that nobody holds, which is filled in place); `made` tells whether it is there,
+// also when a later step failed ("created, but ...").
 std::vector<Problem> create_record(Platform& platform, const std::string& path,
                                    const record::ConfigRecord& record, bool& made);
 

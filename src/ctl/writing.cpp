@@ -417,7 +417,7 @@ int create(const Context& c, const Arguments& args) {
     }
   }
   // A dangling symbolic link is no file: its target is made, as the editor makes it.
-  if (c.platform.probe.exists(file)) {
+  if (name_is_taken(c.platform, file)) {
     problems.push_back({kMissing, "already exists"});
   }
   if (!problems.empty()) {

@@ -39,6 +39,9 @@ inline constexpr int kNotRegularFile = -1;  // a device, FIFO, folder or socket 
 // The editor's lock is held (`EWOULDBLOCK` stands for a holder that shows no mark of ours):
 inline constexpr int kHeldBySession = -2;  // by an editor's session
 inline constexpr int kHeldByChange = -3;   // by a change of ours, for the moment it takes
+// The file may be read but never written, whoever asks (chattr +i, +a):
+inline constexpr int kImmutable = -4;
+inline constexpr int kAppendOnly = -5;
 
 // Whether an open failed only because somebody holds the editor's lock.
 inline bool is_held(int error) {
@@ -78,6 +81,10 @@ class FileSystem : public Reasons {
   // and brought to the disk with its folder, as `create_complete` makes a file. `created` tells
   // whether a new file was there before a later step failed; it is then removed again.
   virtual bool copy_to_new(int fd, const std::string& path, bool& created) = 0;
+  // Opens the open file once more, as a descriptor of its own that shares no position and no
+  // cache with `fd` (a new open file description), for reading, and for writing too when
+  // `writing`; takes no lock. `ESTALE` when what it opened is not the same file.
+  virtual std::optional<int> open_again(int fd, const std::string& path, bool writing) = 0;
   // Tells whether the path names anything, a symbolic link to nothing included.
   virtual bool name_taken(const std::string& path) = 0;
   // Holds the write lock of the record's bytes until `end_write`, waiting for readers.
@@ -110,6 +117,9 @@ class FileSystem : public Reasons {
   // Tells whether another program holds the editor's lock for a session on the open file,
   // without trying it.
   virtual bool held_by_another(int fd) = 0;
+  // The process that holds the editor's lock on the path, where the system tells it; nothing
+  // where it cannot be known.
+  virtual std::optional<long> holding_process(const std::string& path) = 0;
 
   virtual bool close(int fd) = 0;
 };

@@ -6,11 +6,15 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -34,6 +38,12 @@ std::string describe(int error) {
   }
   if (error == kHeldByChange) {
     return "is locked by another change";
+  }
+  if (error == kImmutable) {
+    return "the file is immutable";
+  }
+  if (error == kAppendOnly) {
+    return "the file is append-only";
   }
   return std::strerror(error);
 }
@@ -254,6 +264,27 @@ void remove_dead_strays(const std::string& folder) {
   ::closedir(listing);
 }
 
+// Why a file that refused to be opened for writing with EPERM refuses it: immutable or
+// append-only (chattr +i, +a), which nobody may write in place, root included; else EPERM.
+int why_not_writable(const std::string& path) {
+  Descriptor fd(::open(path.c_str(), O_RDONLY | kOpenFlags));
+  int flags = 0;
+  if (fd.get() < 0 || ::ioctl(fd.get(), FS_IOC_GETFLAGS, &flags) != 0) {
+    return EPERM;
+  }
+  return (flags & FS_IMMUTABLE_FL) != 0 ? kImmutable
+         : (flags & FS_APPEND_FL) != 0  ? kAppendOnly
+                                        : EPERM;
+}
+
+// Whether two descriptors are of one file.
+bool same_file(int one, int other) {
+  struct stat a {};
+  struct stat b {};
+  return ::fstat(one, &a) == 0 && ::fstat(other, &b) == 0 && a.st_dev == b.st_dev &&
+         a.st_ino == b.st_ino;
+}
+
 }  // namespace
 
 std::optional<int> PosixFileSystem::keep_if_regular(int fd, bool must_be_empty, Holder holder) {
@@ -307,7 +338,7 @@ std::optional<int> PosixFileSystem::open_locked(const std::string& path, int acc
   // O_NONBLOCK: a FIFO or device must not hold the start up; only a regular file is kept.
   const int fd = ::open(path.c_str(), access | kOpenFlags);
   if (fd < 0) {
-    fail(errno);
+    fail(errno == EPERM && access == O_RDWR ? why_not_writable(path) : errno);
     return std::nullopt;
   }
   return keep_if_regular(fd, false, holder);
@@ -546,6 +577,37 @@ bool PosixFileSystem::copy_to_new(int fd, const std::string& path, bool& created
   return true;
 }
 
+std::optional<int> PosixFileSystem::open_again(int fd, const std::string& path, bool writing) {
+  // Through /proc/self/fd, which opens the very file the descriptor holds, renamed or deleted
+  // too; where /proc is missing, through the path, which must still name it.
+  char self[32] = "/proc/self/fd/";
+  std::size_t at = std::strlen(self);
+  char digits[12];
+  std::size_t count = 0;
+  for (unsigned n = static_cast<unsigned>(fd); count == 0 || n != 0; n /= 10) {
+    digits[count++] = static_cast<char>('0' + n % 10);
+  }
+  while (count > 0) {
+    self[at++] = digits[--count];
+  }
+  self[at] = '\0';
+  const int access = (writing ? O_RDWR : O_RDONLY) | kOpenFlags;
+  int opened = ::open(self, access);
+  if (opened < 0 && errno == ENOENT) {
+    opened = ::open(path.c_str(), access);
+  }
+  Descriptor again(opened);
+  if (again.get() < 0) {
+    fail(errno);
+    return std::nullopt;
+  }
+  if (!same_file(fd, again.get())) {
+    fail(ESTALE);
+    return std::nullopt;
+  }
+  return again.release();
+}
+
 bool PosixFileSystem::name_taken(const std::string& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0;
@@ -642,6 +704,49 @@ std::optional<std::size_t> PosixFileSystem::read_some(int fd, std::span<std::uin
 }
 
 bool PosixFileSystem::held_by_another(int fd) { return mark_held_by_another(fd, kHolderMark); }
+
+std::optional<long> PosixFileSystem::holding_process(const std::string& path) {
+  // The kernel's table of locks names the process that took each flock, by device and inode.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    return std::nullopt;
+  }
+  Descriptor table(::open("/proc/locks", O_RDONLY | O_CLOEXEC));
+  if (table.get() < 0) {
+    return std::nullopt;
+  }
+  std::string text;
+  char piece[4096];
+  for (ssize_t got; (got = ::read(table.get(), piece, sizeof piece)) != 0;) {
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got < 0) {
+      return std::nullopt;
+    }
+    text.append(piece, static_cast<std::size_t>(got));
+  }
+  // "1: FLOCK  ADVISORY  WRITE 4242 08:01:1234567 0 EOF"; a waiter's line has "->" for its kind.
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    const std::string line = text.substr(at, end - at);
+    at = end + 1;
+    char kind[16] = {};
+    char type[16] = {};
+    long pid = 0;
+    unsigned major_number = 0;
+    unsigned minor_number = 0;
+    unsigned long inode = 0;
+    if (std::sscanf(line.c_str(), "%*d: %15s %*15s %15s %ld %x:%x:%lu", kind, type, &pid,
+                    &major_number, &minor_number, &inode) == 6 &&
+        std::string_view(kind) == "FLOCK" && std::string_view(type) == "WRITE" && pid > 0 &&
+        major_number == major(st.st_dev) && minor_number == minor(st.st_dev) &&
+        inode == st.st_ino) {
+      return pid;
+    }
+  }
+  return std::nullopt;
+}
 
 bool PosixFileSystem::close(int fd) { return ::close(fd) == 0 || fail(errno); }
 

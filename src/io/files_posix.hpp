@@ -19,6 +19,7 @@ class PosixFileSystem final : public FileSystem {
   bool create_complete(const std::string& path, std::span<const std::uint8_t> bytes) override;
   bool sync_name(const std::string& path) override;
   bool copy_to_new(int fd, const std::string& path, bool& created) override;
+  std::optional<int> open_again(int fd, const std::string& path, bool writing) override;
   bool name_taken(const std::string& path) override;
   bool begin_write(int fd) override;
   void end_write(int fd) override;
@@ -33,6 +34,7 @@ class PosixFileSystem final : public FileSystem {
   bool read_from_start(int fd, std::span<std::uint8_t> bytes) override;
   std::optional<std::size_t> read_some(int fd, std::span<std::uint8_t> bytes) override;
   bool held_by_another(int fd) override;
+  std::optional<long> holding_process(const std::string& path) override;
   bool close(int fd) override;
 
  private:

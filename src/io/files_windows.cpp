@@ -409,6 +409,29 @@ bool WindowsFileSystem::copy_to_new(int fd, const std::string& path, bool& creat
   return true;
 }
 
+std::optional<int> WindowsFileSystem::open_again(int fd, const std::string&, bool writing) {
+  const HANDLE held = handle_of(fd);
+  HANDLE again = INVALID_HANDLE_VALUE;
+  if (writing) {
+    if (DuplicateHandle(GetCurrentProcess(), held, GetCurrentProcess(), &again, 0, FALSE,
+                        DUPLICATE_SAME_ACCESS) == 0) {
+      again = INVALID_HANDLE_VALUE;
+    }
+  } else {
+    again = ReOpenFile(held, GENERIC_READ, kShareEverything, 0);
+  }
+  Handle h(again);
+  if (!h) {
+    fail(windows_reason(GetLastError()));
+    return std::nullopt;
+  }
+  const std::optional<int> opened = as_descriptor(std::move(h), writing ? _O_RDWR : _O_RDONLY);
+  if (!opened) {
+    fail(EMFILE);
+  }
+  return opened;
+}
+
 bool WindowsFileSystem::name_taken(const std::string& path) {
   // The attributes of a link itself: a link to nothing takes the name too.
   return GetFileAttributesW(native_path(path).c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -524,6 +547,8 @@ bool WindowsFileSystem::held_by_another(int fd) {
   // A look, not a wait: the byte is let go at once. A reader holds no such byte of its own.
   return byte_held_by_another(handle_of(fd), kSessionByteHigh);
 }
+
+std::optional<long> WindowsFileSystem::holding_process(const std::string&) { return std::nullopt; }
 
 bool WindowsFileSystem::close(int fd) {
   held_.erase(fd);

@@ -33,6 +33,9 @@ class WindowsFileSystem final : public FileSystem {
   // The new name is on the disk with the link: nothing to do.
   bool sync_name(const std::string& path) override;
   bool copy_to_new(int fd, const std::string& path, bool& created) override;
+  // For reading, a handle of its own (ReOpenFile); for writing, the held handle once more,
+  // since the sharing mode that is the editor's lock lets no second handle write.
+  std::optional<int> open_again(int fd, const std::string& path, bool writing) override;
   bool name_taken(const std::string& path) override;
   bool begin_write(int fd) override;
   void end_write(int fd) override;
@@ -48,6 +51,8 @@ class WindowsFileSystem final : public FileSystem {
   bool read_from_start(int fd, std::span<std::uint8_t> bytes) override;
   std::optional<std::size_t> read_some(int fd, std::span<std::uint8_t> bytes) override;
   bool held_by_another(int fd) override;
+  // Windows does not tell who holds a sharing mode: nothing.
+  std::optional<long> holding_process(const std::string& path) override;
   bool close(int fd) override;
 
  private:

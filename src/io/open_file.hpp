@@ -36,6 +36,8 @@ enum class SaveFailure {
   kWrite,       // the seek, the write lock or the write: the bytes may be partly in the file
   // From here the new bytes are in the file:
   kSync,       // they could not be brought to the disk
+  kReadBack,   // read back, the file held other bytes, also once written again (error 0), or
+               // the read failed
   kNameAfter,  // the path was renamed or deleted meanwhile, or the check failed
   kClose,
 };
@@ -45,15 +47,17 @@ struct Saved {
   int error = 0;  // the reason of the step that failed
 
   bool ok() const { return failure == SaveFailure::kNone; }
-  // Whether the new bytes reached the file, whatever failed after them.
+  // Whether the new bytes were given to the file, whatever failed after them.
   bool in_file() const { return ok() || failure >= SaveFailure::kSync; }
 };
 
 // Writes `bytes` over the start of the open file and closes it: a check that the path still
 // names the file, then the write at offset 0 under the write lock (readers wait the moment it
-// takes, so none of them sees half a record), the sync, the check again (a file renamed over or
-// deleted meanwhile is not the one the path names, and a save into it is lost), and the close.
-// The first step that fails ends it; the file is closed whatever happens.
+// takes, so none of them sees half a record), the sync, the bytes read back through a descriptor
+// of its own (where they differ, written once more through another, which has read nothing, and
+// read back again), the check again (a file renamed over or deleted meanwhile is not the one the
+// path names, and a save into it is lost), and the close. The first step that fails ends it; the
+// file is closed whatever happens.
 Saved save_in_place(FileSystem& files, OpenFile& file, const std::string& path,
                     std::span<const std::uint8_t> bytes);
 

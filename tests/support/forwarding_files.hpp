@@ -27,6 +27,9 @@ class ForwardingFileSystem : public io::FileSystem {
   bool copy_to_new(int fd, const std::string& p, bool& created) override {
     return forwarded(real_.copy_to_new(fd, p, created));
   }
+  std::optional<int> open_again(int fd, const std::string& p, bool writing) override {
+    return forwarded(real_.open_again(fd, p, writing));
+  }
   bool name_taken(const std::string& p) override { return real_.name_taken(p); }
   bool begin_write(int fd) override { return forwarded(real_.begin_write(fd)); }
   void end_write(int fd) override { real_.end_write(fd); }
@@ -51,6 +54,9 @@ class ForwardingFileSystem : public io::FileSystem {
     return forwarded(real_.read_some(fd, b));
   }
   bool held_by_another(int fd) override { return real_.held_by_another(fd); }
+  std::optional<long> holding_process(const std::string& p) override {
+    return real_.holding_process(p);
+  }
   bool close(int fd) override { return forwarded(real_.close(fd)); }
 
  protected:
@@ -67,20 +73,49 @@ class ForwardingFileSystem : public io::FileSystem {
 };
 
 // The real file calls, with the file renamed away from its path just after a record is written
-// into it, as a program that renames files underneath may do at the worst moment.
+// into it, or while it is brought to the disk, as a program that renames files underneath may do
+// at the worst moment.
 class RenamedWhileWritten final : public ForwardingFileSystem {
  public:
-  RenamedWhileWritten(std::string path, std::string moved)
-      : path_(std::move(path)), moved_(std::move(moved)) {}
+  RenamedWhileWritten(std::string path, std::string moved, bool at_sync = false)
+      : path_(std::move(path)), moved_(std::move(moved)), at_sync_(at_sync) {}
   bool write_all(int fd, std::span<const std::uint8_t> b) override {
     const bool written = ForwardingFileSystem::write_all(fd, b);
-    std::rename(path_.c_str(), moved_.c_str());
+    if (!at_sync_) {
+      std::rename(path_.c_str(), moved_.c_str());
+    }
     return written;
+  }
+  bool sync(int fd) override {
+    const bool synced = ForwardingFileSystem::sync(fd);
+    if (at_sync_) {
+      std::rename(path_.c_str(), moved_.c_str());
+    }
+    return synced;
   }
 
  private:
   std::string path_;
   std::string moved_;
+  bool at_sync_;
+};
+
+// The real file calls, with writes that the storage takes and drops: the first `dropped` of
+// them, every one for -1, never reach the file, as a FAT image through FUSE drops a write that
+// follows a read on the same descriptor.
+class DroppedWrites final : public ForwardingFileSystem {
+ public:
+  explicit DroppedWrites(int dropped) : dropped_(dropped) {}
+  bool write_all(int fd, std::span<const std::uint8_t> b) override {
+    if (dropped_ == 0) {
+      return ForwardingFileSystem::write_all(fd, b);
+    }
+    dropped_ -= dropped_ > 0 ? 1 : 0;
+    return true;
+  }
+
+ private:
+  int dropped_;
 };
 
 }  // namespace vozodor::testing

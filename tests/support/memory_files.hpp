@@ -58,6 +58,10 @@ class MemoryFileSystem final : public io::FileSystem {
     created = false;
     return fail(EROFS);  // the one file is all there is
   }
+  std::optional<int> open_again(int, const std::string&, bool) override {
+    position_ = 0;
+    return kFd;
+  }
   bool name_taken(const std::string&) override { return false; }
   bool begin_write(int) override { return true; }
   void end_write(int) override {}
@@ -78,6 +82,7 @@ class MemoryFileSystem final : public io::FileSystem {
     return n;
   }
   bool held_by_another(int) override { return locked_by_another; }
+  std::optional<long> holding_process(const std::string&) override { return std::nullopt; }
   bool seek_to_start(int) override {
     position_ = 0;
     return true;
