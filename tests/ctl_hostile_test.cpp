@@ -20,6 +20,7 @@
 #include <mutex>
 #include <random>
 #include <set>
+#include <sstream>
 #include <thread>
 #include <utility>
 
@@ -475,44 +476,149 @@ TEST(CtlHostile, CreatesWhereTheFileSystemLacksCalls) {
   // Killed during a create without O_TMPFILE: the file is whole or absent; a named temporary
   // that a SIGKILL leaves is ".vozodorctl-" and six characters, and a later create removes it
   // once it is old enough that its maker cannot still be starting on it, and nobody holds it.
+  // Where the file is made under its own name, a kill may leave it empty, which is no record:
+  // the next create makes it whole.
+  const TempDir aside;  // where the first stray of ours waits for the end
+  std::string ours;
+  for (const auto& [refused, kills] :
+       std::vector<std::pair<std::string, int>>{{"tmpfile", 150}, {"tmpfile,link,rename", 100}}) {
+    SCOPED_TRACE(refused);
+    const TempDir dir;
+    testing::Launch launch;
+    launch.program = VOZODORCTL_DYNAMIC;
+    launch.environment = {"LD_PRELOAD=" VOZODOR_REFUSE_CALLS, "VOZODOR_REFUSE=" + refused};
+    std::mt19937 random(20261221);
+    std::uniform_int_distribution<int> delay_us(0, 6000);
+    int strays = 0;
+    int empty = 0;
+    for (int i = 0; i < kills; ++i) {
+      const pid_t pid =
+          testing::start_program(with({"create", "-q", "new.cfg"}, kWalk), dir.path(), launch, {});
+      usleep(static_cast<useconds_t>(delay_us(random)));
+      kill(pid, i % 3 == 0 ? SIGTERM : SIGKILL);
+      testing::wait_for(pid);
+      for (const std::string& name : names_in(dir)) {
+        if (name == "new.cfg") {
+          const std::size_t size = testing::read_file(dir.file(name)).value_or(Bytes{}).size();
+          ASSERT_TRUE(size == record::kRecordSize || size == 0) << size;
+          if (size == 0) {
+            ++empty;
+            const auto made = testing::run_binary(with({"create", "-q", "new.cfg"}, kWalk), "",
+                                                  dir.path(), launch);
+            ASSERT_EQ(made.exit_status, 0) << made.errors;
+            ASSERT_EQ(testing::read_file(dir.file(name)).value_or(Bytes{}).size(),
+                      record::kRecordSize);
+          }
+          std::filesystem::remove(dir.file(name));
+        } else {
+          ASSERT_EQ(name.size(), 18u) << name;
+          ASSERT_EQ(name.rfind(".vozodorctl-", 0), 0u) << name;
+          // Aged, as if left long ago.
+          const timespec long_ago[2] = {{1000000000, 0}, {1000000000, 0}};
+          utimensat(AT_FDCWD, dir.file(name).c_str(), long_ago, 0);
+          if (ours.empty()) {
+            ours = name;
+            std::filesystem::rename(dir.file(name), aside.file(name));
+          }
+          ++strays;
+        }
+      }
+    }
+    std::printf("%s: %d of %d kills left a named temporary, %d an empty file\n", refused.c_str(),
+                strays, kills, empty);
+  }
+  if (ours.empty()) {
+    std::printf("no kill left a temporary: the strays of ours are left out\n");
+    return;
+  }
+  // Files of that name that are not ours stay, however old: a 3 MB file, a 19-byte text; a stray
+  // of ours while a maker that lives holds it, while another user owns it, and while it has not
+  // the size of a record (or none).
   const TempDir dir;
   testing::Launch launch;
   launch.program = VOZODORCTL_DYNAMIC;
   launch.environment = {"LD_PRELOAD=" VOZODOR_REFUSE_CALLS, "VOZODOR_REFUSE=tmpfile"};
-  std::mt19937 random(20261221);
-  std::uniform_int_distribution<int> delay_us(0, 6000);
-  int strays = 0;
-  for (int i = 0; i < 150; ++i) {
-    const pid_t pid =
-        testing::start_program(with({"create", "-q", "new.cfg"}, kWalk), dir.path(), launch, {});
-    usleep(static_cast<useconds_t>(delay_us(random)));
-    kill(pid, i % 3 == 0 ? SIGTERM : SIGKILL);
-    testing::wait_for(pid);
-    for (const std::string& name : names_in(dir)) {
-      if (name == "new.cfg") {
-        ASSERT_EQ(testing::read_file(dir.file(name)).value_or(Bytes{}).size(), record::kRecordSize);
-        std::filesystem::remove(dir.file(name));
-      } else {
-        ASSERT_EQ(name.size(), 18u) << name;
-        ASSERT_EQ(name.rfind(".vozodorctl-", 0), 0u) << name;
-        // Aged, as if left long ago.
-        const timespec long_ago[2] = {{1000000000, 0}, {1000000000, 0}};
-        utimensat(AT_FDCWD, dir.file(name).c_str(), long_ago, 0);
-        ++strays;
+  std::filesystem::rename(aside.file(ours), dir.file(ours));
+  const std::string stray = dir.file(ours);
+  testing::write_file(dir.file(".vozodorctl-abcdef"), Bytes(3u << 20, 'x'));
+  testing::write_file(dir.file(".vozodorctl-notes1"), Bytes(19, 'n'));
+  const timespec long_ago[2] = {{1000000000, 0}, {1000000000, 0}};
+  const auto aged = [&] {
+    for (const std::string& name :
+         {std::string(".vozodorctl-abcdef"), std::string(".vozodorctl-notes1"), ours}) {
+      utimensat(AT_FDCWD, dir.file(name).c_str(), long_ago, 0);
+    }
+  };
+  // Creates new.cfg anew and gives whether the stray stayed; the others always do.
+  const auto stray_stays = [&] {
+    aged();
+    std::filesystem::remove(dir.file("new.cfg"));
+    const auto made =
+        testing::run_binary(with({"create", "-q", "new.cfg"}, kWalk), "", dir.path(), launch);
+    EXPECT_EQ(made.exit_status, 0) << made.errors;
+    std::set<std::string> names = names_in(dir);
+    EXPECT_EQ(names.erase(".vozodorctl-abcdef") + names.erase(".vozodorctl-notes1") +
+                  names.erase("new.cfg"),
+              3u);
+    return names == std::set<std::string>{ours};
+  };
+  const int held = open(stray.c_str(), O_RDONLY);
+  flock(held, LOCK_EX);
+  EXPECT_TRUE(stray_stays()) << "held";
+  close(held);
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(stray.c_str(), 65534, 65534), 0);
+    EXPECT_TRUE(stray_stays()) << "another user's";
+    ASSERT_EQ(chown(stray.c_str(), 0, 0), 0);
+  }
+  ASSERT_EQ(truncate(stray.c_str(), 19), 0);
+  EXPECT_TRUE(stray_stays()) << "19 bytes";
+  ASSERT_EQ(truncate(stray.c_str(), 0), 0);
+  EXPECT_FALSE(stray_stays()) << "ours, empty, let go";
+#endif
+}
+
+// A new file, a created record or a backup, is brought to the disk before it gets its name, in
+// every way it is made: without a name (O_TMPFILE), under a name of its own then linked, or
+// renamed. The calls are watched in their order by the library preloaded into a dynamically
+// linked companion.
+TEST(CtlHostile, ANewFileIsOnTheDiskBeforeItHasItsName) {
+#ifndef VOZODORCTL_DYNAMIC
+  GTEST_SKIP() << "the sanitized build has no dynamically linked companion to preload into";
+#else
+  if (testing::programs_are_windows()) {
+    GTEST_SKIP() << "O_TMPFILE, hard links and renames are the POSIX build's";
+  }
+  for (const std::string refused : {"", "tmpfile", "tmpfile,link"}) {
+    for (const bool backup : {false, true}) {
+      SCOPED_TRACE(refused + (backup ? ": a backup" : ": a create"));
+      const TempDir dir;
+      write_record(dir, "zuno.cfg", sample(10));
+      testing::Launch launch;
+      launch.program = VOZODORCTL_DYNAMIC;
+      launch.environment = {"LD_PRELOAD=" VOZODOR_REFUSE_CALLS, "VOZODOR_REFUSE=" + refused,
+                            "VOZODOR_RECORD=" + dir.file("calls")};
+      const auto r = testing::run_binary(
+          backup
+              ? std::vector<std::string>{"set", "--backup=zuno.bak", "zuno.cfg", "users_listed=11"}
+              : with({"create", "-q", "new.cfg"}, kWalk),
+          "", dir.path(), launch);
+      ASSERT_EQ(r.exit_status, 0) << r.errors;
+      const Bytes log = testing::read_file(dir.file("calls")).value_or(Bytes{});
+      std::istringstream calls(std::string(log.begin(), log.end()));
+      std::set<std::string> synced;
+      int named = 0;
+      for (std::string call, inode; calls >> call >> inode;) {
+        if (call == "sync") {
+          synced.insert(inode);
+        } else {
+          ++named;
+          EXPECT_EQ(synced.count(inode), 1u) << "named before it was synced: inode " << inode;
+        }
       }
+      EXPECT_GT(named, 0);
     }
   }
-  std::printf("%d of 150 kills left a named temporary\n", strays);
-  // One held by a maker that lives stays, however old it looks.
-  const int held = open(dir.file(".vozodorctl-heldXX").c_str(), O_WRONLY | O_CREAT, 0600);
-  flock(held, LOCK_EX);
-  const timespec long_ago[2] = {{1000000000, 0}, {1000000000, 0}};
-  futimens(held, long_ago);
-  const auto made =
-      testing::run_binary(with({"create", "-q", "new.cfg"}, kWalk), "", dir.path(), launch);
-  EXPECT_EQ(made.exit_status, 0) << made.errors;
-  EXPECT_EQ(names_in(dir), (std::set<std::string>{".vozodorctl-heldXX", "new.cfg"}));
-  close(held);
 #endif
 }
 
@@ -547,6 +653,32 @@ TEST(CtlHostile, CreatesAndBackupsOnAFatImage) {
     names.insert(entry.path().filename().string());
   }
   EXPECT_EQ(names, (std::set<std::string>{"zuno.cfg", "zuno.bak"}));
+  // Killed at any moment, a create leaves nothing, the whole file, or (where it is made under its
+  // own name) an empty one, which the next create makes whole.
+  std::mt19937 random(20270104);
+  std::uniform_int_distribution<int> delay_us(0, 8000);
+  int empty = 0;
+  for (int i = 0; i < 120; ++i) {
+    testing::Launch launch;
+    launch.program = VOZODORCTL_BINARY;
+    const pid_t pid =
+        testing::start_program(with({"create", "-q", "new.cfg"}, kWalk), mount, launch, {});
+    usleep(static_cast<useconds_t>(delay_us(random)));
+    kill(pid, SIGKILL);
+    testing::wait_for(pid);
+    const std::optional<Bytes> left = testing::read_file(mount + "/new.cfg");
+    ASSERT_TRUE(!left || left->size() == record::kRecordSize || left->empty())
+        << left->size() << " bytes after kill " << i;
+    if (left && left->empty()) {
+      ++empty;
+      const auto remade = on_board(with({"create", "-q", "new.cfg"}, kWalk));
+      ASSERT_EQ(remade.exit_status, 0) << remade.errors;
+      ASSERT_EQ(testing::read_file(mount + "/new.cfg").value_or(Bytes{}).size(),
+                record::kRecordSize);
+    }
+    std::filesystem::remove(mount + "/new.cfg");
+  }
+  std::printf("%d of 120 kills left an empty file\n", empty);
 }
 
 TEST(CtlHostile, HostileDocumentsAreRefusedBeforeAnythingRecurses) {

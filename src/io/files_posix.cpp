@@ -228,14 +228,49 @@ bool not_there(int error) {
 }
 
 // The named temporaries of a create where O_TMPFILE is missing: ".vozodorctl-" and six
-// characters, in the folder of the new file, each locked by its maker while it lives.
+// characters, in the folder of the new file, each locked by its maker while it lives. The six are
+// three chosen at random and three that follow from them and from what the temporary holds, a
+// record or a copy: the mark by which a later create tells one of ours from another file of such
+// a name.
 constexpr std::string_view kStrayPrefix = ".vozodorctl-";
+constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t kStrayRandom = 3;
 // Younger than this a temporary is let be even when nobody holds its lock: its maker may be
 // between making it and locking it.
 constexpr time_t kStrayAge = 5;
 
-// Removes the temporaries of makers that were killed: old enough, and locked by nobody.
-void remove_dead_strays(const std::string& folder) {
+// The three characters that mark a temporary whose random characters are `chosen`, holding a
+// copy when `copy`, else a record.
+std::string stray_mark(std::string_view chosen, bool copy) {
+  std::uint64_t hash = 0xcbf29ce484222325u;  // FNV-1a
+  for (const char c :
+       std::string(kStrayPrefix) + std::string(chosen) + (copy ? "copy" : "record")) {
+    hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+  }
+  std::string mark;
+  for (std::size_t i = 0; i < kStrayRandom; ++i, hash /= sizeof kLetters - 1) {
+    mark += kLetters[hash % (sizeof kLetters - 1)];
+  }
+  return mark;
+}
+
+// Tells whether a file is a temporary of ours that its maker left: named with our mark, owned by
+// the user who runs this, and as large as such a temporary is (a record's `record_size` bytes or
+// none, or a copy of any size).
+bool is_our_stray(std::string_view name, const struct stat& st, off_t record_size) {
+  if (name.size() != kStrayPrefix.size() + 2 * kStrayRandom ||
+      name.substr(0, kStrayPrefix.size()) != kStrayPrefix || st.st_uid != ::geteuid()) {
+    return false;
+  }
+  const std::string_view chosen = name.substr(kStrayPrefix.size(), kStrayRandom);
+  const std::string_view mark = name.substr(kStrayPrefix.size() + kStrayRandom);
+  return mark == stray_mark(chosen, true) ||
+         (mark == stray_mark(chosen, false) && (st.st_size == 0 || st.st_size == record_size));
+}
+
+// Removes the temporaries of ours whose makers were killed: old enough, and locked by nobody.
+// `record_size` is the size of the records made here.
+void remove_dead_strays(const std::string& folder, off_t record_size) {
   DIR* listing = ::opendir(folder.c_str());
   if (listing == nullptr) {
     return;  // a folder that may be written but not read keeps its strays
@@ -243,8 +278,7 @@ void remove_dead_strays(const std::string& folder) {
   const time_t now = ::time(nullptr);
   while (const dirent* entry = ::readdir(listing)) {
     const std::string_view name(entry->d_name);
-    if (name.size() != kStrayPrefix.size() + 6 ||
-        name.substr(0, kStrayPrefix.size()) != kStrayPrefix) {
+    if (name.substr(0, kStrayPrefix.size()) != kStrayPrefix) {
       continue;
     }
     const std::string path = folder + "/" + entry->d_name;
@@ -253,7 +287,8 @@ void remove_dead_strays(const std::string& folder) {
     struct stat held {};
     struct stat named {};
     if (stray.get() < 0 || ::fstat(stray.get(), &held) != 0 || !S_ISREG(held.st_mode) ||
-        held.st_mtime > now - kStrayAge || ::flock(stray.get(), LOCK_EX | LOCK_NB) != 0) {
+        !is_our_stray(name, held, record_size) || held.st_mtime > now - kStrayAge ||
+        ::flock(stray.get(), LOCK_EX | LOCK_NB) != 0) {
       continue;
     }
     if (::lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
@@ -372,7 +407,8 @@ bool PosixFileSystem::create_complete(const std::string& path,
                                       std::span<const std::uint8_t> bytes) {
   // A dangling symbolic link gets its target made, as an open with O_CREAT makes it.
   return make_whole(
-      creation_target(path), [&](int fd) { return write_all(fd, bytes); }, nullptr);
+      creation_target(path), [&](int fd) { return write_all(fd, bytes); }, nullptr,
+      static_cast<off_t>(bytes.size()));
 }
 
 bool PosixFileSystem::copy_bytes(int from, int to, off_t size) {
@@ -444,7 +480,7 @@ bool PosixFileSystem::adopt(int fd, const struct stat* like) {
 }
 
 bool PosixFileSystem::make_whole(const std::string& target, const Fill& fill,
-                                 const struct stat* like) {
+                                 const struct stat* like, off_t record_size) {
   const std::string folder = folder_of(target);
   // A file without a name until it is whole (Linux's O_TMPFILE, linked through /proc/self/fd):
   // nothing of it is left when the program is ended.
@@ -468,20 +504,20 @@ bool PosixFileSystem::make_whole(const std::string& target, const Fill& fill,
   // No O_TMPFILE on this file system: a named temporary, locked while it lives and removed again on
   // every way out that can be caught; those of killed makers are removed by the next create beside
   // them.
-  remove_dead_strays(folder);
+  remove_dead_strays(folder, record_size);
   std::string temporary;
   std::optional<TemporaryGuard> guard;
   int fd = -1;
   // A name of its own rather than mkstemp's, so that a new file gets the mode that an open
-  // gives it (0666 less the umask) also where there is no fchmod.
+  // gives it (0666 less the umask) also where there is no fchmod, and so that it carries our mark.
   std::mt19937_64 random(std::random_device{}() ^ static_cast<std::uint64_t>(::getpid()));
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    static constexpr char kLetters[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    temporary = folder + "/" + std::string(kStrayPrefix);
-    for (int i = 0; i < 6; ++i) {
-      temporary += kLetters[random() % (sizeof kLetters - 1)];
+    std::string chosen;
+    for (std::size_t i = 0; i < kStrayRandom; ++i) {
+      chosen += kLetters[random() % (sizeof kLetters - 1)];
     }
+    temporary =
+        folder + "/" + std::string(kStrayPrefix) + chosen + stray_mark(chosen, like != nullptr);
     const SignalsHeld held;
     fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC,
                 like != nullptr ? 0600 : 0666);
@@ -536,6 +572,14 @@ bool PosixFileSystem::make_in_place(const std::string& target, const Fill& fill,
   if (made.get() < 0) {
     return fail(errno);
   }
+  // Locked while it is empty, which is no record, so that another create leaves it to its maker;
+  // one that came between the open and the lock has filled it already.
+  struct stat st {};
+  if ((::flock(made.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) ||
+      ::fstat(made.get(), &st) != 0 || st.st_size != 0) {
+    guard->keep();
+    return fail(EEXIST);
+  }
   if (!fill(made.get()) || !adopt(made.get(), like) || !sync(made.get())) {
     return false;
   }
@@ -564,7 +608,7 @@ bool PosixFileSystem::copy_to_new(int fd, const std::string& path, bool& created
   }
   // Never through a link, never over a file: the name alone, which the link finds taken.
   if (!make_whole(
-          path, [&](int copy) { return copy_bytes(fd, copy, st.st_size); }, &st)) {
+          path, [&](int copy) { return copy_bytes(fd, copy, st.st_size); }, &st, -1)) {
     return false;  // made whole or not at all: nothing is left to remove
   }
   // The copy's name on the disk too, before the record is touched; a copy whose name cannot be

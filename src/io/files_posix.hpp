@@ -43,8 +43,10 @@ class PosixFileSystem final : public FileSystem {
   using Fill = std::function<bool(int fd)>;
   // Makes the file `target` whole or not at all, filled by `fill`, with the mode, owner and
   // times of `like` where given (else the mode a new file gets), brought to the disk before it
-  // has its name; fails with EEXIST when the name is taken.
-  bool make_whole(const std::string& target, const Fill& fill, const struct stat* like);
+  // has its name; fails with EEXIST when the name is taken. `record_size` is the size of the
+  // records made in the folder, so that the strays of killed makers can be told (-1: unknown).
+  bool make_whole(const std::string& target, const Fill& fill, const struct stat* like,
+                  off_t record_size);
   bool make_in_place(const std::string& target, const Fill& fill, const struct stat* like);
   bool adopt(int fd, const struct stat* like);
   bool copy_bytes(int from, int to, off_t size);

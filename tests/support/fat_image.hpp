@@ -27,10 +27,10 @@ class FatImage {
   // Makes an empty 8 MiB image in `dir` and mounts it on the folder "board" there.
   explicit FatImage(const TempDir& dir) : image_(dir.file("fat.img")), mount_(dir.file("board")) {
     std::filesystem::create_directory(mount_);
-    mounted_ = std::system(("truncate -s 8M " + image_ + " && mkfs.fat " + image_ +
-                            " >/dev/null")
-                               .c_str()) == 0 &&
-               mount();
+    mounted_ =
+        std::system(
+            ("truncate -s 8M " + image_ + " && mkfs.fat " + image_ + " >/dev/null").c_str()) == 0 &&
+        mount();
   }
   ~FatImage() { unmount(); }
   FatImage(const FatImage&) = delete;
