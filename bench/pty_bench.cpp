@@ -3,6 +3,7 @@
 // of the same nine lines. Prints one table of figures, ratios and goals.
 //
 // Usage: bench_pty <vozodor> <baseline> <instructions-session> <instructions-start>
+//   <instructions-read-back>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/personality.h>
@@ -298,14 +299,17 @@ std::string fmt(const char* format, double v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: bench_pty <vozodor> <baseline> <instr-session> <instr-start>\n");
+  if (argc != 6) {
+    std::fprintf(stderr,
+                 "usage: bench_pty <vozodor> <baseline> <instr-session> <instr-start> "
+                 "<instr-read-back>\n");
     return 2;
   }
   const std::string vozodor = argv[1];
   const std::string baseline = argv[2];
   const long instructions_session = std::atol(argv[3]);
   const long instructions_start = std::atol(argv[4]);
+  const long instructions_read_back = std::atol(argv[5]);
 
   char folder_template[] = "/tmp/vozodor-bench-XXXXXX";
   const std::string folder = mkdtemp(folder_template);
@@ -415,6 +419,8 @@ int main(int argc, char** argv) {
   }
   row("instructions, page turns, B 2.5 and save", std::to_string(instructions_session),
       "at most 160,000", instructions_session > 0 && instructions_session <= 160000);
+  row("  of them the save's read-back", std::to_string(instructions_read_back), "",
+      instructions_read_back > 0);
   row("instructions, start to page 1 and 0", std::to_string(instructions_start), "at most 100,000",
       instructions_start > 0 && instructions_start <= 100000);
   row("peak resident memory (VmHWM)", fmt("%.0f kB", static_cast<double>(our_hwm)),

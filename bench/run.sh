@@ -5,7 +5,7 @@ set -eu
 build=$(cd "$1" && pwd)
 "$build/bench/bench_micro" --benchmark_min_time=0.05
 set -- $(bench/callgrind.sh "$build/vozodor")
-"$build/bench/bench_pty" "$build/vozodor" "$build/bench/bench_baseline" "$1" "$2"
+"$build/bench/bench_pty" "$build/vozodor" "$build/bench/bench_baseline" "$1" "$2" "$3"
 if [ -x "$build/bench/bench_ctl" ]; then
   "$build/bench/bench_ctl" "$build/vozodorctl" "$build/bench/bench_baseline"
 fi

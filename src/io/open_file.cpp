@@ -13,9 +13,9 @@ namespace {
 // Whether the file, read through a descriptor of its own, starts with `bytes`; nothing when it
 // cannot be opened so or read, with the reason in the file calls' `error()`. A file system may
 // drop a write that follows a read on the same descriptor (a FAT image through FUSE does), which
-// the descriptor that wrote it cannot see.
-std::optional<bool> holds(FileSystem& files, int fd, const std::string& path,
-                          std::span<const std::uint8_t> bytes) {
+// the descriptor that wrote it cannot see. Kept out of line, so that the benchmarks can count it.
+[[gnu::noinline]] std::optional<bool> holds(FileSystem& files, int fd, const std::string& path,
+                                            std::span<const std::uint8_t> bytes) {
   const std::optional<int> again = files.open_again(fd, path, false);
   if (!again) {
     return std::nullopt;
