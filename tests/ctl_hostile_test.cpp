@@ -1245,6 +1245,9 @@ TEST(CtlHostile, EveryFailedFileCallIsToldAndLeavesTheFileWhole) {
 // A change is read back from the disk through a descriptor of its own: a write that the storage
 // took and dropped is made once more, and one dropped again is told, never reported as done.
 TEST(CtlHostile, AChangeIsReadBackAndAWriteTheStorageDroppedIsMadeAgainOrTold) {
+  if (testing::programs_are_windows()) {
+    GTEST_SKIP() << "runs the companion in process, on this system's file calls";
+  }
   const std::string partial = "{\"format\": \"zuno-config\", \"version\": 1, \"users_listed\": 7}";
   const std::vector<std::vector<std::string>> changes = {
       {"set", "FILE", "users_listed=7"},
@@ -1338,6 +1341,9 @@ class ReplacedWhileBackedUp final : public testing::ForwardingFileSystem {
 // A change that fails before its record reaches the file leaves no backup of its own behind, so
 // that running it again makes the change and its backup.
 TEST(CtlHostile, AChangeThatFailsRemovesTheBackupItMade) {
+  if (testing::programs_are_windows()) {
+    GTEST_SKIP() << "runs the companion in process, on this system's file calls";
+  }
   const TempDir dir;
   write_record(dir, "zuno.cfg", sample(10));
   write_record(dir, "other.cfg", sample(30));
@@ -1503,6 +1509,10 @@ TEST(CtlHostile, AnEmptyFileIsNoRecord) {
     EXPECT_EQ(names_in(dir), (std::set<std::string>{"zuno.cfg", "doc.json"}));
   }
   // Held by somebody (an editor in its first-run walk): create leaves it, --create waits for it.
+  if (testing::programs_are_windows()) {
+    std::printf("an empty file held by a Linux flock: left out on Windows\n");
+    return;
+  }
   const TempDir dir;
   testing::write_file(dir.file("zuno.cfg"), {});
   const int editor = open(dir.file("zuno.cfg").c_str(), O_RDWR | O_CLOEXEC);
