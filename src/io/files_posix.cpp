@@ -771,22 +771,23 @@ std::optional<long> PosixFileSystem::holding_process(const std::string& path) {
     text.append(piece, static_cast<std::size_t>(got));
   }
   // "1: FLOCK  ADVISORY  WRITE 4242 08:01:1234567 0 EOF"; a waiter's line has "->" for its kind.
+  char file[64];
+  std::snprintf(file, sizeof file, "%02x:%02x:%lu", major(st.st_dev), minor(st.st_dev),
+                static_cast<unsigned long>(st.st_ino));
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t end = std::min(text.find('\n', at), text.size());
-    const std::string line = text.substr(at, end - at);
+    std::vector<std::string_view> words;
+    for (std::size_t word = at; word < end;) {
+      const std::size_t space = std::min(text.find(' ', word), end);
+      if (space > word) {
+        words.emplace_back(text.data() + word, space - word);
+      }
+      word = space + 1;
+    }
     at = end + 1;
-    char kind[16] = {};
-    char type[16] = {};
-    long pid = 0;
-    unsigned major_number = 0;
-    unsigned minor_number = 0;
-    unsigned long inode = 0;
-    if (std::sscanf(line.c_str(), "%*d: %15s %*15s %15s %ld %x:%x:%lu", kind, type, &pid,
-                    &major_number, &minor_number, &inode) == 6 &&
-        std::string_view(kind) == "FLOCK" && std::string_view(type) == "WRITE" && pid > 0 &&
-        major_number == major(st.st_dev) && minor_number == minor(st.st_dev) &&
-        inode == st.st_ino) {
-      return pid;
+    if (words.size() > 5 && words[1] == "FLOCK" && words[3] == "WRITE" && words[5] == file) {
+      const long pid = std::strtol(std::string(words[4]).c_str(), nullptr, 10);
+      return pid > 0 ? std::optional<long>(pid) : std::nullopt;
     }
   }
   return std::nullopt;
