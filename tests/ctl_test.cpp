@@ -79,6 +79,30 @@ const std::string kWalkAssignments[] = {
     "row_colours.points=9",      "row_colours.end=none",
 };
 
+// The record that kWalkAssignments make of a new file.
+record::ConfigRecord walk_assigned() {
+  record::ConfigRecord r;
+  r.set_users_listed(10);
+  r.set_real(record::kPointsPerKbUp, 2.5f);
+  r.set_real(record::kPointsPerKbDown, -0.5f);
+  r.set_real(record::kPointsPerCall, 2.25f);
+  r.set_real(record::kPointsPerFileUp, 3.0f);
+  r.set_real(record::kPointsPerFileDown, -2.0f);
+  r.set_real(record::kPointsPerMessage, 4.0f);
+  r.set_text(record::kUserFilePath, "users.dat");
+  r.set_text(record::kBulletinPath, "bull.txt");
+  for (int slot = 1; slot <= 11; ++slot) {
+    r.set_text(record::row_colour(slot), slot == 11 ? "" : "\x1b[1;34m");
+  }
+  return r;
+}
+
+// The arguments, then every assignment of the walk.
+std::vector<std::string> with_walk(std::vector<std::string> args) {
+  args.insert(args.end(), std::begin(kWalkAssignments), std::end(kWalkAssignments));
+  return args;
+}
+
 // The rows that cannot mean anything on Windows, told as they are left out there: a file held by
 // a Linux flock, which no Windows sharing mode sees (windows_test.cpp holds the file with a
 // Windows editor instead), and arguments with bytes above 127, which reach a Windows program as
@@ -157,6 +181,39 @@ TEST(Ctl, EveryStatusFromItsCause) {
       {"set a locked file as it is", {"set", "locked.cfg", "users_listed=10"}, "", 0, ""},
       {"set a locked file, a dry run", {"set", "-n", "locked.cfg", "users_listed=3"}, "", 0, ""},
       {"an unknown option", {"get", "--frob", "zuno.cfg", "users_listed"}, "", 2, "--frob"},
+      {"an ambiguous option",
+       {"set", "--ex=Foo", "zuno.cfg"},
+       "",
+       2,
+       "option '--ex' is ambiguous: it may be --exit-code or --exclude"},
+      {"the beginning of an option and its alias", {"show", "--col=never", "zuno.cfg"}, "", 0, ""},
+      // --wait takes a decimal number of seconds, without blanks on either side.
+      {"--wait of seconds", {"set", "--wait=0.5", "-n", "zuno.cfg", "users_listed=3"}, "", 0, ""},
+      {"--wait with an exponent",
+       {"set", "--wait=1e-3", "-n", "zuno.cfg", "users_listed=3"},
+       "",
+       0,
+       ""},
+      {"--wait in hex",
+       {"set", "--wait=0x2", "-n", "zuno.cfg", "users_listed=3"},
+       "",
+       2,
+       "--wait takes a number of seconds from 0 to 86400, not '0x2'"},
+      {"--wait with a blank before",
+       {"set", "--wait= 1", "-n", "zuno.cfg", "users_listed=3"},
+       "",
+       2,
+       "not ' 1'"},
+      {"--wait with a blank after",
+       {"set", "--wait=1 ", "-n", "zuno.cfg", "users_listed=3"},
+       "",
+       2,
+       "not '1 '"},
+      {"--wait beyond a day",
+       {"set", "--wait=1e9", "-n", "zuno.cfg", "users_listed=3"},
+       "",
+       2,
+       "--wait takes at most 86400 seconds, not '1e9'"},
       {"an option of another command", {"show", "--compact", "zuno.cfg"}, "", 2, "no --compact"},
       {"no command", {}, "", 2, "no command"},
       {"import a syntax error",
@@ -212,14 +269,38 @@ TEST(Ctl, EveryStatusFromItsCause) {
       {"check clean", {"check", "zuno.cfg"}, "", 0, ""},
       {"check a bad file", {"check", "zuno.cfg", "bad.cfg"}, "", 1, ""},
       {"check a missing file", {"check", "bad.cfg", "nothing.cfg"}, "", 4, "nothing.cfg: no such"},
+      {"check standard input twice",
+       {"check", "-", "-"},
+       "",
+       2,
+       "standard input for one file only"},
       {"diff equal", {"diff", "zuno.cfg", "copy.cfg"}, "", 0, ""},
       {"diff differs", {"diff", "zuno.cfg", "bad.cfg"}, "", 1, ""},
+      {"diff a missing file", {"diff", "zuno.cfg", "nothing.cfg"}, "", 4, "nothing.cfg: no such"},
       {"create over a file", {"create", "zuno.cfg", "--from", "doc.json"}, "", 4, "already exists"},
       {"create with settings missing",
        {"create", "new.cfg", "users_listed=10"},
        "",
        2,
        "points_per_kb_up: missing"},
+      // A template that is not there is a mistake of the command line, not a file already made.
+      {"create from a missing document",
+       {"create", "new.cfg", "--from=nothing.json"},
+       "",
+       2,
+       "nothing.json: no such file"},
+      {"create from a folder", {"create", "new.cfg", "--from=."}, "", 2, ""},
+      // A new file holds the whole walk, however it is made.
+      {"set --create with settings missing",
+       {"set", "--create", "new.cfg", "users_listed=10"},
+       "",
+       2,
+       "new.cfg: points_per_kb_up: missing (a new file needs every setting of the first-run walk)"},
+      {"import --create of a partial document with settings missing",
+       {"import", "--create", "--partial", "new.cfg"},
+       "{\"format\": \"zuno-config\", \"version\": 1, \"users_listed\": 20}",
+       2,
+       "standard input: row_colours.end: missing (a new file needs every setting"},
       {"create refuses what the editors refuse",
        {"create", "new.cfg", "--from", "bad.json"},
        "",
@@ -518,8 +599,7 @@ TEST(Ctl, PrintGivesTheResultingDocumentAlsoWithADryRun) {
   record::ConfigRecord twelve = base;
   twelve.set_users_listed(12);
   twelve.set_text(record::row_colour(1), "\x1b[0;31m");
-  record::ConfigRecord fresh;
-  fresh.set_users_listed(7);
+  const record::ConfigRecord fresh = walk_assigned();
   const std::string partial =
       "{\"format\": \"zuno-config\", \"version\": 1, \"users_listed\": 12, "
       "\"row_colours\": {\"fup\": \"red\"}}";
@@ -561,12 +641,8 @@ TEST(Ctl, PrintGivesTheResultingDocumentAlsoWithADryRun) {
        0,
        document_of(twelve),
        true},
-      {"set --create -n",
-       {"set", "--create", "-n", "--print", "-q", "new.cfg", "users_listed=7"},
-       "",
-       0,
-       document_of(fresh),
-       false},
+      {"set --create -n", with_walk({"set", "--create", "-n", "--print", "-q", "new.cfg"}), "", 0,
+       document_of(fresh), false},
       {"a refusal prints nothing",
        {"set", "--print", "zuno.cfg", "users_listed=250"},
        "",
@@ -743,27 +819,13 @@ TEST(Ctl, BackupHoldsTheOldBytesAndIsMadeOnlyWhenAByteChanges) {
 
 TEST(Ctl, CreateMakesAWholeFileOnceAndSetCreateIsIdempotent) {
   const TempDir dir;
-  std::vector<std::string> args{"create", "new.cfg"};
-  args.insert(args.end(), std::begin(kWalkAssignments), std::end(kWalkAssignments));
+  const std::vector<std::string> args = with_walk({"create", "new.cfg"});
   const auto made = ctl(args, dir);
   EXPECT_EQ(made.exit_status, 0) << made.errors;
   // The warnings about the paths: nothing is created or required.
   EXPECT_NE(made.errors.find("warning: bulletin_path: bull.txt does not exist"), std::string::npos);
   EXPECT_FALSE(testing::file_exists(dir.file("bull.txt")));
-  record::ConfigRecord expected;
-  expected.set_users_listed(10);
-  expected.set_real(record::kPointsPerKbUp, 2.5f);
-  expected.set_real(record::kPointsPerKbDown, -0.5f);
-  expected.set_real(record::kPointsPerCall, 2.25f);
-  expected.set_real(record::kPointsPerFileUp, 3.0f);
-  expected.set_real(record::kPointsPerFileDown, -2.0f);
-  expected.set_real(record::kPointsPerMessage, 4.0f);
-  expected.set_text(record::kUserFilePath, "users.dat");
-  expected.set_text(record::kBulletinPath, "bull.txt");
-  for (int slot = 1; slot <= 11; ++slot) {
-    expected.set_text(record::row_colour(slot), slot == 11 ? "" : "\x1b[1;34m");
-  }
-  EXPECT_EQ(testing::read_file(dir.file("new.cfg")), testing::to_bytes(expected));
+  EXPECT_EQ(testing::read_file(dir.file("new.cfg")), testing::to_bytes(walk_assigned()));
   // No temporary file is left beside it.
   int entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) {
@@ -773,11 +835,11 @@ TEST(Ctl, CreateMakesAWholeFileOnceAndSetCreateIsIdempotent) {
   EXPECT_EQ(ctl(args, dir).exit_status, 4);
   // Provisioning: the first run creates, the second finds it as asked.
   for (const int status : {1, 0}) {
-    EXPECT_EQ(ctl({"set", "-q", "--create", "--exit-code", "other.cfg", "users_listed=7"}, dir)
-                  .exit_status,
-              status);
+    EXPECT_EQ(
+        ctl(with_walk({"set", "-q", "--create", "--exit-code", "other.cfg"}), dir).exit_status,
+        status);
   }
-  EXPECT_EQ(ctl({"get", "other.cfg", "users_listed"}, dir).output, "7\n");
+  EXPECT_EQ(testing::read_file(dir.file("other.cfg")), testing::to_bytes(walk_assigned()));
 }
 
 TEST(Ctl, TheEditorsLockIsHonouredAndWaitedFor) {
@@ -1932,6 +1994,12 @@ TEST(Ctl, SingleNamesAreTakenOutThenAddedIntoTheFirstEmptyEntries) {
       {"a name that is there", {"--exclude=A"}, "", 0, {}, ""},
       {"the same name twice", {"--exclude=G", "--exclude=G"}, "", 1, {"A", "G", "C", "", ""}, ""},
       {"taken out", {"--unexclude=A"}, "", 1, {"", "", "C", "", ""}, ""},
+      {"taken out of every entry that holds it",
+       {"excluded_names.5=A", "--unexclude=A"},
+       "",
+       1,
+       {"", "", "C", "", ""},
+       ""},
       {"a name that is not there", {"--unexclude=Z"}, "", 0, {}, ""},
       {"taken out first, so that its entry is free",
        {"--exclude=G", "--exclude=H", "--exclude=I", "--unexclude=A"},
