@@ -44,8 +44,8 @@ testing::ProcessResult ctl(const std::vector<std::string>& args, const TempDir& 
   return testing::run_companion(args, dir.path(), input);
 }
 
-// A record as the first-run walk leaves it, with a few hidden bytes.
-record::ConfigRecord walked() {
+// The record that kWalkAssignments make of a new file.
+record::ConfigRecord walk_assigned() {
   record::ConfigRecord r;
   r.set_users_listed(10);
   r.set_real(record::kPointsPerKbUp, 2.5f);
@@ -54,12 +54,19 @@ record::ConfigRecord walked() {
   r.set_real(record::kPointsPerFileUp, 3.0f);
   r.set_real(record::kPointsPerFileDown, -2.0f);
   r.set_real(record::kPointsPerMessage, 4.0f);
-  r.set_text(record::kUserFilePath, "/bbs/old-users.dat");
-  r.set_text(record::kUserFilePath, "users.dat");  // leaves "s.dat" behind the terminator
+  r.set_text(record::kUserFilePath, "users.dat");
   r.set_text(record::kBulletinPath, "bull.txt");
   for (int slot = 1; slot <= 11; ++slot) {
     r.set_text(record::row_colour(slot), slot == 11 ? "" : "\x1b[1;34m");
   }
+  return r;
+}
+
+// A record as the first-run walk leaves it, with a few hidden bytes.
+record::ConfigRecord walked() {
+  record::ConfigRecord r = walk_assigned();
+  r.set_text(record::kUserFilePath, "/bbs/old-users.dat");
+  r.set_text(record::kUserFilePath, "users.dat");  // leaves "s.dat" behind the terminator
   r.set_text(record::excluded_name(1), "Sysop");
   r.bytes()[record::kReservedOffset + 3] = 0x5A;
   return r;
@@ -78,24 +85,6 @@ const std::string kWalkAssignments[] = {
     "row_colours.name=9",        "row_colours.rank=9",       "row_colours.line=9",
     "row_colours.points=9",      "row_colours.end=none",
 };
-
-// The record that kWalkAssignments make of a new file.
-record::ConfigRecord walk_assigned() {
-  record::ConfigRecord r;
-  r.set_users_listed(10);
-  r.set_real(record::kPointsPerKbUp, 2.5f);
-  r.set_real(record::kPointsPerKbDown, -0.5f);
-  r.set_real(record::kPointsPerCall, 2.25f);
-  r.set_real(record::kPointsPerFileUp, 3.0f);
-  r.set_real(record::kPointsPerFileDown, -2.0f);
-  r.set_real(record::kPointsPerMessage, 4.0f);
-  r.set_text(record::kUserFilePath, "users.dat");
-  r.set_text(record::kBulletinPath, "bull.txt");
-  for (int slot = 1; slot <= 11; ++slot) {
-    r.set_text(record::row_colour(slot), slot == 11 ? "" : "\x1b[1;34m");
-  }
-  return r;
-}
 
 // The arguments, then every assignment of the walk.
 std::vector<std::string> with_walk(std::vector<std::string> args) {
