@@ -1022,7 +1022,7 @@ TEST(CtlHostile, EveryFailedFileCallIsToldAndLeavesTheFileWhole) {
       {Call::kSync, {"import", "FILE", "DOC"}},
       {Call::kClose, {"set", "FILE", "users_listed=7"}},
       {Call::kCreateComplete, {"create", "--from=DOC", "NEW"}},
-      {Call::kCreateComplete, {"set", "--create", "NEW", "users_listed=7"}},
+      {Call::kCreateComplete, with({"set", "--create", "NEW"}, kWalk)},
       {Call::kCopyToNew, {"set", "--backup=NEW", "FILE", "users_listed=7"}},
   };
   const std::string document = ctl::export_document(sample(7), false);
@@ -1072,7 +1072,7 @@ TEST(CtlHostile, EveryFailedFileCallIsToldAndLeavesTheFileWhole) {
        "changed, but cannot be brought to the disk"},
       {Call::kClose, {"set", "FILE", "users_listed=7"}, "changed, but cannot be closed"},
       {Call::kSyncName, {"create", "--from=DOC", "NEW"}, "created, but its name cannot be"},
-      {Call::kSyncName, {"set", "--create", "NEW", "users_listed=7"}, "created, but its name"},
+      {Call::kSyncName, with({"set", "--create", "NEW"}, kWalk), "created, but its name"},
   };
   for (const auto& c : after_the_change) {
     SCOPED_TRACE(c.says);

@@ -53,6 +53,20 @@ const std::string kEditorExe = windows_name(from_environment("VOZODOR_EXE"));
 const std::vector<std::string> kUtf8Words = {"LC_ALL=C.UTF-8"};
 const std::string kCompanionExe = windows_name(from_environment("VOZODORCTL_EXE"));
 
+// The arguments, then every setting of the first-run walk but the list size, which a new file
+// needs beside it.
+std::vector<std::string> with_the_walk(std::vector<std::string> args) {
+  for (const char* setting :
+       {"points_per_kb_up=1", "points_per_kb_down=-1", "points_per_call=1", "points_per_file_up=1",
+        "points_per_file_down=-1", "points_per_message=1", "user_file_path=u", "bulletin_path=b",
+        "row_colours.fup=1", "row_colours.fdown=2", "row_colours.bup=3", "row_colours.bdown=4",
+        "row_colours.calls=5", "row_colours.msg=6", "row_colours.name=7", "row_colours.rank=8",
+        "row_colours.line=9", "row_colours.points=10", "row_colours.end=11"}) {
+    args.emplace_back(setting);
+  }
+  return args;
+}
+
 testing::ProcessResult ctl(const std::vector<std::string>& args, const TempDir& dir) {
   return testing::run_companion(args, dir.path());
 }
@@ -611,12 +625,10 @@ TEST(WindowsCommandLine, ANameArrivesAsTypedInEveryCodePage) {
   const TempDir dir;
   testing::Launch utf8;
   utf8.environment = kUtf8Words;
-  const auto made = testing::run_companion(
-      {"set", "--create", "J\xc3\xb6rg.cfg", "users_listed=5", "points_per_kb_up=1",
-       "points_per_kb_down=-1", "points_per_call=1", "points_per_file_up=1",
-       "points_per_file_down=-1", "points_per_message=1", "user_file_path=u", "bulletin_path=b",
-       "excluded_names.1=J\xc3\xb6rg", "--charset=raw"},
-      dir.path(), "", utf8);
+  const auto made =
+      testing::run_companion(with_the_walk({"set", "--create", "J\xc3\xb6rg.cfg", "users_listed=5",
+                                            "excluded_names.1=J\xc3\xb6rg", "--charset=raw"}),
+                             dir.path(), "", utf8);
   EXPECT_EQ(made.exit_status, 0) << made.errors;
   const std::optional<Bytes> made_bytes = testing::read_file(dir.file("J\xc3\xb6rg.cfg"));
   ASSERT_TRUE(made_bytes.has_value());
@@ -637,7 +649,7 @@ TEST(WindowsCommandLine, PathsOfAnyLengthAreFiles) {
   ASSERT_GT(full.size(), 300u);
   for (const std::string& path : {relative + "a.cfg", full + "b.cfg", "\\\\?\\" + full + "c.cfg"}) {
     SCOPED_TRACE(path);
-    const auto made = ctl({"set", "--create", path, "users_listed=5"}, dir);
+    const auto made = ctl(with_the_walk({"set", "--create", path, "users_listed=5"}), dir);
     EXPECT_EQ(made.exit_status, 0) << made.errors;
     const auto got = ctl({"get", path, "users_listed"}, dir);
     EXPECT_EQ(got.output, "5\n") << got.errors;
@@ -686,7 +698,8 @@ TEST(WindowsCommandLine, PrefixedPathsAreJudgedByWhatTheyName) {
   }
   const TempDir dir;
   const std::string here = windows_name(dir.path()) + "\\";
-  const auto made = ctl({"set", "--create", "\\\\.\\" + here + "new.cfg", "users_listed=5"}, dir);
+  const auto made =
+      ctl(with_the_walk({"set", "--create", "\\\\.\\" + here + "new.cfg", "users_listed=5"}), dir);
   EXPECT_EQ(made.exit_status, 0) << made.errors;
   EXPECT_EQ(testing::read_file(dir.file("new.cfg")).value_or(Bytes{}).size(), record::kRecordSize);
   const struct {

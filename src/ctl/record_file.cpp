@@ -166,13 +166,15 @@ Loaded read_record(Platform& platform, const std::string& path) {
 }
 
 std::optional<std::string> read_document(Platform& platform, const std::string& path,
-                                         std::vector<Problem>& problems) {
+                                         std::vector<Problem>& problems,
+                                         std::optional<int> unopened) {
   io::FileSystem& files = platform.files;
   std::optional<int> fd;
   if (path != "-") {
     fd = files.open_for_reading(path);
     if (!fd) {
       problems.push_back(not_opened(files.error()));
+      problems.back().status = unopened.value_or(problems.back().status);
       return std::nullopt;
     }
   }
@@ -286,7 +288,7 @@ UpdateResult update_record(Platform& platform, const std::string& path,
     }
     if (!fd && files.error() == ENOENT && options.create_if_missing && !made_by_another) {
       result = UpdateResult{};
-      result.problems = change(result.after);
+      result.problems = (options.new_file ? options.new_file : change)(result.after);
       if (!result.problems.empty()) {
         return result;
       }
