@@ -14,7 +14,7 @@ import os
 import re
 
 from ansible.module_utils.common.validation import (
-    check_type_float, check_type_list, check_type_str)
+    check_type_float, check_type_str)
 from ansible.module_utils.parsing.convert_bool import BOOLEANS
 from ansible.module_utils.six import binary_type, integer_types, string_types
 
@@ -97,7 +97,9 @@ def settings_spec():
             options[top] = _option(key)
         elif top == 'row_colours':
             options.setdefault(top, dict(type='dict', options={}))['options'][member] = _option(key)
-    options['excluded_names'] = dict(type=names)
+    # Raw items, so that an item without a value (a null) is refused by its number instead of
+    # stored as the name "None".
+    options['excluded_names'] = dict(type='list', elements='raw')
     return dict(type='dict', default={}, options=options)
 
 
@@ -115,12 +117,6 @@ def given(settings):
     if isinstance(settings, dict):
         return dict((k, given(v)) for k, v in settings.items() if v is not None)
     return settings
-
-
-def names(value):
-    """A list of names as the engine's list type takes it, its items kept as they are, so that an
-    item without a value (a null) can be refused by its number instead of stored as "None"."""
-    return check_type_list(value)
 
 
 def name_items(values, where):

@@ -87,7 +87,7 @@ options:
   unsafe_writes:
     description:
       - Does not apply, and is taken only because the engine gives it to every module of files.
-        The file is never replaced by a rename: C(vozodorctl) always writes it in place, under
+        The file is never replaced by a rename; C(vozodorctl) always writes it in place, under
         the lock that the editor takes, which is what keeps an open editor's save safe.
     type: bool
     default: false
@@ -101,8 +101,7 @@ options:
     default: false
 extends_documentation_fragment:
   - ansible.builtin.action_common_attributes
-  - ansible.builtin.action_common_attributes.action_groups
-  - ansible.builtin.action_common_attributes.files
+  - ansible.builtin.action_common_attributes.actiongroups
   - ansible.builtin.action_common_attributes.flow
   - ansible.builtin.files
   - vozodor.zuno.zuno
@@ -126,6 +125,10 @@ attributes:
     support: full
     platforms: posix
   safe_file_operations:
+    # ansible.builtin.action_common_attributes.files resolves to the files fragment of options
+    # instead, so the descriptions of these two are given here, in the engine's words.
+    description: Uses Ansible's strict file operation functions to ensure proper permissions and
+      avoid data corruption
     support: none
     details:
       - The file is not replaced by the engine's atomic move. C(vozodorctl) writes it in place,
@@ -133,11 +136,12 @@ attributes:
         editor's save and the task's change never overwrite each other; a rename would take the
         file from under an open editor.
   vault:
+    description: Can automatically decrypt Ansible vaulted files
     support: none
 requirements:
   - C(vozodorctl) on the managed host.
 notes:
-  - Every value that can be judged before the file changes is judged first, in check mode too:
+  - Every value that can be judged before the file changes is judged first, in check mode too,
     the names, numbers and texts of I(settings) and I(exclude) as the editors take them, and the
     users, groups, modes and SELinux contexts of the file arguments on the managed host,
     including whether the task's user may give them. A task refused there changes nothing.
@@ -294,7 +298,7 @@ from ansible_collections.vozodor.zuno.plugins.module_utils.files import (
 from ansible_collections.vozodor.zuno.plugins.module_utils.listing import LISTING
 from ansible_collections.vozodor.zuno.plugins.module_utils.zuno import (
     BOOLEAN_WORDS, Companion, NAME_KEYS, common_spec, document, given, length_problems,
-    made_anyway, name_items, names, range_problems, seconds, settings_spec, warnings)
+    made_anyway, name_items, range_problems, seconds, settings_spec, warnings)
 
 CHANGED = 1
 REFUSED = 3
@@ -451,8 +455,8 @@ def main():
     arguments = common_spec()
     arguments.update(
         settings=settings_spec(),
-        exclude=dict(type=names, default=[]),
-        unexclude=dict(type=names, default=[]),
+        exclude=dict(type='list', elements='raw', default=[]),
+        unexclude=dict(type='list', elements='raw', default=[]),
         create=dict(type='bool', default=False),
         follow=dict(type='bool', default=True),
         lock_timeout=dict(type=seconds, default=30),
