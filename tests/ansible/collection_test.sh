@@ -1,6 +1,7 @@
 #!/bin/sh
 # `ansible-test sanity` or `ansible-test units` on a copy of the collection, offline: the
-# environments of the sanity tests are first made from Debian's packages. Or `build`: the
+# environments of the sanity tests are first made from Debian's packages. Or `lint`:
+# ansible-lint's production profile on that copy. Or `build`: the
 # tarball that `make package` builds, installed as a sysop installs it and read by ansible-doc.
 set -eu
 # The engine wants a UTF-8 locale, whatever the caller has.
@@ -26,6 +27,10 @@ case $command in
     ansible-test sanity --color no --python "$python" --skip-test changelog ;;
   units)
     ansible-test units --color no --python "$python" --num-workers 2 ;;
+  lint)
+    # Debian's ansible-lint at the strictest of its profiles, offline, as a sysop's CI runs it.
+    ANSIBLE_COLLECTIONS_PATH="$work" NO_COLOR=1 ansible-lint --offline --nocolor \
+      --profile production ;;
   build)
     ansible-galaxy collection build --output-path "$work" .
     ansible-galaxy collection install -p "$work/installed" "$work"/vozodor-zuno-*.tar.gz \
