@@ -38,7 +38,8 @@ options:
         lock, after I(settings), so tasks that add names to one file at the same moment (forks on
         one shared file), and an operator who changes them in the editor while the task waits,
         never lose one.
-      - Not together with I(settings.excluded_names).
+      - Not together with I(settings.excluded_names). An empty name changes nothing; an item
+        without a value (C(~)) is refused, naming its place from 1 (C(exclude.2)).
     type: list
     elements: str
     default: []
@@ -48,7 +49,8 @@ options:
         so free for I(exclude), which is applied after it, under the same lock
         (C(--unexclude)); the other entries never move.
       - A name that is not there is no error. Not together with I(settings.excluded_names), and
-        no name in both I(exclude) and I(unexclude).
+        no name in both I(exclude) and I(unexclude). An item without a value is refused, as in
+        I(exclude).
     type: list
     elements: str
     default: []

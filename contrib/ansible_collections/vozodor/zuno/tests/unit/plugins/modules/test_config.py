@@ -437,3 +437,27 @@ def test_the_diff_leaves_out_the_bytes_no_setting_shows(tmp_path, companion):
     assert 'raw' not in json.loads(ended.result['diff']['before'])
     assert 'raw' not in json.loads(ended.result['diff']['after'])
     assert ended.result['document']['raw']['tails'] == {'excluded_names.1': '75657374'}
+
+
+@pytest.mark.parametrize('setype, problem', [
+    ('etc_t', None),
+    ('bogus_t', 'seuser, serole, setype, selevel: the SELinux context '
+                'system_u:object_r:bogus_t:s0 is not one the policy knows'),
+])
+def test_a_selinux_context_is_judged_by_the_policy_where_selinux_is_on(tmp_path, monkeypatch,
+                                                                      setype, problem):
+    from ansible_collections.vozodor.zuno.plugins.module_utils import files
+
+    class Policy(object):
+        @staticmethod
+        def security_check_context(context):
+            return 0 if context.split(':')[2] == 'etc_t' else -1
+    monkeypatch.setattr(files, 'selinux', Policy, raising=False)
+    monkeypatch.setattr(files, 'HAVE_SELINUX', True)
+    path = tmp_path / 'zuno.cfg'
+    path.write_bytes(b'\0' * 1206)
+    module = basic.AnsibleModule.__new__(basic.AnsibleModule)
+    module.params = {'setype': setype}
+    module._selinux_enabled = True
+    module.selinux_context = lambda p: ['system_u', 'object_r', 'etc_t', 's0']
+    assert files.attribute_problems(module, str(path)) == ([problem] if problem else [])
