@@ -10,8 +10,19 @@ __metaclass__ = type
 
 
 class ModuleDocFragment(object):
-    # The options of every module of the collection.
+    # The options and attributes of every module of the collection.
     DOCUMENTATION = r'''
+attributes:
+  action:
+    support: none
+  action_group:
+    support: full
+    membership:
+    - vozodor.zuno.zuno
+  async:
+    support: full
+  bypass_host_loop:
+    support: none
 options:
   path:
     description:

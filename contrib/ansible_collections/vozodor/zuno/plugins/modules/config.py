@@ -102,22 +102,14 @@ options:
     type: bool
     default: false
 extends_documentation_fragment:
+  # First, so that the support it gives the engine's attributes is kept.
+  - vozodor.zuno.zuno
+  - vozodor.zuno.zuno.change
   - ansible.builtin.action_common_attributes
   - ansible.builtin.action_common_attributes.actiongroups
   - ansible.builtin.action_common_attributes.flow
   - ansible.builtin.files
-  - vozodor.zuno.zuno
-  - vozodor.zuno.zuno.change
 attributes:
-  action:
-    support: none
-  action_group:
-    support: full
-    membership: [vozodor.zuno.zuno]
-  async:
-    support: full
-  bypass_host_loop:
-    support: none
   check_mode:
     support: full
   diff_mode:

@@ -32,20 +32,12 @@ options:
       - Taken, as I(lock_timeout), for C(module_defaults); a read never waits.
     type: raw
 extends_documentation_fragment:
+  # First, so that the support it gives the engine's attributes is kept.
+  - vozodor.zuno.zuno
   - ansible.builtin.action_common_attributes
   - ansible.builtin.action_common_attributes.actiongroups
   - ansible.builtin.action_common_attributes.flow
-  - vozodor.zuno.zuno
 attributes:
-  action:
-    support: none
-  action_group:
-    support: full
-    membership: [vozodor.zuno.zuno]
-  async:
-    support: full
-  bypass_host_loop:
-    support: none
   check_mode:
     support: full
   diff_mode:

@@ -444,8 +444,8 @@ def test_the_diff_leaves_out_the_bytes_no_setting_shows(tmp_path, companion):
     ('bogus_t', 'seuser, serole, setype, selevel: the SELinux context '
                 'system_u:object_r:bogus_t:s0 is not one the policy knows'),
 ])
-def test_a_selinux_context_is_judged_by_the_policy_where_selinux_is_on(tmp_path, monkeypatch,
-                                                                      setype, problem):
+def test_a_selinux_context_is_judged_by_the_policy_where_selinux_is_on(
+        tmp_path, monkeypatch, setype, problem):
     from ansible_collections.vozodor.zuno.plugins.module_utils import files
 
     class Policy(object):
