@@ -8,6 +8,7 @@ types, the run of vozodorctl and the failures that carry what it said."""
 from __future__ import absolute_import, division, print_function
 __metaclass__ = type
 
+import errno
 import json
 import math
 import os
@@ -20,7 +21,8 @@ from ansible.module_utils.six import binary_type, integer_types, string_types
 
 from ansible_collections.vozodor.zuno.plugins.module_utils.listing import LISTING
 
-# The status of a task whose vozodorctl could not be run, as a shell says it.
+# The status of a task whose vozodorctl could not be run, as a shell says it, or whose program
+# is not vozodorctl.
 NOT_FOUND = 127
 DOCUMENT_HEADER = (('format', 'zuno-config'), ('version', 1))
 # The companion's documents are UTF-8 whatever the managed host's locale, and so are its names
@@ -280,9 +282,20 @@ class Companion(object):
         command = [self.program] + args[:-1] + self.options() + ['--', args[-1]]
         # The arguments are data: no ~ or $VAR in them is expanded. A message that quotes a
         # path's bytes that are no UTF-8 gets replacement characters for them.
-        status, out, err = self.module.run_command(
-            command, data=data, binary_data=True, expand_user_and_vars=False,
-            errors='surrogate_then_replace', environ_update=UTF8_LOCALE)
+        try:
+            status, out, err = self.module.run_command(
+                command, data=data, binary_data=True, expand_user_and_vars=False,
+                errors='surrogate_then_replace', environ_update=UTF8_LOCALE,
+                handle_exceptions=False)
+        except (IOError, OSError) as e:
+            # A program that ends without reading the document (one that is not vozodorctl)
+            # breaks the pipe, sooner or later as the two happen to run.
+            if e.errno == errno.EPIPE:
+                why = 'ended before it read the settings (is it %s?)' % PROGRAM
+            else:
+                why = 'cannot be run: %s' % (e.strerror or e)
+            self.module.fail_json(msg='executable: %s %s' % (self.program, why),
+                                  status=NOT_FOUND, cmd=command, stdout='', stderr='')
         return status, out, err, command
 
     def fail(self, status, out, err, command, **result):
@@ -302,7 +315,7 @@ class Companion(object):
             self.module.fail_json(
                 msg='executable: %s printed no document of %s (is it %s?)'
                     % (self.program, PROGRAM, PROGRAM),
-                status=status, cmd=command, stdout=out, stderr=err, **result)
+                status=NOT_FOUND, cmd=command, stdout=out, stderr=err, **result)
         return printed
 
     def export(self):

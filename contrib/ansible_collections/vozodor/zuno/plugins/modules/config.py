@@ -250,7 +250,9 @@ status:
     - A value that the module judges before C(vozodorctl) runs (a range, a length, a name
       without a value, a file argument the host cannot give) fails with the status that
       C(vozodorctl) gives such a value, C(2) or C(3), and nothing runs.
-    - C(127) when C(vozodorctl) is not on the managed host.
+    - C(127) when C(vozodorctl) is not on the managed host, or I(executable) names a program
+      that is not it (one that prints no document of C(vozodorctl), or ends before it reads
+      the settings); I(cmd), I(stdout) and I(stderr) then tell what that program did.
   returned: always, but for a task whose options the engine refuses before the module runs (an
     unknown key, a value of the wrong type); that failure has the engine's message, which names
     the option

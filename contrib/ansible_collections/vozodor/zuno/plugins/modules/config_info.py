@@ -84,7 +84,8 @@ document:
 status:
   description:
     - The exit status of C(vozodorctl). C(0) read, C(2) usage, C(4) the file missing or short,
-      C(99) an I/O error; C(127) when C(vozodorctl) is not on the managed host.
+      C(99) an I/O error; C(127) when C(vozodorctl) is not on the managed host, or
+      I(executable) names a program that prints no document of C(vozodorctl).
   returned: always, but for a task whose options the engine refuses before the module runs
   type: int
   sample: 0

@@ -8,6 +8,7 @@ it sends, and how it reads the statuses, with vozodorctl itself played by a fake
 from __future__ import absolute_import, division, print_function
 __metaclass__ = type
 
+import errno
 import json
 import os
 import time
@@ -409,8 +410,25 @@ def test_a_program_that_prints_no_document_fails_with_what_it_printed(tmp_path, 
     ended, dummy = run(tmp_path, settings={'users_listed': 10})
     assert ended.failed
     assert ended.result['msg'].endswith('printed no document of vozodorctl (is it vozodorctl?)')
+    assert ended.result['status'] == 127
     assert (ended.result['stdout'], ended.result['stderr']) == (out, 'said\n')
     assert ended.result['cmd'] == companion.commands('import')[-1]
+
+
+def test_a_program_that_ends_before_it_reads_the_settings_fails_with_its_command(
+        tmp_path, companion, monkeypatch):
+    def ends_early(module, command, data=None, handle_exceptions=True, **kwargs):
+        companion.calls.append((command, data, kwargs))
+        assert handle_exceptions is False  # else the engine's message would have an rc
+        raise IOError(errno.EPIPE, 'Broken pipe')
+    monkeypatch.setattr(basic.AnsibleModule, 'run_command', ends_early)
+    ended, dummy = run(tmp_path, settings={'users_listed': 10})
+    assert ended.failed
+    assert ended.result['msg'] == ('executable: %s ended before it read the settings (is it '
+                                   'vozodorctl?)' % PROGRAM)
+    assert (ended.result['status'], ended.result['stdout'], ended.result['stderr']) == (127, '', '')
+    assert ended.result['cmd'] == companion.calls[-1][0]
+    assert 'rc' not in ended.result
 
 
 def test_a_file_argument_that_fails_after_the_change_fails_as_changed(tmp_path, companion,
