@@ -226,7 +226,7 @@ document:
   description:
     - The file's settings as the task leaves them (in check mode, as it would leave them), the
       document of C(vozodorctl export).
-  returned: success
+  returned: success, and a task that failed after the change
   type: dict
   sample:
     format: zuno-config
@@ -533,6 +533,7 @@ def main():
             if module._diff:
                 result['diff'] = diffs if len(diffs) > 1 else diffs[0]
             failure = dict(e.result)
+            failure.pop('changed', None)
             msg = failure.pop('msg', 'the file arguments cannot be set')
             if changed:
                 msg = '%s: changed, but %s' % (path, msg)
