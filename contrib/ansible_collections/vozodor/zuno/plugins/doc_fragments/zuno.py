@@ -75,32 +75,38 @@ options:
       points_per_kb_up:
         description:
         - Points given for each KB uploaded.
-        - The editors accept 0.0 to 100.0. A string that holds a number is taken as that number.
+        - The editors accept 0.0 to 100.0. A string that holds a number is taken as that number; one
+          that is no finite number (nan, inf) is refused.
         type: float
       points_per_kb_down:
         description:
         - Points taken for each KB downloaded.
-        - The editors accept -100.0 to 0.0. A string that holds a number is taken as that number.
+        - The editors accept -100.0 to 0.0. A string that holds a number is taken as that number; one
+          that is no finite number (nan, inf) is refused.
         type: float
       points_per_call:
         description:
         - Points given for each call to BBS.
-        - The editors accept 0.0 to 100.0. A string that holds a number is taken as that number.
+        - The editors accept 0.0 to 100.0. A string that holds a number is taken as that number; one
+          that is no finite number (nan, inf) is refused.
         type: float
       points_per_file_up:
         description:
         - Points given for each file uploaded.
-        - The editors accept 0.0 to 100.0. A string that holds a number is taken as that number.
+        - The editors accept 0.0 to 100.0. A string that holds a number is taken as that number; one
+          that is no finite number (nan, inf) is refused.
         type: float
       points_per_file_down:
         description:
         - Points taken for each file downloaded.
-        - The editors accept -100.0 to 0.0. A string that holds a number is taken as that number.
+        - The editors accept -100.0 to 0.0. A string that holds a number is taken as that number; one
+          that is no finite number (nan, inf) is refused.
         type: float
       points_per_message:
         description:
         - Points given for each written message.
-        - The editors accept 0.0 to 100.0. A string that holds a number is taken as that number.
+        - The editors accept 0.0 to 100.0. A string that holds a number is taken as that number; one
+          that is no finite number (nan, inf) is refused.
         type: float
       user_file_path:
         description:
