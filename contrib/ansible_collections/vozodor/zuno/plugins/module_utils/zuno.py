@@ -304,7 +304,7 @@ class Companion(object):
         self.module.fail_json(msg=message or '%s ended with status %s' % (PROGRAM, status),
                               status=status, cmd=command, stdout=out, stderr=err, **result)
 
-    def read(self, status, out, err, command, members=(), **result):
+    def read(self, out, err, command, members=(), **result):
         """The JSON object the program printed, holding members; a program that printed none
         (one that is not vozodorctl) fails the task with what it printed."""
         try:
@@ -323,4 +323,4 @@ class Companion(object):
         status, out, err, command = self.run(['export', '--quiet', self.module.params['path']])
         if status != 0:
             self.fail(status, out, err, command)
-        return self.read(status, out, err, command, [h[0] for h in DOCUMENT_HEADER])
+        return self.read(out, err, command, [h[0] for h in DOCUMENT_HEADER])

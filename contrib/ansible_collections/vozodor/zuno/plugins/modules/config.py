@@ -510,8 +510,7 @@ def main():
         made['backup_file'] = backup_path
     if status not in (0, CHANGED):
         companion.fail(status, out, err, command, changed=changed, **made)
-    printed = companion.read(status, out, err, command, ('before', 'after'), changed=changed,
-                             **made)
+    printed = companion.read(out, err, command, ('before', 'after'), changed=changed, **made)
     for line in warnings(err):
         module.warn(line)
 
