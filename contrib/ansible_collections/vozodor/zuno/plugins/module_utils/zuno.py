@@ -208,7 +208,9 @@ def range_problems(settings, allow_out_of_range):
             malformed.append('settings.%s: %s is not a finite number' % (name, value))
         elif key['type'] == 'integer' and allow_out_of_range:
             if not key['holds']['minimum'] <= value <= key['holds']['maximum']:
-                refused.append('settings.%s: %d does not fit a 16-bit integer' % (name, value))
+                refused.append('settings.%s: %d does not fit its field, which holds %d..%d'
+                               % (name, value, key['holds']['minimum'],
+                                  key['holds']['maximum']))
         elif not allow_out_of_range and not key['minimum'] <= value <= key['maximum']:
             refused.append('settings.%s: %s is outside %s'
                            % (name, number_text(value, key), key['range']))
