@@ -135,10 +135,11 @@ attributes:
 requirements:
   - C(vozodorctl) on the managed host.
 notes:
-  - Every value that can be judged before the file changes is judged first, in check mode too,
-    the names, numbers and texts of I(settings) and I(exclude) as the editors take them, and the
-    users, groups, modes and SELinux contexts of the file arguments on the managed host,
-    including whether the task's user may give them. A task refused there changes nothing.
+  - Every value that can be judged before the file changes is judged first, in check mode too.
+    These are the names, numbers and texts of I(settings) and I(exclude) as the editors take
+    them, and the users, groups, modes and SELinux contexts of the file arguments on the managed
+    host, including whether the task's user may give them. A task refused there changes
+    nothing.
   - The file system alone knows which I(attributes) it takes. A file argument that fails after
     the settings changed fails the task as C(changed), with I(backup_file), I(status) and the
     diff. The engine runs no handler for a failed task; a play that must run one then notifies
