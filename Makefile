@@ -16,8 +16,9 @@ CMAKE_FLAGS ?=
 PREFIX   ?= /usr/local
 DESTDIR  ?=
 
-.PHONY: all build build-deps build-tests run test test-fresh deps asan fuzz bench install uninstall \
-  package package-deps screenshots format format-check clean windows package-windows
+.PHONY: all build build-deps build-tests run test check check-deps test-fresh deps asan fuzz bench \
+  install uninstall package package-deps screenshots format format-check clean windows \
+  package-windows
 
 all: build
 
@@ -59,6 +60,18 @@ package-windows: windows
 
 test: build-tests
 	@scripts/run-tests $(BUILD) $(JOBS)
+
+# The tests that a change usually touches, in a minute or so: those of the labels in
+# CHECK_LABELS (a regular expression; docs/developing.md lists the labels), without wine, the
+# Windows build, Ansible or the package. `make check CHECK_LABELS=ansible` chooses others.
+CHECK_LABELS ?= ^(unit|binary|pty|docs|fuzz|build)$$
+check: check-deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DVOZODOR_TESTS=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L '$(CHECK_LABELS)'
+
+check-deps:
+	@scripts/install-deps check
 
 # `make run` and `make test` as the README gives them, on a new Debian 12 root that holds only
 # make and git (as root).
