@@ -99,15 +99,16 @@ fuzz: deps
 	done
 
 # The programs, manuals, completions, documents and examples into PREFIX; what only the Debian
-# package holds (its copyright, changelog and lintian overrides) stays out. `make uninstall`
-# removes exactly what `make install` installs.
-# The folders it makes are for everyone to read, whatever the caller's umask.
-install: build
-	@umask 022 && DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" \
-	  --component vozodor
+# package holds (its copyright, changelog and lintian overrides) stays out. `sudo make install`
+# builds as the owner of the source tree, so that root writes nothing into it, and the files in
+# place are root's and for everyone to read. `make uninstall` removes exactly what
+# `make install` installed, by the list that the install left, and needs no build.
+install:
+	@scripts/as-tree-owner make build BUILD="$(BUILD)" JOBS="$(JOBS)" CMAKE_FLAGS="$(CMAKE_FLAGS)"
+	@DESTDIR="$(DESTDIR)" scripts/install $(BUILD) "$(PREFIX)"
 
-uninstall: build
-	@DESTDIR="$(DESTDIR)" scripts/uninstall $(BUILD) "$(PREFIX)"
+uninstall:
+	@DESTDIR="$(DESTDIR)" scripts/uninstall "$(PREFIX)"
 
 # A Debian package in build/, through CPack, and the Ansible collection's tarball beside it.
 # ansible-galaxy wants a UTF-8 locale, whatever the caller's is.
