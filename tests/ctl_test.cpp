@@ -2153,6 +2153,10 @@ TEST(Ctl, HelpUsageAndCompletionComeFromOneTableOfCommands) {
   const auto help = ctl({"--help"}, dir);
   EXPECT_EQ(help.exit_status, 0);
   EXPECT_EQ(ctl({"help"}, dir).output, help.output);
+  // help is offered by the completion as a command too, and has its help: the whole one.
+  const auto help_help = ctl({"help", "help"}, dir);
+  EXPECT_EQ(help_help.exit_status, 0) << help_help.errors;
+  EXPECT_EQ(help_help.output, help.output);
   const auto version = ctl({"--version"}, dir);
   EXPECT_EQ(version.exit_status, 0);
   EXPECT_EQ(version.output, "vozodorctl " VOZODOR_VERSION_TEXT "\n");

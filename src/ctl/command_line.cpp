@@ -637,7 +637,8 @@ int run_command(Context& c, const Arguments& command_line) {
     return *ended;
   }
   if (args.empty() || args.front() == "help") {
-    if (args.size() > 1) {
+    // help's own help is the whole help, which tells how to ask for one command's.
+    if (args.size() > 1 && args[1] != "help") {
       return print_command_help(c, args[1]);
     }
     if (args.empty() && !c.options.help) {
