@@ -3,6 +3,7 @@
 // sharing modes that keep a second writer out while readers go on, devices that are no files, a
 // create that a kill leaves nothing of, piped bytes that are the Linux build's exactly, and the
 // command line, paths and keys as a Windows user types them.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -266,6 +267,99 @@ TEST(WindowsFiles, AHeldFileKeepsWritersOutAndLetsReadersIn) {
   const auto after = ctl({"get", "zuno.cfg", "users_listed"}, dir);
   EXPECT_EQ(after.output, "20\n");
   EXPECT_EQ(after.errors, "");
+}
+
+// A program that is not ours holding a file (tests/support/file_holder_windows.cpp): without
+// sharing, or shared under a byte-range lock of the record's bytes. It holds the file from its
+// start until the holder goes.
+class ForeignHolder {
+ public:
+  ForeignHolder(const std::string& how, const std::string& path) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+      ADD_FAILURE() << "no pipe";
+      return;
+    }
+    input_ = ends[1];
+    testing::Launch launch;
+    launch.program = from_environment("VOZODOR_FILE_HOLDER");
+    launch.input_fd = ends[0];
+    launch.time_limit_ms = -1;
+    pid_ = testing::start_program({how, path}, said_.path(), launch,
+                                  {"", said_.file("said"), said_.file("errors")});
+    close(ends[0]);
+    // It says so once it holds the file.
+    for (int looks = 0; looks < 20000 && !holding(); ++looks) {
+      usleep(1000);
+    }
+    const Bytes errors = testing::read_file(said_.file("errors")).value_or(Bytes{});
+    EXPECT_TRUE(holding()) << "the holder never held " << path << ": "
+                           << std::string(errors.begin(), errors.end());
+  }
+  ~ForeignHolder() { let_go(); }
+  ForeignHolder(const ForeignHolder&) = delete;
+  ForeignHolder& operator=(const ForeignHolder&) = delete;
+
+  // Ends its input, upon which it lets the file go and ends, and waits for that.
+  void let_go() {
+    if (input_ >= 0) {
+      close(input_);
+      input_ = -1;
+      testing::wait_for(pid_, 20000);
+    }
+  }
+
+ private:
+  bool holding() const {
+    return testing::read_file(said_.file("said")).value_or(Bytes{}) ==
+           Bytes{'h', 'o', 'l', 'd', 'i', 'n', 'g', '\n'};
+  }
+
+  TempDir said_;
+  int input_ = -1;
+  pid_t pid_ = -1;
+};
+
+// A file that another program holds, without sharing or under a lock of its bytes, is held as an
+// editor holds it: the companion is refused with 5 and its --wait waits for it, and the editor
+// refuses it as it refuses a file held by another editor, never offering to delete it.
+TEST(WindowsFiles, AFileHeldByAnotherProgramIsBusyAndWaitedFor) {
+  if (!testing::programs_are_windows()) {
+    GTEST_SKIP() << "runs the Windows build under wine only";
+  }
+  for (const std::string how : {"unshared", "locked"}) {
+    SCOPED_TRACE(how);
+    const TempDir dir;
+    const Bytes original = testing::to_bytes(coloured());
+    testing::write_file(dir.file("zuno.cfg"), original);
+    ForeignHolder holder(how, windows_name(dir.file("zuno.cfg")));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"get", "zuno.cfg", "users_listed"},
+          std::vector<std::string>{"export", "zuno.cfg"},
+          std::vector<std::string>{"check", "zuno.cfg"},
+          std::vector<std::string>{"set", "zuno.cfg", "users_listed=20"}}) {
+      SCOPED_TRACE(args.front());
+      const auto busy = ctl(args, dir);
+      EXPECT_EQ(busy.exit_status, 5) << busy.errors;
+      EXPECT_EQ(busy.output, "");
+      EXPECT_EQ(busy.errors, "vozodorctl: zuno.cfg: is locked by another program\n");
+    }
+    // "x" would delete the file at the recovery prompt.
+    const auto editor = testing::run_binary({"zuno.cfg"}, "x\r\r", dir.path());
+    EXPECT_EQ(editor.exit_status, 99);
+    EXPECT_EQ(editor.output, "Can't open file zuno.cfg for wb!\n");
+
+    testing::ProcessResult waited;
+    std::thread writer([&] {
+      waited = ctl({"set", "--wait=60", "zuno.cfg", "users_listed=20"}, dir);
+    });
+    holder.let_go();
+    writer.join();
+    EXPECT_EQ(waited.exit_status, 0) << waited.errors;
+    record::ConfigRecord expected = coloured();
+    expected.set_users_listed(20);
+    EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), testing::to_bytes(expected));
+  }
 }
 
 // Windows programs cannot rename over or delete a held file; a Linux one beside wine can, and the

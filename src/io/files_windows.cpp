@@ -162,6 +162,17 @@ bool byte_held_by_another(HANDLE h, DWORD offset_high) {
   return GetLastError() == ERROR_LOCK_VIOLATION || GetLastError() == ERROR_IO_PENDING;
 }
 
+// Tells whether another program holds a byte-range lock on the record's bytes that keeps
+// readers out, by a shared look that lets it go at once. A writer of ours never does while the
+// caller holds the file: its sharing mode keeps every other writer's handle out.
+bool record_locked_by_another(HANDLE h) {
+  if (lock_range(h, LOCKFILE_FAIL_IMMEDIATELY, 0, kRecordLockLength)) {
+    unlock_range(h, 0, kRecordLockLength);
+    return false;
+  }
+  return GetLastError() == ERROR_LOCK_VIOLATION || GetLastError() == ERROR_IO_PENDING;
+}
+
 // Who holds the editor's lock of the path that an open met: a session, a change, or a holder
 // without a mark (also one between its open and its mark).
 int holder_of(const std::string& path) {
@@ -313,6 +324,11 @@ std::optional<int> WindowsFileSystem::open_held(const std::string& path, bool wr
   }
   if (create && (GetFileSizeEx(h.get(), &size) == 0 || size.QuadPart != 0)) {
     fail(EEXIST);  // made by somebody else meanwhile
+    return std::nullopt;
+  }
+  // A program that shares the file but locks its record holds it as the editor's lock does.
+  if (!create && record_locked_by_another(h.get())) {
+    fail(EWOULDBLOCK);
     return std::nullopt;
   }
   // The byte that tells readers and changes that a session holds the file; only a look can hold
@@ -481,8 +497,21 @@ std::optional<int> WindowsFileSystem::open_for_reading(const std::string& path) 
 
 bool WindowsFileSystem::begin_read(int fd) {
   const HANDLE h = handle_of(fd);
-  return GetFileType(h) != FILE_TYPE_DISK || lock_range(h, 0, 0, kRecordLockLength) ||
-         lock_unsupported(GetLastError()) || fail(windows_reason(GetLastError()));
+  if (GetFileType(h) != FILE_TYPE_DISK ||
+      lock_range(h, LOCKFILE_FAIL_IMMEDIATELY, 0, kRecordLockLength)) {
+    return true;
+  }
+  if (GetLastError() != ERROR_LOCK_VIOLATION && GetLastError() != ERROR_IO_PENDING) {
+    return lock_unsupported(GetLastError()) || fail(windows_reason(GetLastError()));
+  }
+  // A write of ours, which holds its holder's byte, takes a moment: waited for. A lock without
+  // such a byte is another program's, which may hold it for as long as it likes: the file is
+  // held, unless a write of ours ended meanwhile.
+  if (byte_held_by_another(h, kSessionByteHigh) || byte_held_by_another(h, kChangeByteHigh)) {
+    return lock_range(h, 0, 0, kRecordLockLength) || lock_unsupported(GetLastError()) ||
+           fail(windows_reason(GetLastError()));
+  }
+  return lock_range(h, LOCKFILE_FAIL_IMMEDIATELY, 0, kRecordLockLength) || fail(EWOULDBLOCK);
 }
 
 void WindowsFileSystem::end_read(int fd) {
