@@ -718,6 +718,60 @@ TEST(WindowsCommandLine, ANameArrivesAsTypedInEveryCodePage) {
             (Bytes{0x4A, 0xC3, 0xB6, 0x72, 0x67, 0x00}));
 }
 
+// A record's bytes are the console code page's characters: "M\x81\xe1ig" is Müßig in code pages
+// 437 and 850, and in the DOS code page where the console's is UTF-8, from the companion and on
+// the editor's exclusion page alike. Only what the console would obey stays in caret notation:
+// the escape, a C1 control typed as UTF-8, and a byte that a code page makes one (0x81 in 1252).
+TEST(WindowsConsole, RecordBytesAreTheCodePagesCharacters) {
+  if (!testing::programs_are_windows() || kWitness.empty()) {
+    GTEST_SKIP() << "runs the Windows build under wine only";
+  }
+  record::ConfigRecord r = coloured();
+  r.set_text(record::excluded_name(1), "M\x81\xe1ig");
+  r.set_text(record::excluded_name(2), "\x1b[6n");
+  r.set_text(record::excluded_name(3), "x\xc2\x9by");
+  const struct {
+    std::string code_page;
+    std::string name;
+  } cases[] = {
+      {"437", "M\xc3\xbc\xc3\x9fig"},
+      {"850", "M\xc3\xbc\xc3\x9fig"},
+      {"65001", "M\xc3\xbc\xc3\x9fig"},
+      {"1252", "MM-^A\xc3\xa1ig"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("code page " + c.code_page);
+    const TempDir dir;
+    testing::write_file(dir.file("zuno.cfg"), testing::to_bytes(r));
+    const std::string shown = in_cmd(
+        c.code_page,
+        {"get", "zuno.cfg", "excluded_names.1", "excluded_names.2", "excluded_names.3"}, dir);
+    for (const std::string& line : {c.name, std::string("^[[6n"), std::string("xM-^[y")}) {
+      EXPECT_NE(shown.find(line + "\r"), std::string::npos) << line << " in:\n" << shown;
+    }
+    EXPECT_EQ(shown.find("\x1b[6n"), std::string::npos);
+    if (c.code_page == "1252") {
+      continue;
+    }
+    testing::PtyOptions options;
+    options.program = kWitness;
+    options.environment = kUtf8Words;
+    testing::PtySession editor(
+        {"cmd.exe", "/c", "chcp", c.code_page, ">NUL", "&", kEditorExe, "zuno.cfg"}, dir.path(),
+        options);
+    ASSERT_TRUE(editor.wait_for("to display next page.", 20000));
+    ASSERT_TRUE(editor.wait_for_key_mode());
+    editor.send("\r");
+    ASSERT_TRUE(editor.wait_for("Press letters A-E to change or enter to quit&save", 20000));
+    EXPECT_NE(editor.output().find("A) " + c.name), std::string::npos) << editor.output();
+    EXPECT_NE(editor.output().find("B) ^[[6n"), std::string::npos) << editor.output();
+    EXPECT_NE(editor.output().find("C) xM-^[y"), std::string::npos) << editor.output();
+    editor.send("\r");
+    EXPECT_EQ(witnessed_ending(editor), "0");
+    EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), testing::to_bytes(r));
+  }
+}
+
 // Paths longer than 260 characters, typed plainly or as \\?\, as on Linux.
 TEST(WindowsCommandLine, PathsOfAnyLengthAreFiles) {
   if (!testing::programs_are_windows()) {
@@ -808,15 +862,16 @@ TEST(WindowsCommandLine, PrefixedPathsAreJudgedByWhatTheyName) {
   }
 }
 
-// cmd leaves wildcards to the program, which expands them as Windows programs do; quoted, or
-// matching nothing, a word stays as typed.
+// cmd leaves wildcards to the program, which expands them as Windows programs do, in double
+// quotes too (a word with a blank reaches the program quoted); matching nothing, a word stays as
+// typed.
 TEST(WindowsCommandLine, WildcardsNameTheFilesTheyMatch) {
   if (!testing::programs_are_windows()) {
     GTEST_SKIP() << "runs the Windows build under wine only";
   }
   const TempDir dir;
   for (const std::string name : {"b1/a.cfg", "b1/B.CFG", "b 1/a.cfg", "bbs/one/zuno.cfg",
-                                 "bbs/two/zuno.cfg", "bbs/two/other.cfg"}) {
+                                 "bbs/two/zuno.cfg", "bbs/two/other.cfg", "my bbs/one/zuno.cfg"}) {
     std::filesystem::create_directories(std::filesystem::path(dir.file(name)).parent_path());
     testing::write_file(dir.file(name), Bytes(record::kRecordSize, 0));
   }
@@ -831,8 +886,10 @@ TEST(WindowsCommandLine, WildcardsNameTheFilesTheyMatch) {
       {"B1/?.CFG", {"B1/a.cfg: users_listed", "B1/B.CFG: users_listed"}},
       {"bbs\\*\\zuno.cfg",
        {"bbs\\one\\zuno.cfg: users_listed", "bbs\\two\\zuno.cfg: users_listed"}},
-      {"b 1\\*.cfg", {"b 1\\*.cfg: no such file"}},
+      {"b 1\\*.cfg", {"b 1\\a.cfg: users_listed"}},
+      {"my bbs\\*\\zuno.cfg", {"my bbs\\one\\zuno.cfg: users_listed"}},
       {"b1\\*.none", {"b1\\*.none: no such file"}},
+      {"b 1\\*.none", {"b 1\\*.none: no such file"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.word);

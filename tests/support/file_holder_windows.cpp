@@ -23,8 +23,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   OVERLAPPED at{};
-  if (!unshared && LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1206,
-                              0, &at) == 0) {
+  if (!unshared &&
+      LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1206, 0, &at) == 0) {
     std::fprintf(stderr, "file_holder: cannot lock %s: error %lu\n", argv[2], GetLastError());
     return 1;
   }
