@@ -862,6 +862,39 @@ TEST(WindowsCommandLine, PrefixedPathsAreJudgedByWhatTheyName) {
   }
 }
 
+// A name that Windows cannot hold is refused for the system's own reason, never as a missing
+// file: a character that no name holds, or a name longer than 255 characters.
+TEST(WindowsCommandLine, AnIllegalOrOverlongNameGetsTheSystemsReason) {
+  if (!testing::programs_are_windows()) {
+    GTEST_SKIP() << "runs the Windows build under wine only";
+  }
+  const TempDir dir;
+  testing::write_file(dir.file("zuno.cfg"), testing::to_bytes(coloured()));
+  const std::string document = ctl({"export", "zuno.cfg"}, dir).output;
+  testing::write_file(dir.file("zuno.json"), Bytes(document.begin(), document.end()));
+  for (const std::string& name :
+       {std::string("a<b.cfg"), std::string("a|b.cfg"), std::string(264, 'n') + ".cfg",
+        "folder\\" + std::string(300, 'f') + "\\zuno.cfg"}) {
+    SCOPED_TRACE(name.substr(0, 20));
+    for (const auto& [args, says] :
+         {std::pair{std::vector<std::string>{"create", name, "--from=zuno.json"},
+                    std::string(": cannot be created: ")},
+          std::pair{std::vector<std::string>{"get", name, "users_listed"},
+                    std::string(": cannot be opened: ")}}) {
+      const auto refused = ctl(args, dir);
+      EXPECT_EQ(refused.exit_status, 99) << refused.errors;
+      const std::size_t at = refused.errors.find(says);
+      ASSERT_NE(at, std::string::npos) << refused.errors;
+      std::string reason = refused.errors.substr(at + says.size());
+      std::transform(reason.begin(), reason.end(), reason.begin(),
+                     [](unsigned char c) { return std::tolower(c); });
+      EXPECT_NE(reason.find("name"), std::string::npos) << refused.errors;
+      EXPECT_EQ(reason.find("no such file"), std::string::npos) << refused.errors;
+    }
+  }
+  EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), testing::to_bytes(coloured()));
+}
+
 // cmd leaves wildcards to the program, which expands them as Windows programs do, in double
 // quotes too (a word with a blank reaches the program quoted); matching nothing, a word stays as
 // typed.
@@ -904,7 +937,7 @@ TEST(WindowsCommandLine, WildcardsNameTheFilesTheyMatch) {
   }
 }
 
-// /? is --help and /x is -x, for both programs.
+// /? is --help and /x is -x, for both programs; a message quotes the switch as typed.
 TEST(WindowsCommandLine, SwitchesAreTheDashOptions) {
   if (!testing::programs_are_windows()) {
     GTEST_SKIP() << "runs the Windows build under wine only";
@@ -913,8 +946,8 @@ TEST(WindowsCommandLine, SwitchesAreTheDashOptions) {
   const struct {
     std::string typed;
     std::string as;
-  } cases[] = {
-      {"/?", "--help"}, {"/h", "-h"}, {"/x", "-x"}, {"/help", "--help"}, {"/version", "--version"}};
+  } cases[] = {{"/?", "--help"},          {"/h", "-h"},         {"/x", "-x"}, {"/help", "--help"},
+               {"/version", "--version"}, {"/wrong", "--wrong"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
     // Taken for a path, the switch would name a file at the root of the drive, which is the
@@ -929,13 +962,28 @@ TEST(WindowsCommandLine, SwitchesAreTheDashOptions) {
     const auto dashed = testing::run_binary({c.as, "zuno.cfg"}, "", dir.path());
     EXPECT_NE(dashed.output.find(c.as == "--version" ? "vozodor " : "USAGE: VOZODOR "),
               std::string::npos);
+    // What the dashed form says, with the switch quoted as typed where a message quotes it.
+    const auto as_typed = [&](std::string said) {
+      for (const std::string& quoted : {"option " + c.as + "!", "option '" + c.as + "'"}) {
+        const std::size_t at = said.find(quoted);
+        if (at != std::string::npos) {
+          said.replace(at + quoted.find(c.as), c.as.size(), c.typed);
+        }
+      }
+      return said;
+    };
     EXPECT_EQ(typed.exit_status, dashed.exit_status);
-    EXPECT_EQ(typed.output, dashed.output);
+    EXPECT_EQ(typed.output, as_typed(dashed.output));
     const auto ctl_typed = ctl({c.typed}, dir);
     const auto ctl_dashed = ctl({c.as}, dir);
     EXPECT_EQ(ctl_typed.exit_status, ctl_dashed.exit_status);
     EXPECT_EQ(ctl_typed.output, ctl_dashed.output);
-    EXPECT_EQ(ctl_typed.errors, ctl_dashed.errors);
+    EXPECT_EQ(ctl_typed.errors, as_typed(ctl_dashed.errors));
+    if (c.typed == "/x") {
+      EXPECT_EQ(typed.output, "Error: Unknown option /x!\nUSAGE: VOZODOR <cfgfile>\n");
+      EXPECT_NE(ctl_typed.errors.find("unknown option '/x'"), std::string::npos)
+          << ctl_typed.errors;
+    }
   }
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }

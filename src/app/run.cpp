@@ -231,7 +231,10 @@ int run(const std::vector<std::string>& args, console::Console& console, io::Fil
     if (first == kEndOfOptions) {
       rest.erase(rest.begin());
     } else if (first.size() > 1 && first[0] == '-') {
-      console.print("Error: Unknown option %s!\n", console.for_output(first).c_str());
+      // Quoted as typed: a first argument "/x" that the command line made "-x" is "/x".
+      const bool as_switch = surroundings.switch_as_typed && first == args.front();
+      console.print("Error: Unknown option %s!\n",
+                    console.for_output(as_switch ? *surroundings.switch_as_typed : first).c_str());
       console.print("USAGE: VOZODOR <cfgfile>\n");
       console.finish();
       return kStatusNoArgument;

@@ -587,10 +587,15 @@ std::optional<int> parse_options(Context& c, Arguments args, Arguments& argument
         return ended;
       }
     } else {
+      const std::string unknown = optopt > 0 && optopt < 256
+                                      ? "-" + std::string(1, static_cast<char>(optopt))
+                                      : argv[static_cast<std::size_t>(optind - 1)];
+      // Quoted as typed: a first argument "/x" that the command line made "-x" is "/x".
+      const bool first_as_switch =
+          c.surroundings.switch_as_typed && optind == 2 && unknown == argv[1];
       return usage_error(
-          c, optopt > 0 && optopt < 256
-                 ? "unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'"
-                 : "unknown option '" + io::cut(argv[static_cast<std::size_t>(optind - 1)]) + "'");
+          c, "unknown option '" +
+                 io::cut(first_as_switch ? *c.surroundings.switch_as_typed : unknown) + "'");
     }
   }
   for (int i = optind; i < argc; ++i) {

@@ -58,8 +58,7 @@ DocumentText document_text(std::string_view bytes) {
   }
   // Zero bytes every other byte from the start: a document of ASCII characters in UTF-16.
   if (bytes.size() >= 2 && (bytes[0] == '\0') != (bytes[1] == '\0')) {
-    document.why = std::string("the document is UTF-16 (") +
-                   (bytes[1] == '\0' ? "little" : "big") +
+    document.why = std::string("the document is UTF-16 (") + (bytes[1] == '\0' ? "little" : "big") +
                    "-endian) without a byte order mark; write it in UTF-8, or in UTF-16 with its "
                    "mark";
     return document;

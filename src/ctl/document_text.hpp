@@ -9,7 +9,7 @@
 namespace vozodor::ctl {
 
 struct DocumentText {
-  std::string utf8;               // the document's text in UTF-8, when it has one
+  std::string utf8;                // the document's text in UTF-8, when it has one
   std::optional<std::string> why;  // why it has none: UTF-16 without its mark, or broken
 };
 

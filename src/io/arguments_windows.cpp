@@ -215,6 +215,14 @@ std::vector<std::wstring> expanded(const std::wstring& word) {
 
 }  // namespace
 
+std::optional<std::string> switch_as_typed() {
+  const std::vector<Word> words = words_of(GetCommandLineW());
+  if (words.empty() || as_option(words.front().text) == words.front().text) {
+    return std::nullopt;
+  }
+  return to_utf8(words.front().text);
+}
+
 std::vector<std::string> arguments(int, char**) {
   const std::vector<Word> words = words_of(GetCommandLineW());
   std::vector<std::string> args;

@@ -13,6 +13,7 @@
 //   as typed.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,5 +22,9 @@ namespace vozodor::io {
 // The arguments after the program's name; `argc` and `argv`, made by the C runtime in the ANSI
 // code page, are not read.
 std::vector<std::string> arguments(int argc, char** argv);
+
+// The first argument as it was typed where `arguments` made it a dash option ("/x" for "-x"),
+// so that a message quotes what the user wrote; nothing otherwise.
+std::optional<std::string> switch_as_typed();
 
 }  // namespace vozodor::io

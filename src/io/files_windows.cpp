@@ -88,13 +88,41 @@ bool is_regular(HANDLE h, int& error) {
   return true;
 }
 
+// The longest name of a file or folder that Windows's file systems hold (NTFS, FAT's long names,
+// exFAT), in UTF-16 units.
+constexpr std::size_t kLongestName = 255;
+
+// Tells whether a name in the path is longer than a file system holds, which some tell as a
+// missing file.
+bool holds_too_long_name(std::wstring_view native) {
+  for (std::size_t at = 0; at < native.size();) {
+    const std::size_t end = std::min(native.find(L'\\', at), native.size());
+    if (end - at > kLongestName) {
+      return true;
+    }
+    at = end + 1;
+  }
+  return false;
+}
+
 // The reason of a CreateFile that failed: a device or a folder is refused as one, not for its
-// access.
+// access, and a name the system cannot take for its own reason.
 int open_failure(const std::string& path, DWORD error) {
   // Judged by what the path names, NUL, CON or COM1 in any folder, `\\.\NUL`: not by its
   // prefix, for `\\.\C:\bbs\zuno.cfg` is a file.
   if (names_device(native_path(path))) {
     return kNotRegularFile;
+  }
+  // A wildcard that matched nothing stays in the word, and names no file; any other name the
+  // system refuses gets its own reason ("The filename, directory name, or volume label syntax is
+  // incorrect").
+  if (error == ERROR_INVALID_NAME &&
+      path.find_first_of("*?", path.starts_with(R"(\\?\)") ? 4 : 0) != std::string::npos) {
+    return ENOENT;
+  }
+  if ((error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) &&
+      holds_too_long_name(native_path(path))) {
+    return windows_reason(ERROR_FILENAME_EXCED_RANGE);
   }
   if (error == ERROR_ACCESS_DENIED) {
     const DWORD attributes = GetFileAttributesW(native_path(path).c_str());
