@@ -655,8 +655,13 @@ TEST(WindowsPipes, OutputIsTheLinuxBuildsByteForByte) {
       on_linux.environment = environment;
       testing::Launch on_windows;
       on_windows.environment = environment;
-      const auto expected = testing::run_binary(args, "", dir.path(), on_linux);
+      auto expected = testing::run_binary(args, "", dir.path(), on_linux);
       const auto got = testing::run_companion(args, dir.path(), "", on_windows);
+      // The help's one difference: its manual is the zip's text, not man's.
+      const std::string man = "'man vozodorctl' has the manual.";
+      if (const std::size_t at = expected.output.find(man); at != std::string::npos) {
+        expected.output.replace(at, man.size(), "vozodorctl.txt in the zip has the manual.");
+      }
       EXPECT_EQ(got.exit_status, expected.exit_status);
       EXPECT_EQ(got.output, expected.output);
       EXPECT_EQ(got.errors, expected.errors);
@@ -935,6 +940,25 @@ TEST(WindowsCommandLine, WildcardsNameTheFilesTheyMatch) {
       EXPECT_NE(all.find(said), std::string::npos) << all;
     }
   }
+}
+
+// The help of both programs sends its reader to the zip's manuals, which man cannot show.
+TEST(WindowsCommandLine, TheHelpNamesTheZipsManuals) {
+  if (!testing::programs_are_windows()) {
+    GTEST_SKIP() << "runs the Windows build under wine only";
+  }
+  const TempDir dir;
+  const auto editor = testing::run_binary({"/?"}, "", dir.path());
+  EXPECT_EQ(editor.exit_status, 0);
+  EXPECT_TRUE(editor.output.ends_with("\nThe manual: vozodor.txt in the zip.\n")) << editor.output;
+  const auto companion = ctl({"/?"}, dir);
+  EXPECT_EQ(companion.exit_status, 0);
+  EXPECT_TRUE(
+      companion.output.ends_with("\n'vozodorctl help COMMAND' tells more of one command;\n"
+                                 "vozodorctl.txt in the zip has the manual.\n"))
+      << companion.output;
+  EXPECT_EQ(editor.output.find("man "), std::string::npos);
+  EXPECT_EQ(companion.output.find("'man "), std::string::npos);
 }
 
 // /? is --help and /x is -x, for both programs; a message quotes the switch as typed.

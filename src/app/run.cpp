@@ -140,8 +140,8 @@ void print_usage(console::Console& console) {
       "        back.\n"
       "Ctrl-C ends at once without saving; a file created by this run then stays empty.\n\n"
       "Statuses: 0 saved, 1 bad command line, 3 aborted or input ended, 99 file error.\n"
-      "The manual: man vozodor.\n",
-      text::charset_choices().c_str(), text::kCharsetVariable);
+      "The manual: " VOZODOR_MANUAL_OF ".\n",
+      text::charset_choices().c_str(), text::kCharsetVariable, "vozodor");
 }
 
 // Takes "--charset=NAME" or "--charset NAME" from the front of the arguments.

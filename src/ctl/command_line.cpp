@@ -416,7 +416,8 @@ void print_help(const Context& c) {
                               "locked by an editor or another program, 99 an I/O error.",
                               0)
                           .c_str());
-  c.out.print("\n'%s help COMMAND' tells more of one command;\n'man %s' has the manual.\n",
+  c.out.print("\n'%s help COMMAND' tells more of one command;\n" VOZODOR_MANUAL_OF
+              " has the manual.\n",
               kProgram, kProgram);
 }
 
