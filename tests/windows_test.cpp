@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <random>
+#include <sstream>
 #include <thread>
 
 #include "record/config_record.hpp"
@@ -1010,6 +1011,127 @@ TEST(WindowsCommandLine, SwitchesAreTheDashOptions) {
     }
   }
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+// The indented command lines of a section of README.txt, from its title to the next one.
+std::vector<std::string> readme_txt_commands(const std::string& section) {
+  const Bytes text =
+      testing::read_file(std::string(VOZODOR_SOURCE_DIR) + "/packaging/windows/README.txt")
+          .value_or(Bytes{});
+  std::istringstream lines(std::string(text.begin(), text.end()));
+  std::vector<std::string> commands;
+  bool inside = false;
+  for (std::string line, before; std::getline(lines, line); before = line) {
+    if (!line.empty() && line.find_first_not_of('-') == std::string::npos) {
+      inside = before == section;
+    } else if (inside && line.starts_with("    ")) {
+      commands.push_back(line.substr(4));
+    }
+  }
+  return commands;
+}
+
+// The lines of the README's block of cmd commands in its Windows section.
+std::vector<std::string> readme_windows_commands() {
+  const Bytes text =
+      testing::read_file(std::string(VOZODOR_SOURCE_DIR) + "/README.md").value_or(Bytes{});
+  std::istringstream lines(std::string(text.begin(), text.end()));
+  std::vector<std::string> commands;
+  bool in_section = false;
+  bool in_block = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("## ")) {
+      in_section = line == "## On Windows";
+    } else if (in_section && line.starts_with("```")) {
+      in_block = !in_block;
+    } else if (in_block) {
+      commands.push_back(line);
+    }
+  }
+  return commands;
+}
+
+// The cmd examples of README.txt and of the README's Windows section, typed into cmd as they
+// are written, one after another, in a board's folder C:\bbs whose boards include one in a
+// folder with a space in its name. The editor's examples, which wait for an operator, are the
+// console tests'; PowerShell's have no PowerShell under wine.
+TEST(WindowsDocs, TheCmdExamplesRunAsWritten) {
+  if (!testing::programs_are_windows() || from_environment("VOZODOR_WINE").empty()) {
+    GTEST_SKIP() << "runs the Windows build under wine only";
+  }
+  std::vector<std::string> commands;
+  for (const std::string section : {"Starting the editor", "The companion from cmd"}) {
+    for (const std::string& command : readme_txt_commands(section)) {
+      if (!command.starts_with("vozodor.exe ")) {
+        commands.push_back(command);
+      }
+    }
+  }
+  const std::vector<std::string> readme = readme_windows_commands();
+  ASSERT_EQ(readme.size(), 2u);
+  commands.insert(commands.end(), readme.begin(), readme.end());
+  ASSERT_GE(commands.size(), 12u);
+  // The board's folder, on the prefix's drive C, as the examples name it; the programs beside
+  // the record, as README.txt suggests.
+  const std::filesystem::path drive_c =
+      std::filesystem::path(from_environment("WINEPREFIX")) / "drive_c";
+  const std::filesystem::path bbs = drive_c / "bbs";
+  std::filesystem::remove_all(bbs);
+  for (const std::string board : {"one", "board 3"}) {
+    std::filesystem::create_directories(bbs / board);
+    testing::write_file(bbs / board / "zuno.cfg", testing::to_bytes(coloured()));
+  }
+  testing::write_file(bbs / "zuno.cfg", testing::to_bytes(coloured()));
+  record::ConfigRecord old = coloured();
+  old.set_users_listed(9);
+  testing::write_file(bbs / "zuno.old", testing::to_bytes(old));
+  std::filesystem::copy_file(from_environment("VOZODORCTL_EXE"), bbs / "vozodorctl.exe");
+  // Typed at cmd's prompt, each command followed by the status it left.
+  std::string typed;
+  for (const std::string& command : commands) {
+    typed += command + "\r\necho [status %errorlevel%]\r\n";
+  }
+  typed += "exit\r\n";
+  // cmd reads what is typed in the console's code page, 437 here, in which "ö" is 0x94.
+  for (std::size_t at = typed.find("\xc3\xb6"); at != std::string::npos;
+       at = typed.find("\xc3\xb6")) {
+    typed.replace(at, 2, "\x94");
+  }
+  testing::Launch launch;
+  launch.program = from_environment("VOZODOR_WINE");
+  launch.in_child = [] { dup2(1, 2); };  // the messages among the output, as a console shows them
+  const auto r = testing::run_binary({"cmd.exe"}, typed, drive_c.string(), launch);
+  EXPECT_EQ(r.exit_status, 0) << r.errors;
+  // What each command said, up to its status.
+  std::size_t from = 0;
+  for (const std::string& command : commands) {
+    SCOPED_TRACE(command);
+    const std::size_t status = r.output.find("[status ", from);
+    ASSERT_NE(status, std::string::npos) << r.output;
+    const std::string said = r.output.substr(from, status - from);
+    const int code = std::atoi(r.output.c_str() + status + 8);
+    from = r.output.find('\n', status);
+    // 1 is a "no": check found something, diff found a difference, a change changed a byte.
+    EXPECT_LE(code, 1) << said;
+    for (const std::string wrong :
+         {"no such file", "no key", "usage", "unknown", "cannot", "not recognized"}) {
+      EXPECT_EQ(said.find(wrong), std::string::npos) << said;
+    }
+  }
+  EXPECT_NE(r.output.find("users_listed"), std::string::npos);
+  // The loop over the boards reached every one of them, the one with a space in its name too.
+  for (const std::string board : {"one", "board 3"}) {
+    SCOPED_TRACE(board);
+    const std::optional<Bytes> saved = testing::read_file(bbs / board / "zuno.cfg");
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ((*saved)[0], 20);
+  }
+  const std::optional<Bytes> record = testing::read_file(bbs / "zuno.cfg");
+  ASSERT_TRUE(record.has_value());
+  EXPECT_EQ(Bytes(record->begin() + 1046, record->begin() + 1051),
+            (Bytes{0x4A, 0x94, 0x72, 0x67, 0x00}));
+  EXPECT_TRUE(std::filesystem::exists(bbs / "zuno.json"));
+  std::filesystem::remove_all(bbs);
 }
 
 // A document typed on the console ends with Ctrl-Z at the start of a line, then Enter, and is
