@@ -28,9 +28,9 @@ for file in README.txt README.md LICENSE vozodor.txt vozodorctl.txt docs/file-fo
   fi
 done
 # README.txt is the Windows one: how to start the editor, cmd and PowerShell.
-for said in 'vozodor.exe zuno.cfg' 'vozodorctl check C:\bbs\*\zuno.cfg' '.\vozodorctl.exe get' \
+for said in 'vozodor.exe zuno.cfg' 'vozodorctl check "C:\bbs\*\zuno.cfg"' '.\vozodorctl.exe get' \
   '%ERRORLEVEL%' '$LASTEXITCODE'; do
-  grep -qF "$said" "$folder/README.txt" || { echo "README.txt lacks $said" >&2; exit 1; }
+  grep -qF -- "$said" "$folder/README.txt" || { printf 'README.txt lacks %s\n' "$said" >&2; exit 1; }
 done
 # Plain text: no backspaced bold or underline, and the manual's sections there.
 if grep -q "$(printf '\b')" "$folder/vozodor.txt" "$folder/vozodorctl.txt"; then
