@@ -1,8 +1,8 @@
 // A program that is not ours holding a file, for the Windows tests: `file_holder unshared PATH`
 // opens it for reading and writing shared with nobody, as a DOS tool opens a file with share
-// mode 0; `file_holder locked PATH` opens it shared with everybody and locks the record's bytes
-// for itself. It says "holding" on its output once it holds the file, and lets it go when its
-// standard input ends.
+// mode 0; `file_holder locked PATH` opens it for reading, shared with everybody, and locks the
+// record's bytes for itself. It says "holding" on its output once it holds the file, and lets it go
+// when its standard input ends.
 #include <windows.h>
 
 #include <cstdio>
@@ -14,8 +14,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const bool unshared = std::strcmp(argv[1], "unshared") == 0;
+  // Locked, it is opened for reading only, so that its sharing keeps nobody out: the lock does.
   const HANDLE file =
-      CreateFileA(argv[2], GENERIC_READ | GENERIC_WRITE,
+      CreateFileA(argv[2], unshared ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
                   unshared ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
