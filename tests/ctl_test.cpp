@@ -1570,6 +1570,76 @@ TEST(Ctl, DocumentsAndValuesAsUsersEditThem) {
   EXPECT_EQ(compared.exit_status, 0) << compared.output;
 }
 
+// The UTF-16 units of a UTF-8 text, as bytes in the given order.
+std::string utf16_of(const std::string& utf8, bool big_endian) {
+  std::string units;
+  const auto put = [&](char32_t unit) {
+    const char high = static_cast<char>(unit >> 8);
+    const char low = static_cast<char>(unit & 0xFF);
+    units += big_endian ? std::string{high, low} : std::string{low, high};
+  };
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const std::size_t more = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+    char32_t c = more == 0 ? lead : lead & (0x3F >> more);
+    for (std::size_t k = 1; k <= more; ++k) {
+      c = c << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    }
+    i += more + 1;
+    if (c >= 0x10000) {
+      put(0xD800 + ((c - 0x10000) >> 10));
+      put(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      put(c);
+    }
+  }
+  return units;
+}
+
+// A document in UTF-16 with its byte order mark, as Windows PowerShell's > and Notepad write one,
+// is read as its UTF-8; without the mark, or broken, it is refused, and the message says UTF-16.
+TEST(Ctl, ADocumentInUtf16WithItsMarkIsReadAsItsUtf8) {
+  const TempDir dir;
+  record::ConfigRecord r = walked();
+  r.set_text(record::excluded_name(1), "J\xc3\xb6rg");
+  r.set_text(record::kBulletinPath, "bull\xf0\x9f\x93\x8b.txt");  // beyond the first 65536
+  write_record(dir, "zuno.cfg", r);
+  const std::string exported = ctl({"export", "zuno.cfg"}, dir).output;
+  ASSERT_NE(exported.find("J\xc3\xb6rg"), std::string::npos) << exported;
+  const std::string little = utf16_of(exported, false);
+  const std::string big = utf16_of(exported, true);
+  const struct {
+    std::string name;
+    std::string document;
+    int status;
+    std::string says;
+  } cases[] = {
+      {"little-endian", "\xff\xfe" + little, 0, ""},
+      {"big-endian", "\xfe\xff" + big, 0, ""},
+      {"little-endian without its mark", little, 2,
+       "the document is UTF-16 (little-endian) without a byte order mark"},
+      {"big-endian without its mark", big, 2,
+       "the document is UTF-16 (big-endian) without a byte order mark"},
+      {"half a character at the end", "\xff\xfe" + little + "}", 2,
+       "no UTF-16 character (little-endian, as its byte order mark says), but half of one"},
+      {"a lone surrogate", "\xfe\xff" + big.substr(0, 20) + "\xd8\x3d" + big.substr(20), 2,
+       "byte 23: no UTF-16 character (big-endian, as its byte order mark says)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_record(dir, "zuno.cfg", record::ConfigRecord{});
+    testing::write_file(dir.file("zuno.json"), Bytes(c.document.begin(), c.document.end()));
+    const auto imported = ctl({"import", "zuno.cfg", "zuno.json"}, dir);
+    EXPECT_EQ(imported.exit_status, c.status) << imported.errors;
+    EXPECT_NE(imported.errors.find(c.says), std::string::npos) << imported.errors;
+    EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")),
+              testing::to_bytes(c.status == 0 ? r : record::ConfigRecord{}));
+    // From standard input the same.
+    write_record(dir, "zuno.cfg", record::ConfigRecord{});
+    EXPECT_EQ(ctl({"import", "zuno.cfg"}, dir, c.document).exit_status, c.status);
+  }
+}
+
 TEST(Ctl, RawMembersRestoreHiddenBytesOrLeaveThem) {
   const record::ConfigRecord base = walked();
   const TempDir dir;

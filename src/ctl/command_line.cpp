@@ -427,7 +427,8 @@ void print_help(const Context& c) {
                               "locked by an editor or another program, 99 an I/O error.",
                               0)
                           .c_str());
-  c.out.print("\n'%s help COMMAND' tells more of one command;\n'man %s' has the manual.\n",
+  c.out.print("\n'%s help COMMAND' tells more of one command;\n" VOZODOR_MANUAL_OF
+              " has the manual.\n",
               kProgram, kProgram);
 }
 
@@ -620,7 +621,13 @@ std::optional<int> parse_options(Context& c, Arguments args, Arguments& argument
         return ended;
       }
     } else if (optopt > 0 && optopt < 256) {
-      return usage_error(c, "unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'");
+      const std::string unknown = "-" + std::string(1, static_cast<char>(optopt));
+      // Quoted as typed: a first argument "/x" that the command line made "-x" is "/x".
+      const bool first_as_switch =
+          c.surroundings.switch_as_typed && optind == 2 && unknown == argv[1];
+      return usage_error(
+          c, "unknown option '" +
+                 io::cut(first_as_switch ? *c.surroundings.switch_as_typed : unknown) + "'");
     } else {
       return usage_error(c, unknown_long_option(argv[static_cast<std::size_t>(optind - 1)]));
     }

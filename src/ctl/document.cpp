@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "ctl/document_text.hpp"
 #include "ctl/document_value.hpp"
 #include "io/text.hpp"
 
@@ -554,10 +555,16 @@ std::string values_object(const record::ConfigRecord& record, const std::vector<
   return w.text();
 }
 
-ImportResult import_document(std::string_view text, const record::ConfigRecord& base,
+ImportResult import_document(std::string_view bytes, const record::ConfigRecord& base,
                              const ImportOptions& options) {
   ImportResult result;
   result.record = base;
+  const DocumentText document = document_text(bytes);
+  if (document.why) {
+    result.problems.push_back({kUsage, *document.why, ""});
+    return result;
+  }
+  const std::string_view text = document.utf8;
   if (const std::optional<std::string> unfit = unfit_shape(text)) {
     result.problems.push_back({kUsage, *unfit, ""});
     return result;

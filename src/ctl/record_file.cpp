@@ -19,10 +19,22 @@ Problem failed(const std::string& what, int error) {
   return {kIoError, what + ": " + io::describe(error)};
 }
 
-// The problem of an open that failed.
+// The busy problem of a lock that stayed held, by whom it is held.
+Problem busy(int holder) {
+  if (holder == io::kHeldBySession) {
+    return {kBusy, "is locked by an editor that has it open"};
+  }
+  return {kBusy, "is locked by another program"};
+}
+
+// The problem of an open that failed; a file that another program holds without sharing it is
+// held as by the editor's lock.
 Problem not_opened(int error) {
   if (error == ENOENT) {
     return {kMissing, "no such file"};
+  }
+  if (io::is_held(error)) {
+    return busy(error);
   }
   if (error == io::kNotRegularFile) {
     return {kIoError, io::describe(error)};
@@ -145,7 +157,8 @@ Loaded read_file(Platform& platform, const std::string& path) {
   io::OpenFile held(files, *fd);
   // The read lock waits for a write in progress and leaves the editor's lock alone.
   if (!files.begin_read(held.fd())) {
-    loaded.problems.push_back(failed("cannot be read", files.error()));
+    loaded.problems.push_back(io::is_held(files.error()) ? busy(files.error())
+                                                         : failed("cannot be read", files.error()));
     return loaded;
   }
   read_into(platform, held.fd(), loaded);
@@ -205,6 +218,10 @@ std::optional<UpdateResult> judged_as_it_is(Platform& platform, const std::strin
                                             const UpdateOptions& options, const Change& change) {
   UpdateResult result;
   const Loaded now = read_file(platform, path);
+  // Held by a program that keeps readers out too: judged once it can be read.
+  if (!now.record && !now.problems.empty() && now.problems.front().status == kBusy) {
+    return std::nullopt;
+  }
   if (!now.record) {
     result.problems = now.problems;
     return result;
@@ -227,14 +244,6 @@ std::optional<UpdateResult> judged_as_it_is(Platform& platform, const std::strin
     }
   }
   return result;
-}
-
-// The busy problem of a lock that stayed held, by whom it is held.
-Problem busy(int holder) {
-  if (holder == io::kHeldBySession) {
-    return {kBusy, "is locked by an editor that has it open"};
-  }
-  return {kBusy, "is locked by another program"};
 }
 
 }  // namespace
