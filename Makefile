@@ -16,8 +16,9 @@ CMAKE_FLAGS ?=
 PREFIX   ?= /usr/local
 DESTDIR  ?=
 
-.PHONY: all build build-deps build-tests run test test-fresh deps asan fuzz bench install uninstall \
-  package package-deps screenshots format format-check clean windows package-windows
+.PHONY: all build build-deps build-tests run test check check-deps test-fresh deps asan fuzz bench \
+  install uninstall package package-deps screenshots format format-check clean windows \
+  package-windows
 
 all: build
 
@@ -60,6 +61,18 @@ package-windows: windows
 test: build-tests
 	@scripts/run-tests $(BUILD) $(JOBS)
 
+# The tests that a change usually touches, in a minute or so: those of the labels in
+# CHECK_LABELS (a regular expression; docs/developing.md lists the labels), without wine, the
+# Windows build, Ansible or the package. `make check CHECK_LABELS=ansible` chooses others.
+CHECK_LABELS ?= ^(unit|binary|pty|docs|fuzz|build)$$
+check: check-deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DVOZODOR_TESTS=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L '$(CHECK_LABELS)'
+
+check-deps:
+	@scripts/install-deps check
+
 # `make run` and `make test` as the README gives them, on a new Debian 12 root that holds only
 # make and git (as root).
 test-fresh:
@@ -86,15 +99,16 @@ fuzz: deps
 	done
 
 # The programs, manuals, completions, documents and examples into PREFIX; what only the Debian
-# package holds (its copyright, changelog and lintian overrides) stays out. `make uninstall`
-# removes exactly what `make install` installs.
-# The folders it makes are for everyone to read, whatever the caller's umask.
-install: build
-	@umask 022 && DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" \
-	  --component vozodor
+# package holds (its copyright, changelog and lintian overrides) stays out. `sudo make install`
+# builds as the owner of the source tree, so that root writes nothing into it, and the files in
+# place are root's and for everyone to read. `make uninstall` removes exactly what
+# `make install` installed, by the list that the install left, and needs no build.
+install:
+	@scripts/as-tree-owner make build BUILD="$(BUILD)" JOBS="$(JOBS)" CMAKE_FLAGS="$(CMAKE_FLAGS)"
+	@DESTDIR="$(DESTDIR)" scripts/install $(BUILD) "$(PREFIX)"
 
-uninstall: build
-	@DESTDIR="$(DESTDIR)" scripts/uninstall $(BUILD) "$(PREFIX)"
+uninstall:
+	@DESTDIR="$(DESTDIR)" scripts/uninstall "$(PREFIX)"
 
 # A Debian package in build/, through CPack, and the Ansible collection's tarball beside it.
 # ansible-galaxy wants a UTF-8 locale, whatever the caller's is.

@@ -147,9 +147,11 @@ TEST(CtlHostile, AFailureAfterTheChangeSaysThatTheChangeIsMade) {
     std::printf("a folder that cannot be read: left out where the tests cannot be another user\n");
     return;
   }
+  // Root reads every folder, so it makes the folder and the other user writes there; any other
+  // user writes into a folder of its own that its own mode keeps it from reading.
   chmod(dir.path().c_str(), 0755);
   mkdir(dir.file("blind").c_str(), 0733);
-  chmod(dir.file("blind").c_str(), 0733);
+  chmod(dir.file("blind").c_str(), geteuid() == 0 ? 0733 : 0333);
   const TempDir programs;  // for the user who may not reach the build folder
   chmod(programs.path().c_str(), 0755);
   const std::string program = programs.file("vozodorctl");
@@ -170,6 +172,7 @@ TEST(CtlHostile, AFailureAfterTheChangeSaysThatTheChangeIsMade) {
       testing::run_binary(with({"create", "-q", "blind/new.cfg"}, kWalk), "", dir.path(), other)
           .exit_status,
       4);
+  chmod(dir.file("blind").c_str(), 0755);  // for the folder's removal
 }
 
 TEST(CtlHostile, FailedOutputIsReportedWithItsReason) {
@@ -339,8 +342,26 @@ TEST(CtlHostile, BackupsAreCopiesMadeWholeInBoundedMemory) {
   if (testing::programs_are_windows()) {
     GTEST_SKIP() << "modes, owners, umasks and address limits are the POSIX build's";
   }
+  // Only root changes a file that its mode makes read-only, or another user's file: for any
+  // other user, root runs those cases through sudo, where sudo asks for no password.
+  const bool root = geteuid() == 0;
+  const bool sudo = !root && std::system("sudo -n true >/dev/null 2>&1") == 0;
+  const auto by_root = [root](const std::vector<std::string>& args, const TempDir& dir,
+                              testing::Launch launch) {
+    if (root) {
+      return ctl(args, dir, "", std::move(launch));
+    }
+    std::vector<std::string> through = {"-n", testing::companion_program()};
+    through.insert(through.end(), args.begin(), args.end());
+    launch.program = "/usr/bin/sudo";
+    return testing::run_binary(through, "", dir.path(), std::move(launch));
+  };
   for (const auto& [mode, mask] :
        std::vector<std::pair<mode_t, mode_t>>{{0664, 022}, {0640, 077}, {0600, 0}, {0444, 022}}) {
+    const bool read_only = (mode & 0200) == 0;
+    if (read_only && !root && !sudo) {
+      continue;
+    }
     SCOPED_TRACE(std::to_string(mode) + " under " + std::to_string(mask));
     const TempDir dir;
     write_record(dir, "zuno.cfg", sample(10));
@@ -349,8 +370,9 @@ TEST(CtlHostile, BackupsAreCopiesMadeWholeInBoundedMemory) {
     utimensat(AT_FDCWD, dir.file("zuno.cfg").c_str(), old_times, 0);
     testing::Launch launch;
     launch.in_child = [mask = mask] { umask(mask); };
-    const auto r =
-        ctl({"set", "--backup=zuno.bak", "zuno.cfg", "users_listed=11"}, dir, "", launch);
+    const std::vector<std::string> args = {"set", "--backup=zuno.bak", "zuno.cfg",
+                                           "users_listed=11"};
+    const auto r = read_only ? by_root(args, dir, launch) : ctl(args, dir, "", launch);
     ASSERT_EQ(r.exit_status, 0) << r.errors;
     struct stat copy {};
     ASSERT_EQ(stat(dir.file("zuno.bak").c_str(), &copy), 0);
@@ -359,17 +381,23 @@ TEST(CtlHostile, BackupsAreCopiesMadeWholeInBoundedMemory) {
     EXPECT_EQ(copy.st_mtim.tv_nsec, old_times[1].tv_nsec);
     EXPECT_EQ(testing::read_file(dir.file("zuno.bak")), testing::to_bytes(sample(10)));
   }
-  // Root backing up a board user's file leaves a backup that user owns.
-  if (geteuid() == 0) {
+  // Root backing up a board user's file leaves a backup that user owns: nobody's, or for a user
+  // with sudo, that user's own.
+  if (root || sudo) {
     const TempDir dir;
     write_record(dir, "zuno.cfg", sample(10));
     chmod(dir.file("zuno.cfg").c_str(), 0600);
-    ASSERT_EQ(chown(dir.file("zuno.cfg").c_str(), 65534, 65534), 0);
-    ASSERT_EQ(ctl({"set", "--backup=zuno.bak", "zuno.cfg", "users_listed=11"}, dir).exit_status, 0);
+    const uid_t owner = root ? 65534 : getuid();
+    const gid_t group = root ? 65534 : getgid();
+    if (root) {
+      ASSERT_EQ(chown(dir.file("zuno.cfg").c_str(), owner, group), 0);
+    }
+    const auto r = by_root({"set", "--backup=zuno.bak", "zuno.cfg", "users_listed=11"}, dir, {});
+    ASSERT_EQ(r.exit_status, 0) << r.errors;
     struct stat copy {};
     ASSERT_EQ(stat(dir.file("zuno.bak").c_str(), &copy), 0);
-    EXPECT_EQ(copy.st_uid, 65534u);
-    EXPECT_EQ(copy.st_gid, 65534u);
+    EXPECT_EQ(copy.st_uid, owner);
+    EXPECT_EQ(copy.st_gid, group);
     EXPECT_EQ(copy.st_mode & 07777, 0600u);
   }
   // A 1 GiB file (sparse, so that the test writes little) under a 256 MiB address limit, which
@@ -431,6 +459,10 @@ TEST(CtlHostile, BackupsAreCopiesMadeWholeInBoundedMemory) {
   }
   const auto after = ctl({"set", "--backup=zuno.bak", "zuno.cfg", "users_listed=50"}, dir);
   EXPECT_EQ(after.exit_status, 0) << after.errors;
+  if (!root && !sudo) {
+    GTEST_SKIP() << "the backups of a 0444 file and of another user's file need root, and sudo "
+                    "is missing or asks for a password: the rest ran";
+  }
 }
 
 // Where the file system has no O_TMPFILE, no hard links, no rename that never replaces or no
@@ -1152,7 +1184,7 @@ TEST(CtlHostile, EveryFailedFileCallIsToldAndLeavesTheFileWhole) {
       {Call::kSync, {"import", "FILE", "DOC"}},
       {Call::kClose, {"set", "FILE", "users_listed=7"}},
       {Call::kCreateComplete, {"create", "--from=DOC", "NEW"}},
-      {Call::kCreateComplete, {"set", "--create", "NEW", "users_listed=7"}},
+      {Call::kCreateComplete, with({"set", "--create", "NEW"}, kWalk)},
       {Call::kCopyToNew, {"set", "--backup=NEW", "FILE", "users_listed=7"}},
   };
   const std::string document = ctl::export_document(sample(7), false);
@@ -1202,7 +1234,7 @@ TEST(CtlHostile, EveryFailedFileCallIsToldAndLeavesTheFileWhole) {
        "changed, but cannot be brought to the disk"},
       {Call::kClose, {"set", "FILE", "users_listed=7"}, "changed, but cannot be closed"},
       {Call::kSyncName, {"create", "--from=DOC", "NEW"}, "created, but its name cannot be"},
-      {Call::kSyncName, {"set", "--create", "NEW", "users_listed=7"}, "created, but its name"},
+      {Call::kSyncName, with({"set", "--create", "NEW"}, kWalk), "created, but its name"},
   };
   for (const auto& c : after_the_change) {
     SCOPED_TRACE(c.says);
@@ -1468,7 +1500,7 @@ TEST(CtlHostile, AStoppedWriterIsWaitedForNoLongerThanWaitAllowsAndIsNamed) {
   EXPECT_FALSE(waited.hung);
   EXPECT_EQ(waited.exit_status, 5) << waited.errors;
   EXPECT_GE(took, std::chrono::seconds(2));
-  EXPECT_NE(waited.errors.find("zuno.cfg: is locked by another change (process " +
+  EXPECT_NE(waited.errors.find("zuno.cfg: is locked by another change (pid " +
                                std::to_string(writer) + ")"),
             std::string::npos)
       << waited.errors;
@@ -1479,7 +1511,7 @@ TEST(CtlHostile, AStoppedWriterIsWaitedForNoLongerThanWaitAllowsAndIsNamed) {
   const auto busy = ctl({"set", "zuno.cfg", "users_listed=8"}, dir);
   close(other);
   EXPECT_EQ(busy.exit_status, 5);
-  EXPECT_NE(busy.errors.find("zuno.cfg: is locked by another program (process " +
+  EXPECT_NE(busy.errors.find("zuno.cfg: is locked by another program (pid " +
                              std::to_string(getpid()) + ")"),
             std::string::npos)
       << busy.errors;

@@ -19,14 +19,19 @@
 #include <thread>
 
 #include "colour/palette.hpp"
+#include "ctl/command_line.hpp"
 #include "ctl/document.hpp"
 #include "ctl/fields.hpp"
+#include "io/files_posix.hpp"
+#include "io/path_probe_posix.hpp"
 #include "record/config_record.hpp"
 #include "support/files.hpp"
 #include "support/in_process.hpp"
+#include "support/memory_streams.hpp"
 #include "support/process.hpp"
 #include "support/pty_session.hpp"
 #include "text/charset.hpp"
+#include "text/surroundings.hpp"
 
 namespace vozodor {
 namespace {
@@ -39,8 +44,8 @@ testing::ProcessResult ctl(const std::vector<std::string>& args, const TempDir& 
   return testing::run_companion(args, dir.path(), input);
 }
 
-// A record as the first-run walk leaves it, with a few hidden bytes.
-record::ConfigRecord walked() {
+// The record that kWalkAssignments make of a new file.
+record::ConfigRecord walk_assigned() {
   record::ConfigRecord r;
   r.set_users_listed(10);
   r.set_real(record::kPointsPerKbUp, 2.5f);
@@ -49,12 +54,19 @@ record::ConfigRecord walked() {
   r.set_real(record::kPointsPerFileUp, 3.0f);
   r.set_real(record::kPointsPerFileDown, -2.0f);
   r.set_real(record::kPointsPerMessage, 4.0f);
-  r.set_text(record::kUserFilePath, "/bbs/old-users.dat");
-  r.set_text(record::kUserFilePath, "users.dat");  // leaves "s.dat" behind the terminator
+  r.set_text(record::kUserFilePath, "users.dat");
   r.set_text(record::kBulletinPath, "bull.txt");
   for (int slot = 1; slot <= 11; ++slot) {
     r.set_text(record::row_colour(slot), slot == 11 ? "" : "\x1b[1;34m");
   }
+  return r;
+}
+
+// A record as the first-run walk leaves it, with a few hidden bytes.
+record::ConfigRecord walked() {
+  record::ConfigRecord r = walk_assigned();
+  r.set_text(record::kUserFilePath, "/bbs/old-users.dat");
+  r.set_text(record::kUserFilePath, "users.dat");  // leaves "s.dat" behind the terminator
   r.set_text(record::excluded_name(1), "Sysop");
   r.bytes()[record::kReservedOffset + 3] = 0x5A;
   return r;
@@ -73,6 +85,12 @@ const std::string kWalkAssignments[] = {
     "row_colours.name=9",        "row_colours.rank=9",       "row_colours.line=9",
     "row_colours.points=9",      "row_colours.end=none",
 };
+
+// The arguments, then every assignment of the walk.
+std::vector<std::string> with_walk(std::vector<std::string> args) {
+  args.insert(args.end(), std::begin(kWalkAssignments), std::end(kWalkAssignments));
+  return args;
+}
 
 // The rows that cannot mean anything on Windows, told as they are left out there: a file held by
 // a Linux flock, which no Windows sharing mode sees (windows_test.cpp holds the file with a
@@ -152,6 +170,39 @@ TEST(Ctl, EveryStatusFromItsCause) {
       {"set a locked file as it is", {"set", "locked.cfg", "users_listed=10"}, "", 0, ""},
       {"set a locked file, a dry run", {"set", "-n", "locked.cfg", "users_listed=3"}, "", 0, ""},
       {"an unknown option", {"get", "--frob", "zuno.cfg", "users_listed"}, "", 2, "--frob"},
+      {"an ambiguous option",
+       {"set", "--ex=Foo", "zuno.cfg"},
+       "",
+       2,
+       "option '--ex' is ambiguous: it may be --exit-code or --exclude"},
+      {"the beginning of an option and its alias", {"show", "--col=never", "zuno.cfg"}, "", 0, ""},
+      // --wait takes a decimal number of seconds, without blanks on either side.
+      {"--wait of seconds", {"set", "--wait=0.5", "-n", "zuno.cfg", "users_listed=3"}, "", 0, ""},
+      {"--wait with an exponent",
+       {"set", "--wait=1e-3", "-n", "zuno.cfg", "users_listed=3"},
+       "",
+       0,
+       ""},
+      {"--wait in hex",
+       {"set", "--wait=0x2", "-n", "zuno.cfg", "users_listed=3"},
+       "",
+       2,
+       "--wait takes a number of seconds from 0 to 86400, not '0x2'"},
+      {"--wait with a blank before",
+       {"set", "--wait= 1", "-n", "zuno.cfg", "users_listed=3"},
+       "",
+       2,
+       "not ' 1'"},
+      {"--wait with a blank after",
+       {"set", "--wait=1 ", "-n", "zuno.cfg", "users_listed=3"},
+       "",
+       2,
+       "not '1 '"},
+      {"--wait beyond a day",
+       {"set", "--wait=1e9", "-n", "zuno.cfg", "users_listed=3"},
+       "",
+       2,
+       "--wait takes at most 86400 seconds, not '1e9'"},
       {"an option of another command", {"show", "--compact", "zuno.cfg"}, "", 2, "no --compact"},
       {"no command", {}, "", 2, "no command"},
       {"import a syntax error",
@@ -207,14 +258,38 @@ TEST(Ctl, EveryStatusFromItsCause) {
       {"check clean", {"check", "zuno.cfg"}, "", 0, ""},
       {"check a bad file", {"check", "zuno.cfg", "bad.cfg"}, "", 1, ""},
       {"check a missing file", {"check", "bad.cfg", "nothing.cfg"}, "", 4, "nothing.cfg: no such"},
+      {"check standard input twice",
+       {"check", "-", "-"},
+       "",
+       2,
+       "standard input for one file only"},
       {"diff equal", {"diff", "zuno.cfg", "copy.cfg"}, "", 0, ""},
       {"diff differs", {"diff", "zuno.cfg", "bad.cfg"}, "", 1, ""},
+      {"diff a missing file", {"diff", "zuno.cfg", "nothing.cfg"}, "", 4, "nothing.cfg: no such"},
       {"create over a file", {"create", "zuno.cfg", "--from", "doc.json"}, "", 4, "already exists"},
       {"create with settings missing",
        {"create", "new.cfg", "users_listed=10"},
        "",
        2,
        "points_per_kb_up: missing"},
+      // A template that is not there is a mistake of the command line, not a file already made.
+      {"create from a missing document",
+       {"create", "new.cfg", "--from=nothing.json"},
+       "",
+       2,
+       "nothing.json: no such file"},
+      {"create from a folder", {"create", "new.cfg", "--from=."}, "", 2, ""},
+      // A new file holds the whole walk, however it is made.
+      {"set --create with settings missing",
+       {"set", "--create", "new.cfg", "users_listed=10"},
+       "",
+       2,
+       "new.cfg: points_per_kb_up: missing (a new file needs every setting of the first-run walk)"},
+      {"import --create of a partial document with settings missing",
+       {"import", "--create", "--partial", "new.cfg"},
+       "{\"format\": \"zuno-config\", \"version\": 1, \"users_listed\": 20}",
+       2,
+       "standard input: row_colours.end: missing (a new file needs every setting"},
       {"create refuses what the editors refuse",
        {"create", "new.cfg", "--from", "bad.json"},
        "",
@@ -513,8 +588,7 @@ TEST(Ctl, PrintGivesTheResultingDocumentAlsoWithADryRun) {
   record::ConfigRecord twelve = base;
   twelve.set_users_listed(12);
   twelve.set_text(record::row_colour(1), "\x1b[0;31m");
-  record::ConfigRecord fresh;
-  fresh.set_users_listed(7);
+  const record::ConfigRecord fresh = walk_assigned();
   const std::string partial =
       "{\"format\": \"zuno-config\", \"version\": 1, \"users_listed\": 12, "
       "\"row_colours\": {\"fup\": \"red\"}}";
@@ -556,12 +630,8 @@ TEST(Ctl, PrintGivesTheResultingDocumentAlsoWithADryRun) {
        0,
        document_of(twelve),
        true},
-      {"set --create -n",
-       {"set", "--create", "-n", "--print", "-q", "new.cfg", "users_listed=7"},
-       "",
-       0,
-       document_of(fresh),
-       false},
+      {"set --create -n", with_walk({"set", "--create", "-n", "--print", "-q", "new.cfg"}), "", 0,
+       document_of(fresh), false},
       {"a refusal prints nothing",
        {"set", "--print", "zuno.cfg", "users_listed=250"},
        "",
@@ -738,27 +808,13 @@ TEST(Ctl, BackupHoldsTheOldBytesAndIsMadeOnlyWhenAByteChanges) {
 
 TEST(Ctl, CreateMakesAWholeFileOnceAndSetCreateIsIdempotent) {
   const TempDir dir;
-  std::vector<std::string> args{"create", "new.cfg"};
-  args.insert(args.end(), std::begin(kWalkAssignments), std::end(kWalkAssignments));
+  const std::vector<std::string> args = with_walk({"create", "new.cfg"});
   const auto made = ctl(args, dir);
   EXPECT_EQ(made.exit_status, 0) << made.errors;
   // The warnings about the paths: nothing is created or required.
   EXPECT_NE(made.errors.find("warning: bulletin_path: bull.txt does not exist"), std::string::npos);
   EXPECT_FALSE(testing::file_exists(dir.file("bull.txt")));
-  record::ConfigRecord expected;
-  expected.set_users_listed(10);
-  expected.set_real(record::kPointsPerKbUp, 2.5f);
-  expected.set_real(record::kPointsPerKbDown, -0.5f);
-  expected.set_real(record::kPointsPerCall, 2.25f);
-  expected.set_real(record::kPointsPerFileUp, 3.0f);
-  expected.set_real(record::kPointsPerFileDown, -2.0f);
-  expected.set_real(record::kPointsPerMessage, 4.0f);
-  expected.set_text(record::kUserFilePath, "users.dat");
-  expected.set_text(record::kBulletinPath, "bull.txt");
-  for (int slot = 1; slot <= 11; ++slot) {
-    expected.set_text(record::row_colour(slot), slot == 11 ? "" : "\x1b[1;34m");
-  }
-  EXPECT_EQ(testing::read_file(dir.file("new.cfg")), testing::to_bytes(expected));
+  EXPECT_EQ(testing::read_file(dir.file("new.cfg")), testing::to_bytes(walk_assigned()));
   // No temporary file is left beside it.
   int entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) {
@@ -768,11 +824,11 @@ TEST(Ctl, CreateMakesAWholeFileOnceAndSetCreateIsIdempotent) {
   EXPECT_EQ(ctl(args, dir).exit_status, 4);
   // Provisioning: the first run creates, the second finds it as asked.
   for (const int status : {1, 0}) {
-    EXPECT_EQ(ctl({"set", "-q", "--create", "--exit-code", "other.cfg", "users_listed=7"}, dir)
-                  .exit_status,
-              status);
+    EXPECT_EQ(
+        ctl(with_walk({"set", "-q", "--create", "--exit-code", "other.cfg"}), dir).exit_status,
+        status);
   }
-  EXPECT_EQ(ctl({"get", "other.cfg", "users_listed"}, dir).output, "7\n");
+  EXPECT_EQ(testing::read_file(dir.file("other.cfg")), testing::to_bytes(walk_assigned()));
 }
 
 TEST(Ctl, TheEditorsLockIsHonouredAndWaitedFor) {
@@ -1019,9 +1075,415 @@ TEST(Ctl, RoundTripsAreByteExactOnGeneratedRecords) {
   }
 }
 
-// An exported document as users edit it: a text made longer or shorter with the raw part as
-// exported is stored as the editor stores it, a colour may be its number, and what get prints,
-// given back to set, stores the bytes it was printed from.
+// The companion run in process on the real files, its streams in memory, in a UTF-8 locale
+// without colour or a charset variable; or the built program in the folder. The properties run
+// thousands of commands in process and a few through the program.
+struct Ran {
+  int status;
+  std::string output;
+  std::string errors;
+};
+struct Companion {
+  std::function<Ran(const std::vector<std::string>& args)> run;
+  std::function<std::string(const std::string& name)> path;  // a file of the folder, as given
+};
+
+Companion in_process(const TempDir& dir, bool terminal = false) {
+  return {[terminal](const std::vector<std::string>& args) {
+            io::PosixFileSystem files;
+            io::PosixPathProbe probe;
+            testing::MemoryStreams streams;
+            streams.output_terminal = terminal;
+            streams.errors_terminal = terminal;
+            const text::Surroundings surroundings{.locale_is_utf8 = [] { return true; },
+                                                  .no_color = "1"};
+            ctl::Platform platform{files, streams, probe};
+            const int status = ctl::run(args, platform, surroundings);
+            return Ran{status, streams.output, streams.errors};
+          },
+          [&dir](const std::string& name) { return dir.file(name); }};
+}
+
+Companion the_program(const TempDir& dir) {
+  return {[&dir](const std::vector<std::string>& args) {
+            const testing::ProcessResult r = ctl(args, dir);
+            return Ran{r.exit_status, r.output, r.errors};
+          },
+          [](const std::string& name) { return name; }};
+}
+
+// A text field's bytes as files hold them: empty, letters, 8-bit or any bytes, or a palette
+// colour; with or without bytes behind the terminator, or without terminator. Where
+// `acceptable`, a text the editors take, still with any bytes behind it.
+void generated_text(std::mt19937& random, record::ConfigRecord& r, const ctl::Field& f,
+                    bool acceptable) {
+  const std::size_t width = f.text.width;
+  auto* start = r.bytes().data() + f.text.offset;
+  std::fill(start, start + width, 0);
+  const auto text_byte = [&]() -> std::uint8_t {
+    switch (random() % 3) {
+      case 0:
+        return static_cast<std::uint8_t>('a' + random() % 26);
+      case 1:
+        return static_cast<std::uint8_t>(0x80 + random() % 128);
+      default:
+        return static_cast<std::uint8_t>(1 + random() % 255);
+    }
+  };
+  if (!acceptable && random() % 8 == 0) {
+    std::generate(start, start + width, text_byte);  // no terminator
+    return;
+  }
+  std::string text;
+  if (f.kind == settings::Kind::kColour && (acceptable || random() % 2 == 0)) {
+    const auto colour = static_cast<std::int16_t>(1 + random() % 31);
+    text = colour == 31 ? "" : std::string(colour::palette_lookup(colour));
+  } else {
+    const std::size_t longest =
+        acceptable
+            ? (f.kind == settings::Kind::kName ? settings::kLongestName : settings::kPathRoom)
+            : width - 1;
+    const std::size_t length = random() % 3 == 0 ? 0 : random() % (longest + 1);
+    for (std::size_t i = 0; i < length; ++i) {
+      text.push_back(static_cast<char>(text_byte()));
+    }
+  }
+  std::copy(text.begin(), text.end(), start);
+  if (random() % 2 == 0) {
+    const std::size_t room = width - text.size() - 1;
+    const std::size_t tail = random() % (room + 1);
+    for (std::size_t i = 0; i < tail; ++i) {
+      start[text.size() + 1 + i] = static_cast<std::uint8_t>(random() % 256);
+    }
+  }
+}
+
+// A file's record: where `acceptable`, values the editors take; else integers and reals of any
+// bits, NaN payloads and infinities among them. Texts as generated_text gives them, reserved
+// bytes random or zero.
+record::ConfigRecord generated_file(std::mt19937& random, bool acceptable) {
+  record::ConfigRecord r;
+  const std::uint32_t odd[] = {0x7fc00001, 0xffbfffff, 0x7f800001, 0xff800000,
+                               0x80000000, 0x15ae43fd, 0x00000001, 0x7f7fffff};
+  for (const ctl::Field& f : ctl::fields()) {
+    if (f.rules().text_field) {
+      generated_text(random, r, f, acceptable);
+    } else if (f.kind == settings::Kind::kInteger) {
+      r.set_integer(f.integer,
+                    static_cast<std::int16_t>(acceptable ? 1 + random() % 99 : random() % 65536));
+    } else if (acceptable) {
+      const float size = static_cast<float>(random() % 1001) / 10.0f;
+      r.set_real(f.real, f.sign == settings::Sign::kPositive ? size : -size);
+    } else {
+      r.set_real(f.real,
+                 std::bit_cast<float>(random() % 2 == 0 ? odd[random() % 8]
+                                                        : static_cast<std::uint32_t>(random())));
+    }
+  }
+  if (random() % 2 == 0) {
+    for (std::size_t i = 0; i < record::kReservedSize; ++i) {
+      r.bytes()[record::kReservedOffset + i] =
+          static_cast<std::uint8_t>(random() % 3 == 0 ? 0 : random() % 256);
+    }
+  }
+  return r;
+}
+
+// Where a field's bytes lie in the record.
+std::pair<std::size_t, std::size_t> span_of(const ctl::Field& f) {
+  if (f.rules().text_field) {
+    return {f.text.offset, f.text.width};
+  }
+  return f.kind == settings::Kind::kInteger
+             ? std::pair<std::size_t, std::size_t>{f.integer.offset, 2}
+             : std::pair<std::size_t, std::size_t>{f.real.offset, 4};
+}
+
+// Two files: the other one fresh, some of its fields as the first has them.
+std::pair<record::ConfigRecord, record::ConfigRecord> generated_pair(std::mt19937& random) {
+  const record::ConfigRecord a = generated_file(random, random() % 3 == 0);
+  record::ConfigRecord b = generated_file(random, random() % 2 == 0);
+  for (const ctl::Field& f : ctl::fields()) {
+    if (random() % 3 == 0) {
+      const auto [offset, size] = span_of(f);
+      std::copy_n(a.bytes().begin() + static_cast<std::ptrdiff_t>(offset), size,
+                  b.bytes().begin() + static_cast<std::ptrdiff_t>(offset));
+    }
+  }
+  return {a, b};
+}
+
+bool editors_refuse_some(const record::ConfigRecord& r) {
+  return std::any_of(ctl::fields().begin(), ctl::fields().end(),
+                     [&](const ctl::Field& f) { return ctl::why_refused(f, r).has_value(); });
+}
+
+std::optional<timespec> modified(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) {
+    return std::nullopt;
+  }
+  return st.st_mtim;
+}
+
+// For one pair, in the code page `charset` (none when empty): A's whole export imported onto B
+// gives A's bytes; the same import again changes nothing, not even the modification time; and
+// the result exports as the document.
+void expect_the_document_is_its_bytes(const Companion& companion, const TempDir& dir,
+                                      const record::ConfigRecord& a, const record::ConfigRecord& b,
+                                      const std::string& charset) {
+  write_record(dir, "a.cfg", a);
+  write_record(dir, "b.cfg", b);
+  std::vector<std::string> exporting{"export", companion.path("a.cfg")};
+  std::vector<std::string> importing{"import", "-q", "--exit-code"};
+  if (!charset.empty()) {
+    exporting.push_back("--charset=" + charset);
+    importing.push_back("--charset=" + charset);
+  }
+  if (editors_refuse_some(a)) {
+    importing.push_back("--allow-out-of-range");
+  }
+  importing.push_back(companion.path("b.cfg"));
+  importing.push_back(companion.path("a.json"));
+  const Ran exported = companion.run(exporting);
+  ASSERT_EQ(exported.status, 0) << exported.errors;
+  testing::write_file(dir.file("a.json"), Bytes(exported.output.begin(), exported.output.end()));
+  SCOPED_TRACE(exported.output);
+  const Ran first = companion.run(importing);
+  EXPECT_EQ(first.status, a.bytes() == b.bytes() ? 0 : 1) << first.errors;
+  ASSERT_EQ(testing::read_file(dir.file("b.cfg")), testing::to_bytes(a));
+  const timespec long_ago[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, dir.file("b.cfg").c_str(), long_ago, 0), 0);
+  const Ran second = companion.run(importing);
+  EXPECT_EQ(second.status, 0) << second.errors;
+  const std::optional<timespec> after = modified(dir.file("b.cfg"));
+  ASSERT_TRUE(after.has_value());
+  EXPECT_EQ(after->tv_sec, 1000000000);
+  EXPECT_EQ(after->tv_nsec, 0);
+  exporting[1] = companion.path("b.cfg");
+  EXPECT_EQ(companion.run(exporting).output, exported.output);
+}
+
+TEST(Ctl, AWholeDocumentIsItsBytesOnAnyFile) {
+  // Pairs of files of every kind; each pair as it is and in one of the code pages, in process
+  // (on Windows, only the program's runs mean anything new) and through the program.
+  std::mt19937 random(3320270104);
+  const char* const code_pages[] = {"cp437", "cp850", "latin1"};
+  const int in_process_pairs = testing::programs_are_windows() ? 0 : 1500;
+  const int program_pairs = testing::programs_are_windows() ? 8 : 40;
+  for (int i = 0; i < in_process_pairs + program_pairs && !HasFailure(); ++i) {
+    SCOPED_TRACE("pair " + std::to_string(i));
+    const TempDir dir;
+    const Companion companion = i < in_process_pairs ? in_process(dir) : the_program(dir);
+    const auto [a, b] = generated_pair(random);
+    expect_the_document_is_its_bytes(companion, dir, a, b, "");
+    expect_the_document_is_its_bytes(companion, dir, a, b, code_pages[i % 3]);
+  }
+}
+
+// A partial document of some of A's values, its reserved bytes and its tails; and what it
+// makes of B: each value it names becomes A's and nothing else changes. A text named without
+// its tail is stored as the editor stores it; a tail named goes behind the text (the document's
+// or the file's), where it fits or is the file's own, and is refused (2) otherwise.
+struct PartialCase {
+  std::string document;
+  std::optional<record::ConfigRecord> result;  // nothing: refused
+};
+
+PartialCase generated_partial(std::mt19937& random, const record::ConfigRecord& a,
+                              const record::ConfigRecord& b) {
+  PartialCase made{"{\"format\": \"zuno-config\", \"version\": 1", b};
+  record::ConfigRecord& r = *made.result;
+  const auto named = [&] { return random() % 3 == 0; };
+  std::set<const ctl::Field*> texts;
+  std::string colours;
+  std::string names;
+  const bool names_named = named();
+  for (const ctl::Field& f : ctl::fields()) {
+    const bool is_name = f.kind == settings::Kind::kName;
+    if (is_name ? !names_named : !named()) {
+      continue;
+    }
+    const std::string value = ctl::document_value(f, a);
+    if (f.is_general()) {
+      made.document += ", \"" + f.key + "\": " + value;
+    } else if (is_name) {
+      names += (names.empty() ? "" : ", ") + value;
+    } else {
+      colours +=
+          (colours.empty() ? "\"" : ", \"") + f.key.substr(f.key.find('.') + 1) + "\": " + value;
+    }
+    if (f.rules().text_field) {
+      texts.insert(&f);
+    } else {
+      const auto [offset, size] = span_of(f);
+      std::copy_n(a.bytes().begin() + static_cast<std::ptrdiff_t>(offset), size,
+                  r.bytes().begin() + static_cast<std::ptrdiff_t>(offset));
+    }
+  }
+  if (!colours.empty() || named()) {
+    made.document += ", \"row_colours\": {" + colours + "}";
+  }
+  if (names_named) {
+    made.document += ", \"excluded_names\": [" + names + "]";
+  }
+  std::string raw;
+  if (named()) {
+    const std::string reserved(
+        reinterpret_cast<const char*>(a.bytes().data()) + record::kReservedOffset,
+        record::kReservedSize);
+    raw += "\"reserved\": \"" + ctl::to_hex(ctl::trim_zeros(reserved)) + "\"";
+    std::copy_n(reserved.begin(), reserved.size(), r.bytes().begin() + record::kReservedOffset);
+  }
+  std::set<const ctl::Field*> tails;
+  if (named()) {
+    raw += std::string(raw.empty() ? "" : ", ") + "\"tails\": {";
+    bool first = true;
+    for (const ctl::Field& f : ctl::fields()) {
+      if (f.rules().text_field && named()) {
+        raw += std::string(first ? "\"" : ", \"") + f.key + "\": \"" +
+               ctl::to_hex(ctl::read_text(a, f.text).tail) + "\"";
+        first = false;
+        tails.insert(&f);
+      }
+    }
+    raw += "}";
+  }
+  if (!raw.empty() || named()) {
+    made.document += ", \"raw\": {" + raw + "}";
+  }
+  made.document += "}";
+  for (const ctl::Field& f : ctl::fields()) {
+    if (!f.rules().text_field) {
+      continue;
+    }
+    auto* field = r.bytes().data() + f.text.offset;
+    const ctl::StoredText text = ctl::read_text(texts.count(&f) != 0 ? a : b, f.text);
+    const std::size_t used = text.text.size() + (text.terminated ? 1 : 0);
+    const std::string tail = ctl::read_text(a, f.text).tail;
+    const bool exactly = tails.count(&f) != 0 && (used + tail.size() <= f.text.width ||
+                                                  tail != ctl::read_text(b, f.text).tail);
+    if (exactly && used + tail.size() > f.text.width) {
+      made.result.reset();
+      return made;
+    }
+    if (exactly) {
+      std::fill(field, field + f.text.width, 0);
+      std::copy(tail.begin(), tail.end(), field + used);
+    }
+    std::copy(text.text.begin(), text.text.end(), field);
+    if (text.terminated) {
+      field[text.text.size()] = 0;
+    }
+  }
+  return made;
+}
+
+TEST(Ctl, APartialDocumentChangesOnlyWhatItNames) {
+  std::mt19937 random(3320270105);
+  const int in_process_pairs = testing::programs_are_windows() ? 0 : 1500;
+  const int program_pairs = testing::programs_are_windows() ? 8 : 40;
+  int refused = 0;
+  for (int i = 0; i < in_process_pairs + program_pairs && !HasFailure(); ++i) {
+    const TempDir dir;
+    const Companion companion = i < in_process_pairs ? in_process(dir) : the_program(dir);
+    const auto [a, b] = generated_pair(random);
+    const PartialCase partial = generated_partial(random, a, b);
+    SCOPED_TRACE("pair " + std::to_string(i) + ": " + partial.document);
+    write_record(dir, "b.cfg", b);
+    testing::write_file(dir.file("a.json"),
+                        Bytes(partial.document.begin(), partial.document.end()));
+    const Ran r = companion.run({"import", "-q", "--partial", "--allow-out-of-range",
+                                 companion.path("b.cfg"), companion.path("a.json")});
+    EXPECT_EQ(r.status, partial.result ? 0 : 2) << r.errors;
+    EXPECT_EQ(testing::read_file(dir.file("b.cfg")), testing::to_bytes(partial.result.value_or(b)));
+    refused += partial.result ? 0 : 1;
+  }
+  // The refusals are a few of them: most tails named fit.
+  EXPECT_LT(refused, (in_process_pairs + program_pairs) / 4);
+}
+
+// The bytes after the record count in a comparison, also where both files have as many.
+TEST(Ctl, DiffComparesTheBytesAfterTheRecord) {
+  const TempDir dir;
+  const auto longer = [&](const std::string& name, std::uint8_t after) {
+    Bytes bytes = testing::to_bytes(walked());
+    bytes.resize(bytes.size() + 20, after);
+    testing::write_file(dir.file(name), bytes);
+  };
+  longer("sevens.cfg", 7);
+  longer("also-sevens.cfg", 7);
+  longer("eights.cfg", 8);
+  const auto differ = ctl({"diff", "-q", "sevens.cfg", "eights.cfg"}, dir);
+  EXPECT_EQ(differ.exit_status, 1) << differ.errors;
+  EXPECT_EQ(differ.output, "after the record: the 20 bytes that follow in each differ\n");
+  const auto same = ctl({"diff", "-q", "sevens.cfg", "also-sevens.cfg"}, dir);
+  EXPECT_EQ(same.exit_status, 0) << same.errors;
+  EXPECT_EQ(same.output, "");
+}
+
+// A value quoted in a message is outside text as any other: its control bytes in caret notation
+// on a terminal, as they are to a script. A dry run's -v tells what would change.
+TEST(Ctl, MessagesTellValuesAndChangesAsTheyAre) {
+  const TempDir dir;
+  write_record(dir, "zuno.cfg", walked());
+  const struct {
+    std::vector<std::string> args;
+    bool terminal;
+    int status;
+    std::string says;   // on standard errors
+    std::string never;  // nor this
+  } cases[] = {
+      {{"set", "zuno.cfg", "users_listed=\x1b[1m"},
+       true,
+       2,
+       "users_listed: \"^[[1m\" is not an integer",
+       "\\x1b"},
+      {{"set", "zuno.cfg", "row_colours.fup=\x07\x7f"},
+       true,
+       2,
+       "row_colours.fup: \"^G^?\" is not a colour number or name",
+       "\x07"},
+      {{"set", "zuno.cfg", "users_listed=\x1b[1m"},
+       false,
+       2,
+       "users_listed: \"\x1b[1m\" is not an integer",
+       "\\x1b"},
+      {{"set", "-vn", "zuno.cfg", "users_listed=3", "points_per_call=2.25"},
+       false,
+       0,
+       "would change: users_listed: 10 -> 3\nunchanged: points_per_call\n",
+       "changed: users_listed"},
+      {{"set", "-v", "zuno.cfg", "users_listed=3"},
+       false,
+       0,
+       "changed: users_listed: 10 -> 3",
+       "would"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[1] + " " + c.args.back() + (c.terminal ? " on a terminal" : ""));
+    std::vector<std::string> args = c.args;
+    std::replace(args.begin(), args.end(), std::string("zuno.cfg"), dir.file("zuno.cfg"));
+    const Ran r = in_process(dir, c.terminal).run(args);
+    EXPECT_EQ(r.status, c.status) << r.errors;
+    EXPECT_NE(r.errors.find(c.says), std::string::npos) << r.errors;
+    EXPECT_EQ(r.errors.find(c.never), std::string::npos) << r.errors;
+  }
+}
+
+// A text field that holds `text`, its terminator, `tail` and zero bytes.
+void store_exactly(record::ConfigRecord& r, record::TextField field, const std::string& text,
+                   const std::string& tail) {
+  auto* start = r.bytes().data() + field.offset;
+  std::fill(start, start + field.width, 0);
+  std::copy(text.begin(), text.end(), start);
+  std::copy(tail.begin(), tail.end(), start + text.size() + 1);
+}
+
+// An exported document as users edit it: a text made longer or shorter goes in with the tail as
+// given, unless that tail is the file's own and no longer fits behind it, when it is stored as
+// the editor stores it; a colour may be its number, and what get prints, given back to set,
+// stores the bytes it was printed from.
 TEST(Ctl, DocumentsAndValuesAsUsersEditThem) {
   const TempDir dir;
   // user_file_path has "sers.dat" behind its terminator: raw.tails holds 736572732e646174.
@@ -1043,17 +1505,27 @@ TEST(Ctl, DocumentsAndValuesAsUsersEditThem) {
   } cases[] = {
       {"a longer text", "\"user_file_path\": \"users.dat\"",
        "\"user_file_path\": \"/bbs/data/users.dat\"",
-       [](record::ConfigRecord& r) { r.set_text(record::kUserFilePath, "/bbs/data/users.dat"); }, 0,
-       ""},
+       [](record::ConfigRecord& r) {
+         store_exactly(r, record::kUserFilePath, "/bbs/data/users.dat", "sers.dat");
+       },
+       0, ""},
       {"a shorter text", "\"user_file_path\": \"users.dat\"", "\"user_file_path\": \"u.dat\"",
-       [](record::ConfigRecord& r) { r.set_text(record::kUserFilePath, "u.dat"); }, 0, ""},
+       [](record::ConfigRecord& r) {
+         store_exactly(r, record::kUserFilePath, "u.dat", "sers.dat");
+       },
+       0, ""},
+      // The file's own tail, which no longer fits behind the longer text: as the editor stores it.
+      {"a longer text that the file's tail no longer fits behind",
+       "\"user_file_path\": \"users.dat\"", "\"user_file_path\": \"" + std::string(195, 'p') + "\"",
+       [](record::ConfigRecord& r) { r.set_text(record::kUserFilePath, std::string(195, 'p')); }, 0,
+       ""},
       {"a colour by number", "\"rank\": \"bold-blue\"", "\"rank\": 12",
        [](record::ConfigRecord& r) {
          r.set_text(record::row_colour(8), colour::palette_lookup(12));
        },
        0, ""},
       {"a colour by number in a string", "\"rank\": \"bold-blue\"", "\"rank\": \"31\"",
-       [](record::ConfigRecord& r) { r.set_text(record::row_colour(8), ""); }, 0, ""},
+       [](record::ConfigRecord& r) { store_exactly(r, record::row_colour(8), "", ""); }, 0, ""},
       {"a colour number outside", "\"rank\": \"bold-blue\"", "\"rank\": 32", nullptr, 3,
        "row_colours.rank: 32 is outside 1..31"},
       {"a colour number in a string outside", "\"rank\": \"bold-blue\"", "\"rank\": \"0\"", nullptr,
@@ -1078,6 +1550,12 @@ TEST(Ctl, DocumentsAndValuesAsUsersEditThem) {
       c.as_stored(expected);
     }
     EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), testing::to_bytes(expected));
+    // Where the file now stands for the document, the same document again finds it as asked.
+    if (c.status == 0 && ctl({"export", "zuno.cfg"}, dir).output == document) {
+      const auto again = ctl({"import", "--exit-code", "zuno.cfg"}, dir, document);
+      EXPECT_EQ(again.exit_status, 0) << again.errors;
+      EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), testing::to_bytes(expected));
+    }
   }
   // get's negative zero, given back to set, is the negative zero: diff finds nothing.
   record::ConfigRecord zeros = walked();
@@ -1093,6 +1571,76 @@ TEST(Ctl, DocumentsAndValuesAsUsersEditThem) {
   EXPECT_EQ(testing::read_file(dir.file("copy.cfg")), testing::to_bytes(zeros));
   const auto compared = ctl({"diff", "zuno.cfg", "copy.cfg"}, dir);
   EXPECT_EQ(compared.exit_status, 0) << compared.output;
+}
+
+// The UTF-16 units of a UTF-8 text, as bytes in the given order.
+std::string utf16_of(const std::string& utf8, bool big_endian) {
+  std::string units;
+  const auto put = [&](char32_t unit) {
+    const char high = static_cast<char>(unit >> 8);
+    const char low = static_cast<char>(unit & 0xFF);
+    units += big_endian ? std::string{high, low} : std::string{low, high};
+  };
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const std::size_t more = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+    char32_t c = more == 0 ? lead : lead & (0x3F >> more);
+    for (std::size_t k = 1; k <= more; ++k) {
+      c = c << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    }
+    i += more + 1;
+    if (c >= 0x10000) {
+      put(0xD800 + ((c - 0x10000) >> 10));
+      put(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      put(c);
+    }
+  }
+  return units;
+}
+
+// A document in UTF-16 with its byte order mark, as Windows PowerShell's > and Notepad write one,
+// is read as its UTF-8; without the mark, or broken, it is refused, and the message says UTF-16.
+TEST(Ctl, ADocumentInUtf16WithItsMarkIsReadAsItsUtf8) {
+  const TempDir dir;
+  record::ConfigRecord r = walked();
+  r.set_text(record::excluded_name(1), "J\xc3\xb6rg");
+  r.set_text(record::kBulletinPath, "bull\xf0\x9f\x93\x8b.txt");  // beyond the first 65536
+  write_record(dir, "zuno.cfg", r);
+  const std::string exported = ctl({"export", "zuno.cfg"}, dir).output;
+  ASSERT_NE(exported.find("J\xc3\xb6rg"), std::string::npos) << exported;
+  const std::string little = utf16_of(exported, false);
+  const std::string big = utf16_of(exported, true);
+  const struct {
+    std::string name;
+    std::string document;
+    int status;
+    std::string says;
+  } cases[] = {
+      {"little-endian", "\xff\xfe" + little, 0, ""},
+      {"big-endian", "\xfe\xff" + big, 0, ""},
+      {"little-endian without its mark", little, 2,
+       "the document is UTF-16 (little-endian) without a byte order mark"},
+      {"big-endian without its mark", big, 2,
+       "the document is UTF-16 (big-endian) without a byte order mark"},
+      {"half a character at the end", "\xff\xfe" + little + "}", 2,
+       "no UTF-16 character (little-endian, as its byte order mark says), but half of one"},
+      {"a lone surrogate", "\xfe\xff" + big.substr(0, 20) + "\xd8\x3d" + big.substr(20), 2,
+       "byte 23: no UTF-16 character (big-endian, as its byte order mark says)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_record(dir, "zuno.cfg", record::ConfigRecord{});
+    testing::write_file(dir.file("zuno.json"), Bytes(c.document.begin(), c.document.end()));
+    const auto imported = ctl({"import", "zuno.cfg", "zuno.json"}, dir);
+    EXPECT_EQ(imported.exit_status, c.status) << imported.errors;
+    EXPECT_NE(imported.errors.find(c.says), std::string::npos) << imported.errors;
+    EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")),
+              testing::to_bytes(c.status == 0 ? r : record::ConfigRecord{}));
+    // From standard input the same.
+    write_record(dir, "zuno.cfg", record::ConfigRecord{});
+    EXPECT_EQ(ctl({"import", "zuno.cfg"}, dir, c.document).exit_status, c.status);
+  }
 }
 
 TEST(Ctl, RawMembersRestoreHiddenBytesOrLeaveThem) {
@@ -1508,6 +2056,12 @@ TEST(Ctl, SingleNamesAreTakenOutThenAddedIntoTheFirstEmptyEntries) {
       {"a name that is there", {"--exclude=A"}, "", 0, {}, ""},
       {"the same name twice", {"--exclude=G", "--exclude=G"}, "", 1, {"A", "G", "C", "", ""}, ""},
       {"taken out", {"--unexclude=A"}, "", 1, {"", "", "C", "", ""}, ""},
+      {"taken out of every entry that holds it",
+       {"excluded_names.5=A", "--unexclude=A"},
+       "",
+       1,
+       {"", "", "C", "", ""},
+       ""},
       {"a name that is not there", {"--unexclude=Z"}, "", 0, {}, ""},
       {"taken out first, so that its entry is free",
        {"--exclude=G", "--exclude=H", "--exclude=I", "--unexclude=A"},
@@ -1672,6 +2226,10 @@ TEST(Ctl, HelpUsageAndCompletionComeFromOneTableOfCommands) {
   const auto help = ctl({"--help"}, dir);
   EXPECT_EQ(help.exit_status, 0);
   EXPECT_EQ(ctl({"help"}, dir).output, help.output);
+  // help is offered by the completion as a command too, and has its help: the whole one.
+  const auto help_help = ctl({"help", "help"}, dir);
+  EXPECT_EQ(help_help.exit_status, 0) << help_help.errors;
+  EXPECT_EQ(help_help.output, help.output);
   const auto version = ctl({"--version"}, dir);
   EXPECT_EQ(version.exit_status, 0);
   EXPECT_EQ(version.output, "vozodorctl " VOZODOR_VERSION_TEXT "\n");

@@ -1,6 +1,7 @@
 // The documents: the layout and colour tables match the code's, the man pages lint clean, every
 // command example runs as written, the installed examples are the README's, the help fits.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -163,12 +164,16 @@ std::optional<std::string> edited_at_the_keyboard(const std::string& command) {
 }
 
 // Every command example of the README and both manuals runs as written, in the order of its
-// document, in a fresh folder of the document's own, in the surroundings the documents assume
+// document, in a fresh empty folder of the document's own, as a new reader types them: nothing
+// is there but what the earlier examples made. The surroundings are those the documents assume
 // (a UTF-8 locale, umask 022, nothing else set), with the programs on the PATH and the examples
 // the package installs where it installs them. A command may say "no" (status 1, as diff and
 // check do); anything more, or a line on standard errors but a warning, fails. Where an example
 // starts the editor at the keyboard, the test is its operator: it walks a new file through
-// every setting and saves an existing one unchanged.
+// every setting, naming a user file and a bulletin in the reader's folder and answering as the
+// editor asks whether they are there or not, and saves an existing one unchanged. The operator
+// lists 25 users, the number the examples set, so that an example holds only where it changes
+// something itself.
 TEST(Docs, EveryCommandExampleRunsAsWrittenInOrder) {
   const std::string examples_installed = "/usr/share/doc/vozodor/examples/";
   const std::string examples_here = std::string(VOZODOR_SOURCE_DIR) + "/docs/examples/";
@@ -179,13 +184,15 @@ TEST(Docs, EveryCommandExampleRunsAsWrittenInOrder) {
     const std::vector<std::string> commands = command_examples(document);
     ASSERT_GE(commands.size(), 5u);
     const testing::TempDir dir;
-    const testing::TempDir operator_dir;
+    const testing::TempDir operator_dir;  // the operator's keys and what the commands wrote
     const std::string ops = operator_dir.path();
-    testing::write_file(ops + "/users.dat", {});
-    const std::string walk = "10\n1\n-1\n1\n1\n1\n-1\n" + ops + "/users.dat\n" + ops +
-                             "/bulletin.txt\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n31\n\r\r";
-    testing::write_file(ops + "/walk", testing::Bytes(walk.begin(), walk.end()));
     testing::write_file(ops + "/page", {'\r', '\r'});
+    // The walk: a missing user file is kept after c, an existing bulletin too.
+    const std::string walk =
+        "{ printf '25\\n1\\n-1\\n1\\n1\\n1\\n-1\\nusers.dat\\n'; [ -e users.dat ] || printf c; "
+        "printf 'bulletin.txt\\n'; [ ! -e bulletin.txt ] || printf c; "
+        "printf '1\\n2\\n3\\n4\\n5\\n6\\n7\\n8\\n9\\n10\\n31\\n\\r\\r'; } > " +
+        ops + "/walk\n";
     std::string script = "umask 022\nexec < /dev/null\n";
     for (std::size_t i = 0; i < commands.size(); ++i) {
       std::string command = commands[i];
@@ -195,8 +202,8 @@ TEST(Docs, EveryCommandExampleRunsAsWrittenInOrder) {
       }
       script += "echo '@@ " + std::to_string(i) + "' >&2\n";
       if (const std::optional<std::string> file = edited_at_the_keyboard(command)) {
-        script += "if [ -e './" + *file + "' ]; then op=" + ops + "/page; else rm -f " + ops +
-                  "/bulletin.txt; op=" + ops + "/walk; fi\n{ " + command + "\n} < \"$op\"\n";
+        script += "if [ -e './" + *file + "' ]; then op=" + ops + "/page; else op=" + ops +
+                  "/walk; " + walk + "fi\n{ " + command + "\n} < \"$op\"\n";
       } else {
         script += command + "\n";
       }
@@ -234,10 +241,44 @@ TEST(Docs, EveryCommandExampleRunsAsWrittenInOrder) {
       ASSERT_EQ(made->size(), record::kRecordSize);
       EXPECT_EQ((*made)[0], 10);
       EXPECT_EQ(std::vector<int>(made->begin() + 2, made->begin() + 6),
-                (std::vector<int>{0x00, 0x00, 0x20, 0x40}));  // B is 2.5
+                (std::vector<int>{0x00, 0x00, 0x40, 0x40}));  // B is 3.0
       EXPECT_TRUE(testing::file_exists(dir.file("zuno.cfg.old")));
     }
   }
+}
+
+// The example of scripted sessions is whole by itself: typed alone in an empty folder, every
+// line ends with 0, and it edits only the files that it makes.
+TEST(Docs, EveryCommandExampleOfScriptedUseRunsInAnEmptyFolder) {
+  const std::string readme = read_text(std::string(VOZODOR_SOURCE_DIR) + "/README.md");
+  const std::size_t section = readme.find("\n## Scripted use\n");
+  ASSERT_NE(section, std::string::npos);
+  const std::size_t from = readme.find("\n```sh\n", section);
+  ASSERT_NE(from, std::string::npos);
+  const std::size_t to = readme.find("\n```\n", from + 1);
+  ASSERT_NE(to, std::string::npos);
+  const std::string block = readme.substr(from + 7, to + 1 - (from + 7));
+  const testing::TempDir dir;
+  const testing::TempDir aside;  // the script and what it wrote, out of the reader's folder
+  const std::string script = "set -e\numask 022\n" + block;
+  testing::write_file(aside.file("block.sh"), testing::Bytes(script.begin(), script.end()));
+  const std::string programs =
+      std::filesystem::path(testing::editor_program()).parent_path().string();
+  const std::string run = "cd " + dir.path() + " && env -i PATH=" + programs +
+                          ":/usr/bin:/bin HOME=" + dir.path() + " LC_ALL=C.UTF-8 sh " +
+                          aside.file("block.sh") + " < /dev/null > " + aside.file("output") +
+                          " 2>&1";
+  const int status = std::system(run.c_str());
+  const std::string output = read_text(aside.file("output"));
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0)
+      << block << output.substr(output.size() - std::min<std::size_t>(output.size(), 400));
+  const std::optional<testing::Bytes> made = testing::read_file(dir.file("new.cfg"));
+  ASSERT_TRUE(made.has_value());
+  ASSERT_EQ(made->size(), record::kRecordSize);
+  EXPECT_EQ(std::vector<int>(made->begin() + 2, made->begin() + 6),
+            (std::vector<int>{0x00, 0x00, 0x40, 0x40}));  // B is 3.0
+  EXPECT_FALSE(testing::file_exists(dir.file("zuno.cfg")));
 }
 
 // The examples that the package installs are the README's.

@@ -276,8 +276,10 @@ TEST_F(Redrawn, AResumeAfterATypedLineShowsTheLine) {
   testing::write_file(dir_.file("bull.txt"), {});
   const struct {
     std::string name;
-    std::vector<std::string> steps;  // sent in turn, each once the text behind it is there
-    std::string typed;               // the typed line, on the screen drawn again
+    // Sent in turn, each once the text behind it is there; the last text is all that the
+    // program writes before it reads, so that nothing of it is still on its way at the stop.
+    std::vector<std::string> steps;
+    std::string typed;  // the typed line, on the screen drawn again
   } cases[] = {
       {"the user file's question",
        {"h", "max. 200 characters\r\n", "missing.dat\r", "any other key to re-enter.\r\n"},
@@ -287,7 +289,9 @@ TEST_F(Redrawn, AResumeAfterATypedLineShowsTheLine) {
        "bull.txt"},
       {"the name editor after a refusal",
        {"\r", "quit&save\r\n", "a", "max. 30 characters.\r\n",
-        "Alexander Theodor von Humboldt-Ritter\r", "Please re-enter.\r\nEnter name of person"},
+        "Alexander Theodor von Humboldt-Ritter\r",
+        "Please re-enter.\r\nEnter name of person to exclude, enter to clear, max. 30 "
+        "characters.\r\n"},
        "Alexander Theodor von Humboldt-Ritter"},
   };
   for (const auto& c : cases) {

@@ -1,8 +1,8 @@
 #!/bin/sh
 # make package-windows: the zip holds both programs, stripped, each with its manifest and version
-# resource; README.txt, the licence and both manuals as plain text, and the README with its
-# pictures and the file-format document, every text with CRLF line ends; and its programs run
-# from it.
+# resource; README.txt, the licence and both manuals as plain text (with the examples of cmd
+# and PowerShell), and the README with its pictures and the file-format document, every text with
+# CRLF line ends; the template and the schema; and its programs run from it.
 # Usage: windows_package_test.sh WINDOWS_BUILD WINE
 set -eu
 build=$1 wine=$2
@@ -14,7 +14,7 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 cmake -E tar xf "$zip"
 for file in vozodor.exe vozodorctl.exe README.txt README.md LICENSE vozodor.txt vozodorctl.txt \
-  docs/file-format.md docs/img/page-1.svg; do
+  docs/file-format.md docs/img/page-1.svg examples/template.json zuno-config.schema.json; do
   [ -s "$folder/$file" ] || { echo "missing from the zip: $file" >&2; exit 1; }
 done
 # Every line of every text ends in CRLF, and none is doubled.
@@ -28,9 +28,9 @@ for file in README.txt README.md LICENSE vozodor.txt vozodorctl.txt docs/file-fo
   fi
 done
 # README.txt is the Windows one: how to start the editor, cmd and PowerShell.
-for said in 'vozodor.exe zuno.cfg' 'vozodorctl check C:\bbs\*\zuno.cfg' '.\vozodorctl.exe get' \
+for said in 'vozodor.exe zuno.cfg' 'vozodorctl check "C:\bbs\*\zuno.cfg"' '.\vozodorctl.exe get' \
   '%ERRORLEVEL%' '$LASTEXITCODE'; do
-  grep -qF "$said" "$folder/README.txt" || { echo "README.txt lacks $said" >&2; exit 1; }
+  grep -qF -- "$said" "$folder/README.txt" || { printf 'README.txt lacks %s\n' "$said" >&2; exit 1; }
 done
 # Plain text: no backspaced bold or underline, and the manual's sections there.
 if grep -q "$(printf '\b')" "$folder/vozodor.txt" "$folder/vozodorctl.txt"; then
@@ -39,6 +39,29 @@ if grep -q "$(printf '\b')" "$folder/vozodor.txt" "$folder/vozodorctl.txt"; then
 fi
 grep -q '^WINDOWS' "$folder/vozodor.txt"
 grep -q '^WINDOWS' "$folder/vozodorctl.txt"
+# The manuals' examples are cmd's and PowerShell's, and name the zip's files, not the package's.
+for said in 'vozodor "C:\My BBS\zuno.cfg"' '.\vozodor.exe zuno.cfg'; do
+  grep -qF -- "$said" "$folder/vozodor.txt" ||
+    { printf 'vozodor.txt lacks %s\n' "$said" >&2; exit 1; }
+done
+for said in '--from=examples\template.json' '$LASTEXITCODE' 'for /d %b in ("C:\My BBS\*")' \
+  'The zip holds it as zuno-config.schema.json'; do
+  grep -qF -- "$said" "$folder/vozodorctl.txt" ||
+    { printf 'vozodorctl.txt lacks %s\n' "$said" >&2; exit 1; }
+done
+for file in vozodor.txt vozodorctl.txt; do
+  if grep -qE '/usr/share|\$\(|\| *jq|printf ' "$folder/$file"; then
+    echo "$file names the Linux package's files or gives a Linux shell's example:" >&2
+    grep -nE '/usr/share|\$\(|\| *jq|printf ' "$folder/$file" >&2
+    exit 1
+  fi
+done
+# The template and the schema are the companion's: the template makes a record, the schema is
+# what `schema` gives.
+"$wine" "$folder/vozodorctl.exe" schema | cmp -s - "$folder/zuno-config.schema.json" ||
+  { echo "the zip's schema is not the companion's" >&2; exit 1; }
+"$wine" "$folder/vozodorctl.exe" create -n "$work/new.cfg" "--from=$folder/examples/template.json" \
+  2>/dev/null || { echo "the zip's template makes no record" >&2; exit 1; }
 # Static, stripped, and hardened as a PE is: address randomisation (high entropy) and no
 # execution of data; with the manifest (Windows 10 and later, the UTF-8 code page, long paths,
 # no elevation) and the version.

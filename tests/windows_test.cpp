@@ -3,6 +3,7 @@
 // sharing modes that keep a second writer out while readers go on, devices that are no files, a
 // create that a kill leaves nothing of, piped bytes that are the Linux build's exactly, and the
 // command line, paths and keys as a Windows user types them.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <random>
+#include <sstream>
 #include <thread>
 
 #include "record/config_record.hpp"
@@ -52,6 +54,20 @@ const std::string kEditorExe = windows_name(from_environment("VOZODOR_EXE"));
 // Windows build's texts are UTF-8 inside, as a Linux build's in a UTF-8 locale.
 const std::vector<std::string> kUtf8Words = {"LC_ALL=C.UTF-8"};
 const std::string kCompanionExe = windows_name(from_environment("VOZODORCTL_EXE"));
+
+// The arguments, then every setting of the first-run walk but the list size, which a new file
+// needs beside it.
+std::vector<std::string> with_the_walk(std::vector<std::string> args) {
+  for (const char* setting :
+       {"points_per_kb_up=1", "points_per_kb_down=-1", "points_per_call=1", "points_per_file_up=1",
+        "points_per_file_down=-1", "points_per_message=1", "user_file_path=u", "bulletin_path=b",
+        "row_colours.fup=1", "row_colours.fdown=2", "row_colours.bup=3", "row_colours.bdown=4",
+        "row_colours.calls=5", "row_colours.msg=6", "row_colours.name=7", "row_colours.rank=8",
+        "row_colours.line=9", "row_colours.points=10", "row_colours.end=11"}) {
+    args.emplace_back(setting);
+  }
+  return args;
+}
 
 testing::ProcessResult ctl(const std::vector<std::string>& args, const TempDir& dir) {
   return testing::run_companion(args, dir.path());
@@ -268,6 +284,99 @@ TEST(WindowsFiles, AHeldFileKeepsWritersOutAndLetsReadersIn) {
   const auto after = ctl({"get", "zuno.cfg", "users_listed"}, dir);
   EXPECT_EQ(after.output, "20\n");
   EXPECT_EQ(after.errors, "");
+}
+
+// A program that is not ours holding a file (tests/support/file_holder_windows.cpp): without
+// sharing, or shared under a byte-range lock of the record's bytes. It holds the file from its
+// start until the holder goes.
+class ForeignHolder {
+ public:
+  ForeignHolder(const std::string& how, const std::string& path) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+      ADD_FAILURE() << "no pipe";
+      return;
+    }
+    input_ = ends[1];
+    testing::Launch launch;
+    launch.program = from_environment("VOZODOR_FILE_HOLDER");
+    launch.input_fd = ends[0];
+    launch.time_limit_ms = -1;
+    pid_ = testing::start_program({how, path}, said_.path(), launch,
+                                  {"", said_.file("said"), said_.file("errors")});
+    close(ends[0]);
+    // It says so once it holds the file.
+    for (int looks = 0; looks < 20000 && !holding(); ++looks) {
+      usleep(1000);
+    }
+    const Bytes errors = testing::read_file(said_.file("errors")).value_or(Bytes{});
+    EXPECT_TRUE(holding()) << "the holder never held " << path << ": "
+                           << std::string(errors.begin(), errors.end());
+  }
+  ~ForeignHolder() { let_go(); }
+  ForeignHolder(const ForeignHolder&) = delete;
+  ForeignHolder& operator=(const ForeignHolder&) = delete;
+
+  // Ends its input, upon which it lets the file go and ends, and waits for that.
+  void let_go() {
+    if (input_ >= 0) {
+      close(input_);
+      input_ = -1;
+      testing::wait_for(pid_, 20000);
+    }
+  }
+
+ private:
+  bool holding() const {
+    return testing::read_file(said_.file("said")).value_or(Bytes{}) ==
+           Bytes{'h', 'o', 'l', 'd', 'i', 'n', 'g', '\n'};
+  }
+
+  TempDir said_;
+  int input_ = -1;
+  pid_t pid_ = -1;
+};
+
+// A file that another program holds, without sharing or under a lock of its bytes, is held as an
+// editor holds it: the companion is refused with 5 and its --wait waits for it, and the editor
+// refuses it as it refuses a file held by another editor, never offering to delete it.
+TEST(WindowsFiles, AFileHeldByAnotherProgramIsBusyAndWaitedFor) {
+  if (!testing::programs_are_windows()) {
+    GTEST_SKIP() << "runs the Windows build under wine only";
+  }
+  for (const std::string how : {"unshared", "locked"}) {
+    SCOPED_TRACE(how);
+    const TempDir dir;
+    const Bytes original = testing::to_bytes(coloured());
+    testing::write_file(dir.file("zuno.cfg"), original);
+    ForeignHolder holder(how, windows_name(dir.file("zuno.cfg")));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"get", "zuno.cfg", "users_listed"},
+          std::vector<std::string>{"export", "zuno.cfg"},
+          std::vector<std::string>{"check", "zuno.cfg"},
+          std::vector<std::string>{"set", "zuno.cfg", "users_listed=20"}}) {
+      SCOPED_TRACE(args.front());
+      const auto busy = ctl(args, dir);
+      EXPECT_EQ(busy.exit_status, 5) << busy.errors;
+      EXPECT_EQ(busy.output, "");
+      EXPECT_EQ(busy.errors, "vozodorctl: zuno.cfg: is locked by another program\n");
+    }
+    // "x" would delete the file at the recovery prompt.
+    const auto editor = testing::run_binary({"zuno.cfg"}, "x\r\r", dir.path());
+    EXPECT_EQ(editor.exit_status, 99);
+    EXPECT_EQ(editor.output, "Can't open file zuno.cfg for wb!\n");
+
+    testing::ProcessResult waited;
+    std::thread writer([&] {
+      waited = ctl({"set", "--wait=60", "zuno.cfg", "users_listed=20"}, dir);
+    });
+    holder.let_go();
+    writer.join();
+    EXPECT_EQ(waited.exit_status, 0) << waited.errors;
+    record::ConfigRecord expected = coloured();
+    expected.set_users_listed(20);
+    EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), testing::to_bytes(expected));
+  }
 }
 
 // Windows programs cannot rename over or delete a held file; a Linux one beside wine can, and the
@@ -563,8 +672,13 @@ TEST(WindowsPipes, OutputIsTheLinuxBuildsByteForByte) {
       on_linux.environment = environment;
       testing::Launch on_windows;
       on_windows.environment = environment;
-      const auto expected = testing::run_binary(args, "", dir.path(), on_linux);
+      auto expected = testing::run_binary(args, "", dir.path(), on_linux);
       const auto got = testing::run_companion(args, dir.path(), "", on_windows);
+      // The help's one difference: its manual is the zip's text, not man's.
+      const std::string man = "'man vozodorctl' has the manual.";
+      if (const std::size_t at = expected.output.find(man); at != std::string::npos) {
+        expected.output.replace(at, man.size(), "vozodorctl.txt in the zip has the manual.");
+      }
       EXPECT_EQ(got.exit_status, expected.exit_status);
       EXPECT_EQ(got.output, expected.output);
       EXPECT_EQ(got.errors, expected.errors);
@@ -613,17 +727,69 @@ TEST(WindowsCommandLine, ANameArrivesAsTypedInEveryCodePage) {
   const TempDir dir;
   testing::Launch utf8;
   utf8.environment = kUtf8Words;
-  const auto made = testing::run_companion(
-      {"set", "--create", "J\xc3\xb6rg.cfg", "users_listed=5", "points_per_kb_up=1",
-       "points_per_kb_down=-1", "points_per_call=1", "points_per_file_up=1",
-       "points_per_file_down=-1", "points_per_message=1", "user_file_path=u", "bulletin_path=b",
-       "excluded_names.1=J\xc3\xb6rg", "--charset=raw"},
-      dir.path(), "", utf8);
+  const auto made =
+      testing::run_companion(with_the_walk({"set", "--create", "J\xc3\xb6rg.cfg", "users_listed=5",
+                                            "excluded_names.1=J\xc3\xb6rg", "--charset=raw"}),
+                             dir.path(), "", utf8);
   EXPECT_EQ(made.exit_status, 0) << made.errors;
   const std::optional<Bytes> made_bytes = testing::read_file(dir.file("J\xc3\xb6rg.cfg"));
   ASSERT_TRUE(made_bytes.has_value());
   EXPECT_EQ(Bytes(made_bytes->begin() + 1046, made_bytes->begin() + 1052),
             (Bytes{0x4A, 0xC3, 0xB6, 0x72, 0x67, 0x00}));
+}
+
+// A record's bytes are the console code page's characters: "M\x81\xe1ig" is Müßig in code pages
+// 437 and 850, and in the DOS code page where the console's is UTF-8, from the companion and on
+// the editor's exclusion page alike. Only what the console would obey stays in caret notation:
+// the escape, a C1 control typed as UTF-8, and a byte that a code page makes one (0x81 in 1252).
+TEST(WindowsConsole, RecordBytesAreTheCodePagesCharacters) {
+  if (!testing::programs_are_windows() || kWitness.empty()) {
+    GTEST_SKIP() << "runs the Windows build under wine only";
+  }
+  record::ConfigRecord r = coloured();
+  r.set_text(record::excluded_name(1), "M\x81\xe1ig");
+  r.set_text(record::excluded_name(2), "\x1b[6n");
+  r.set_text(record::excluded_name(3), "x\xc2\x9by");
+  const struct {
+    std::string code_page;
+    std::string name;
+  } cases[] = {
+      {"437", "M\xc3\xbc\xc3\x9fig"},
+      {"850", "M\xc3\xbc\xc3\x9fig"},
+      {"65001", "M\xc3\xbc\xc3\x9fig"},
+      {"1252", "MM-^A\xc3\xa1ig"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("code page " + c.code_page);
+    const TempDir dir;
+    testing::write_file(dir.file("zuno.cfg"), testing::to_bytes(r));
+    const std::string shown = in_cmd(
+        c.code_page,
+        {"get", "zuno.cfg", "excluded_names.1", "excluded_names.2", "excluded_names.3"}, dir);
+    for (const std::string& line : {c.name, std::string("^[[6n"), std::string("xM-^[y")}) {
+      EXPECT_NE(shown.find(line + "\r"), std::string::npos) << line << " in:\n" << shown;
+    }
+    EXPECT_EQ(shown.find("\x1b[6n"), std::string::npos);
+    if (c.code_page == "1252") {
+      continue;
+    }
+    testing::PtyOptions options;
+    options.program = kWitness;
+    options.environment = kUtf8Words;
+    testing::PtySession editor(
+        {"cmd.exe", "/c", "chcp", c.code_page, ">NUL", "&", kEditorExe, "zuno.cfg"}, dir.path(),
+        options);
+    ASSERT_TRUE(editor.wait_for("to display next page.", 20000));
+    ASSERT_TRUE(editor.wait_for_key_mode());
+    editor.send("\r");
+    ASSERT_TRUE(editor.wait_for("Press letters A-E to change or enter to quit&save", 20000));
+    EXPECT_NE(editor.output().find("A) " + c.name), std::string::npos) << editor.output();
+    EXPECT_NE(editor.output().find("B) ^[[6n"), std::string::npos) << editor.output();
+    EXPECT_NE(editor.output().find("C) xM-^[y"), std::string::npos) << editor.output();
+    editor.send("\r");
+    EXPECT_EQ(witnessed_ending(editor), "0");
+    EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), testing::to_bytes(r));
+  }
 }
 
 // Paths longer than 260 characters, typed plainly or as \\?\, as on Linux.
@@ -639,7 +805,7 @@ TEST(WindowsCommandLine, PathsOfAnyLengthAreFiles) {
   ASSERT_GT(full.size(), 300u);
   for (const std::string& path : {relative + "a.cfg", full + "b.cfg", "\\\\?\\" + full + "c.cfg"}) {
     SCOPED_TRACE(path);
-    const auto made = ctl({"set", "--create", path, "users_listed=5"}, dir);
+    const auto made = ctl(with_the_walk({"set", "--create", path, "users_listed=5"}), dir);
     EXPECT_EQ(made.exit_status, 0) << made.errors;
     const auto got = ctl({"get", path, "users_listed"}, dir);
     EXPECT_EQ(got.output, "5\n") << got.errors;
@@ -688,7 +854,8 @@ TEST(WindowsCommandLine, PrefixedPathsAreJudgedByWhatTheyName) {
   }
   const TempDir dir;
   const std::string here = windows_name(dir.path()) + "\\";
-  const auto made = ctl({"set", "--create", "\\\\.\\" + here + "new.cfg", "users_listed=5"}, dir);
+  const auto made =
+      ctl(with_the_walk({"set", "--create", "\\\\.\\" + here + "new.cfg", "users_listed=5"}), dir);
   EXPECT_EQ(made.exit_status, 0) << made.errors;
   EXPECT_EQ(testing::read_file(dir.file("new.cfg")).value_or(Bytes{}).size(), record::kRecordSize);
   const struct {
@@ -716,15 +883,49 @@ TEST(WindowsCommandLine, PrefixedPathsAreJudgedByWhatTheyName) {
   }
 }
 
-// cmd leaves wildcards to the program, which expands them as Windows programs do; quoted, or
-// matching nothing, a word stays as typed.
+// A name that Windows cannot hold is refused for the system's own reason, never as a missing
+// file: a character that no name holds, or a name longer than 255 characters.
+TEST(WindowsCommandLine, AnIllegalOrOverlongNameGetsTheSystemsReason) {
+  if (!testing::programs_are_windows()) {
+    GTEST_SKIP() << "runs the Windows build under wine only";
+  }
+  const TempDir dir;
+  testing::write_file(dir.file("zuno.cfg"), testing::to_bytes(coloured()));
+  const std::string document = ctl({"export", "zuno.cfg"}, dir).output;
+  testing::write_file(dir.file("zuno.json"), Bytes(document.begin(), document.end()));
+  for (const std::string& name :
+       {std::string("a<b.cfg"), std::string("a|b.cfg"), std::string(264, 'n') + ".cfg",
+        "folder\\" + std::string(300, 'f') + "\\zuno.cfg"}) {
+    SCOPED_TRACE(name.substr(0, 20));
+    for (const auto& [args, says] :
+         {std::pair{std::vector<std::string>{"create", name, "--from=zuno.json"},
+                    std::string(": cannot be created: ")},
+          std::pair{std::vector<std::string>{"get", name, "users_listed"},
+                    std::string(": cannot be opened: ")}}) {
+      const auto refused = ctl(args, dir);
+      EXPECT_EQ(refused.exit_status, 99) << refused.errors;
+      const std::size_t at = refused.errors.find(says);
+      ASSERT_NE(at, std::string::npos) << refused.errors;
+      std::string reason = refused.errors.substr(at + says.size());
+      std::transform(reason.begin(), reason.end(), reason.begin(),
+                     [](unsigned char c) { return std::tolower(c); });
+      EXPECT_NE(reason.find("name"), std::string::npos) << refused.errors;
+      EXPECT_EQ(reason.find("no such file"), std::string::npos) << refused.errors;
+    }
+  }
+  EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), testing::to_bytes(coloured()));
+}
+
+// cmd leaves wildcards to the program, which expands them as Windows programs do, in double
+// quotes too (a word with a blank reaches the program quoted); matching nothing, a word stays as
+// typed.
 TEST(WindowsCommandLine, WildcardsNameTheFilesTheyMatch) {
   if (!testing::programs_are_windows()) {
     GTEST_SKIP() << "runs the Windows build under wine only";
   }
   const TempDir dir;
   for (const std::string name : {"b1/a.cfg", "b1/B.CFG", "b 1/a.cfg", "bbs/one/zuno.cfg",
-                                 "bbs/two/zuno.cfg", "bbs/two/other.cfg"}) {
+                                 "bbs/two/zuno.cfg", "bbs/two/other.cfg", "my bbs/one/zuno.cfg"}) {
     std::filesystem::create_directories(std::filesystem::path(dir.file(name)).parent_path());
     testing::write_file(dir.file(name), Bytes(record::kRecordSize, 0));
   }
@@ -739,8 +940,10 @@ TEST(WindowsCommandLine, WildcardsNameTheFilesTheyMatch) {
       {"B1/?.CFG", {"B1/a.cfg: users_listed", "B1/B.CFG: users_listed"}},
       {"bbs\\*\\zuno.cfg",
        {"bbs\\one\\zuno.cfg: users_listed", "bbs\\two\\zuno.cfg: users_listed"}},
-      {"b 1\\*.cfg", {"b 1\\*.cfg: no such file"}},
+      {"b 1\\*.cfg", {"b 1\\a.cfg: users_listed"}},
+      {"my bbs\\*\\zuno.cfg", {"my bbs\\one\\zuno.cfg: users_listed"}},
       {"b1\\*.none", {"b1\\*.none: no such file"}},
+      {"b 1\\*.none", {"b 1\\*.none: no such file"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.word);
@@ -755,7 +958,26 @@ TEST(WindowsCommandLine, WildcardsNameTheFilesTheyMatch) {
   }
 }
 
-// /? is --help and /x is -x, for both programs.
+// The help of both programs sends its reader to the zip's manuals, which man cannot show.
+TEST(WindowsCommandLine, TheHelpNamesTheZipsManuals) {
+  if (!testing::programs_are_windows()) {
+    GTEST_SKIP() << "runs the Windows build under wine only";
+  }
+  const TempDir dir;
+  const auto editor = testing::run_binary({"/?"}, "", dir.path());
+  EXPECT_EQ(editor.exit_status, 0);
+  EXPECT_TRUE(editor.output.ends_with("\nThe manual: vozodor.txt in the zip.\n")) << editor.output;
+  const auto companion = ctl({"/?"}, dir);
+  EXPECT_EQ(companion.exit_status, 0);
+  EXPECT_TRUE(
+      companion.output.ends_with("\n'vozodorctl help COMMAND' tells more of one command;\n"
+                                 "vozodorctl.txt in the zip has the manual.\n"))
+      << companion.output;
+  EXPECT_EQ(editor.output.find("man "), std::string::npos);
+  EXPECT_EQ(companion.output.find("'man "), std::string::npos);
+}
+
+// /? is --help and /x is -x, for both programs; a message quotes the switch as typed.
 TEST(WindowsCommandLine, SwitchesAreTheDashOptions) {
   if (!testing::programs_are_windows()) {
     GTEST_SKIP() << "runs the Windows build under wine only";
@@ -764,8 +986,8 @@ TEST(WindowsCommandLine, SwitchesAreTheDashOptions) {
   const struct {
     std::string typed;
     std::string as;
-  } cases[] = {
-      {"/?", "--help"}, {"/h", "-h"}, {"/x", "-x"}, {"/help", "--help"}, {"/version", "--version"}};
+  } cases[] = {{"/?", "--help"},          {"/h", "-h"},         {"/x", "-x"}, {"/help", "--help"},
+               {"/version", "--version"}, {"/wrong", "--wrong"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
     // Taken for a path, the switch would name a file at the root of the drive, which is the
@@ -780,15 +1002,151 @@ TEST(WindowsCommandLine, SwitchesAreTheDashOptions) {
     const auto dashed = testing::run_binary({c.as, "zuno.cfg"}, "", dir.path());
     EXPECT_NE(dashed.output.find(c.as == "--version" ? "vozodor " : "USAGE: VOZODOR "),
               std::string::npos);
+    // What the dashed form says, with the switch quoted as typed where a message quotes it.
+    const auto as_typed = [&](std::string said) {
+      for (const std::string& quoted : {"option " + c.as + "!", "option '" + c.as + "'"}) {
+        const std::size_t at = said.find(quoted);
+        if (at != std::string::npos) {
+          said.replace(at + quoted.find(c.as), c.as.size(), c.typed);
+        }
+      }
+      return said;
+    };
     EXPECT_EQ(typed.exit_status, dashed.exit_status);
-    EXPECT_EQ(typed.output, dashed.output);
+    EXPECT_EQ(typed.output, as_typed(dashed.output));
     const auto ctl_typed = ctl({c.typed}, dir);
     const auto ctl_dashed = ctl({c.as}, dir);
     EXPECT_EQ(ctl_typed.exit_status, ctl_dashed.exit_status);
     EXPECT_EQ(ctl_typed.output, ctl_dashed.output);
-    EXPECT_EQ(ctl_typed.errors, ctl_dashed.errors);
+    EXPECT_EQ(ctl_typed.errors, as_typed(ctl_dashed.errors));
+    if (c.typed == "/x") {
+      EXPECT_EQ(typed.output, "Error: Unknown option /x!\nUSAGE: VOZODOR <cfgfile>\n");
+      EXPECT_NE(ctl_typed.errors.find("unknown option '/x'"), std::string::npos)
+          << ctl_typed.errors;
+    }
   }
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+// The indented command lines of a section of README.txt, from its title to the next one.
+std::vector<std::string> readme_txt_commands(const std::string& section) {
+  const Bytes text =
+      testing::read_file(std::string(VOZODOR_SOURCE_DIR) + "/packaging/windows/README.txt")
+          .value_or(Bytes{});
+  std::istringstream lines(std::string(text.begin(), text.end()));
+  std::vector<std::string> commands;
+  bool inside = false;
+  for (std::string line, before; std::getline(lines, line); before = line) {
+    if (!line.empty() && line.find_first_not_of('-') == std::string::npos) {
+      inside = before == section;
+    } else if (inside && line.starts_with("    ")) {
+      commands.push_back(line.substr(4));
+    }
+  }
+  return commands;
+}
+
+// The lines of the README's block of cmd commands in its Windows section.
+std::vector<std::string> readme_windows_commands() {
+  const Bytes text =
+      testing::read_file(std::string(VOZODOR_SOURCE_DIR) + "/README.md").value_or(Bytes{});
+  std::istringstream lines(std::string(text.begin(), text.end()));
+  std::vector<std::string> commands;
+  bool in_section = false;
+  bool in_block = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("## ")) {
+      in_section = line == "## On Windows";
+    } else if (in_section && line.starts_with("```")) {
+      in_block = !in_block;
+    } else if (in_block) {
+      commands.push_back(line);
+    }
+  }
+  return commands;
+}
+
+// The cmd examples of README.txt and of the README's Windows section, typed into cmd as they
+// are written, one after another, in a board's folder C:\bbs whose boards include one in a
+// folder with a space in its name. The editor's examples, which wait for an operator, are the
+// console tests'; PowerShell's have no PowerShell under wine.
+TEST(WindowsDocs, TheCmdExamplesRunAsWritten) {
+  if (!testing::programs_are_windows() || from_environment("VOZODOR_WINE").empty()) {
+    GTEST_SKIP() << "runs the Windows build under wine only";
+  }
+  std::vector<std::string> commands;
+  for (const std::string section : {"Starting the editor", "The companion from cmd"}) {
+    for (const std::string& command : readme_txt_commands(section)) {
+      if (!command.starts_with("vozodor.exe ")) {
+        commands.push_back(command);
+      }
+    }
+  }
+  const std::vector<std::string> readme = readme_windows_commands();
+  ASSERT_EQ(readme.size(), 2u);
+  commands.insert(commands.end(), readme.begin(), readme.end());
+  ASSERT_GE(commands.size(), 12u);
+  // The board's folder, on the prefix's drive C, as the examples name it; the programs beside
+  // the record, as README.txt suggests.
+  const std::filesystem::path drive_c =
+      std::filesystem::path(from_environment("WINEPREFIX")) / "drive_c";
+  const std::filesystem::path bbs = drive_c / "bbs";
+  std::filesystem::remove_all(bbs);
+  for (const std::string board : {"one", "board 3"}) {
+    std::filesystem::create_directories(bbs / board);
+    testing::write_file(bbs / board / "zuno.cfg", testing::to_bytes(coloured()));
+  }
+  testing::write_file(bbs / "zuno.cfg", testing::to_bytes(coloured()));
+  record::ConfigRecord old = coloured();
+  old.set_users_listed(9);
+  testing::write_file(bbs / "zuno.old", testing::to_bytes(old));
+  std::filesystem::copy_file(from_environment("VOZODORCTL_EXE"), bbs / "vozodorctl.exe");
+  // Typed at cmd's prompt, each command followed by the status it left.
+  std::string typed;
+  for (const std::string& command : commands) {
+    typed += command + "\r\necho [status %errorlevel%]\r\n";
+  }
+  typed += "exit\r\n";
+  // cmd reads what is typed in the console's code page, 437 here, in which "ö" is 0x94.
+  for (std::size_t at = typed.find("\xc3\xb6"); at != std::string::npos;
+       at = typed.find("\xc3\xb6")) {
+    typed.replace(at, 2, "\x94");
+  }
+  testing::Launch launch;
+  launch.program = from_environment("VOZODOR_WINE");
+  launch.in_child = [] { dup2(1, 2); };  // the messages among the output, as a console shows them
+  const auto r = testing::run_binary({"cmd.exe"}, typed, drive_c.string(), launch);
+  EXPECT_EQ(r.exit_status, 0) << r.errors;
+  // What each command said, up to its status.
+  std::size_t from = 0;
+  for (const std::string& command : commands) {
+    SCOPED_TRACE(command);
+    const std::size_t status = r.output.find("[status ", from);
+    ASSERT_NE(status, std::string::npos) << r.output;
+    const std::string said = r.output.substr(from, status - from);
+    const int code = std::atoi(r.output.c_str() + status + 8);
+    from = r.output.find('\n', status);
+    // 1 is a "no": check found something, diff found a difference, a change changed a byte.
+    EXPECT_LE(code, 1) << said;
+    for (const std::string wrong :
+         {"no such file", "no key", "usage", "unknown", "cannot", "not recognized"}) {
+      EXPECT_EQ(said.find(wrong), std::string::npos) << said;
+    }
+  }
+  EXPECT_NE(r.output.find("users_listed"), std::string::npos);
+  // The loop over the boards reached every one of them, the one with a space in its name too.
+  for (const std::string board : {"one", "board 3"}) {
+    SCOPED_TRACE(board);
+    const std::optional<Bytes> saved = testing::read_file(bbs / board / "zuno.cfg");
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ((*saved)[0], 20);
+  }
+  const std::optional<Bytes> record = testing::read_file(bbs / "zuno.cfg");
+  ASSERT_TRUE(record.has_value());
+  EXPECT_EQ(Bytes(record->begin() + 1046, record->begin() + 1051),
+            (Bytes{0x4A, 0x94, 0x72, 0x67, 0x00}));
+  EXPECT_TRUE(std::filesystem::exists(bbs / "zuno.json"));
+  std::filesystem::remove_all(bbs);
 }
 
 // A document typed on the console ends with Ctrl-Z at the start of a line, then Enter, and is

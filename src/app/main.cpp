@@ -19,5 +19,7 @@ int main(int argc, char** argv) {
   vozodor::io::native::FileSystem files;
   vozodor::io::native::PathProbe probe;
   const std::vector<std::string> args = vozodor::io::arguments(argc, argv);
-  return vozodor::app::run(args, console, files, probe, vozodor::text::process_surroundings());
+  vozodor::text::Surroundings surroundings = vozodor::text::process_surroundings();
+  surroundings.switch_as_typed = vozodor::io::switch_as_typed();
+  return vozodor::app::run(args, console, files, probe, surroundings);
 }

@@ -140,8 +140,8 @@ void print_usage(console::Console& console) {
       "        back.\n"
       "Ctrl-C ends at once without saving; a file created by this run then stays empty.\n\n"
       "Statuses: 0 saved, 1 bad command line, 3 aborted or input ended, 99 file error.\n"
-      "The manual: man vozodor.\n",
-      text::charset_choices().c_str(), text::kCharsetVariable);
+      "The manual: " VOZODOR_MANUAL_OF ".\n",
+      text::charset_choices().c_str(), text::kCharsetVariable, "vozodor");
 }
 
 // Takes "--charset=NAME" or "--charset NAME" from the front of the arguments.
@@ -231,7 +231,10 @@ int run(const std::vector<std::string>& args, console::Console& console, io::Fil
     if (first == kEndOfOptions) {
       rest.erase(rest.begin());
     } else if (first.size() > 1 && first[0] == '-') {
-      console.print("Error: Unknown option %s!\n", console.for_output(first).c_str());
+      // Quoted as typed: a first argument "/x" that the command line made "-x" is "/x".
+      const bool as_switch = surroundings.switch_as_typed && first == args.front();
+      console.print("Error: Unknown option %s!\n",
+                    console.for_output(as_switch ? *surroundings.switch_as_typed : first).c_str());
       console.print("USAGE: VOZODOR <cfgfile>\n");
       console.finish();
       return kStatusNoArgument;

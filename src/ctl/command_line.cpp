@@ -47,11 +47,22 @@ struct Landing {
   Setter set = nullptr;
 };
 
+// A decimal number of seconds, as 2, 0.5 or 1e-3: no sign, no blank on either side, no hex.
 std::optional<std::string> set_wait(Options& o, const char* argument) {
+  const std::string_view given(argument);
+  const bool decimal =
+      !given.empty() &&
+      (std::isdigit(static_cast<unsigned char>(given[0])) != 0 || given[0] == '.') &&
+      given.find_first_not_of("0123456789.eE+-") == std::string_view::npos;
   char* end = nullptr;
-  o.wait = std::strtod(argument, &end);
-  if (end == argument || *end != '\0' || !(o.wait >= 0 && o.wait <= kLongestWait)) {
-    return "--wait takes a number of seconds, not '" + io::cut(argument) + "'";
+  o.wait = decimal ? std::strtod(argument, &end) : 0;
+  const std::string longest = std::to_string(static_cast<int>(kLongestWait));
+  if (!decimal || *end != '\0') {
+    return "--wait takes a number of seconds from 0 to " + longest + ", not '" + io::cut(argument) +
+           "'";
+  }
+  if (!(o.wait <= kLongestWait)) {
+    return "--wait takes at most " + longest + " seconds, not '" + io::cut(argument) + "'";
   }
   return std::nullopt;
 }
@@ -416,7 +427,8 @@ void print_help(const Context& c) {
                               "locked by an editor or another program, 99 an I/O error.",
                               0)
                           .c_str());
-  c.out.print("\n'%s help COMMAND' tells more of one command;\n'man %s' has the manual.\n",
+  c.out.print("\n'%s help COMMAND' tells more of one command;\n" VOZODOR_MANUAL_OF
+              " has the manual.\n",
               kProgram, kProgram);
 }
 
@@ -537,6 +549,27 @@ constexpr int kCompletionValuesCode = 998;
 // getopt_long's codes of the long options: their place in kOptions, past every letter.
 constexpr int kFirstLongCode = 1000;
 
+// What a usage error says of a long option that getopt_long took for none: the options that it
+// is the beginning of, when it names more than one, else that it is unknown.
+std::string unknown_long_option(std::string_view given) {
+  std::string_view name = given.substr(std::min<std::size_t>(2, given.size()));
+  name = name.substr(0, name.find('='));
+  std::vector<std::string> candidates;
+  for (const OptionSpec& o : kOptions) {
+    if (o.name != nullptr && o.listed && std::string_view(o.name).substr(0, name.size()) == name) {
+      candidates.push_back(std::string("--") + o.name);
+    }
+  }
+  if (given.substr(0, 2) != "--" || name.empty() || candidates.size() < 2) {
+    return "unknown option '" + io::cut(given) + "'";
+  }
+  std::string choices;
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    choices += (i == 0 ? "" : i + 1 == candidates.size() ? " or " : ", ") + candidates[i];
+  }
+  return "option '--" + io::cut(name) + "' is ambiguous: it may be " + choices;
+}
+
 // Parses the command line into the options and the arguments; gives a status when the run ends
 // here (help, version, a usage error).
 std::optional<int> parse_options(Context& c, Arguments args, Arguments& arguments) {
@@ -544,9 +577,10 @@ std::optional<int> parse_options(Context& c, Arguments args, Arguments& argument
   std::vector<option> longs;
   std::string shorts = "-";  // options anywhere, also under POSIXLY_CORRECT: see below
   for (const OptionSpec& o : kOptions) {
+    // An alias has the code of its option's first row, so that a prefix of both is no choice.
     if (o.name != nullptr) {
-      longs.push_back(
-          {o.name, o.argument, nullptr, kFirstLongCode + static_cast<int>(&o - kOptions)});
+      longs.push_back({o.name, o.argument, nullptr,
+                       kFirstLongCode + static_cast<int>(&option_spec(o.id) - kOptions)});
     }
     if (o.letter != 0) {
       shorts += o.letter;
@@ -586,11 +620,16 @@ std::optional<int> parse_options(Context& c, Arguments args, Arguments& argument
       if (const std::optional<int> ended = take_option(c, *chosen, optarg)) {
         return ended;
       }
-    } else {
+    } else if (optopt > 0 && optopt < 256) {
+      const std::string unknown = "-" + std::string(1, static_cast<char>(optopt));
+      // Quoted as typed: a first argument "/x" that the command line made "-x" is "/x".
+      const bool first_as_switch =
+          c.surroundings.switch_as_typed && optind == 2 && unknown == argv[1];
       return usage_error(
-          c, optopt > 0 && optopt < 256
-                 ? "unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'"
-                 : "unknown option '" + io::cut(argv[static_cast<std::size_t>(optind - 1)]) + "'");
+          c, "unknown option '" +
+                 io::cut(first_as_switch ? *c.surroundings.switch_as_typed : unknown) + "'");
+    } else {
+      return usage_error(c, unknown_long_option(argv[static_cast<std::size_t>(optind - 1)]));
     }
   }
   for (int i = optind; i < argc; ++i) {
@@ -605,7 +644,8 @@ int run_command(Context& c, const Arguments& command_line) {
     return *ended;
   }
   if (args.empty() || args.front() == "help") {
-    if (args.size() > 1) {
+    // help's own help is the whole help, which tells how to ask for one command's.
+    if (args.size() > 1 && args[1] != "help") {
       return print_command_help(c, args[1]);
     }
     if (args.empty() && !c.options.help) {

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "ctl/document_text.hpp"
 #include "ctl/document_value.hpp"
 #include "io/text.hpp"
 
@@ -393,24 +394,29 @@ class Reader {
     result_.given.push_back(&f);
   }
 
-  // The texts go in last, with the tails when the document gave them.
+  // The texts go in last, with the tails when the document gave them. A tail is written as
+  // given, right behind its text's terminator, so that a document is its bytes on any file. Only
+  // the file's own tail, where it no longer fits behind its text (an exported document whose
+  // text was made longer), leaves the text to be stored as the editor stores it, up to its
+  // terminator. A whole document names every tail, an absent one as none; a partial one only
+  // those it holds.
   void apply_texts() {
     for (const Field& f : fields()) {
       if (!f.rules().text_field) {
         continue;
       }
       const auto given = texts_.find(&f);
-      if (given == texts_.end() && !tails_given_) {
+      const auto tail = tails_.find(&f);
+      const bool tail_named = tails_given_ && (tail != tails_.end() || !options_.partial);
+      if (given == texts_.end() && !tail_named) {
         continue;
       }
       StoredText t = given != texts_.end() ? given->second : read_text(result_.record, f.text);
-      bool exact = tails_given_;
-      if (tails_given_) {
-        const auto tail = tails_.find(&f);
+      bool exact = tail_named;
+      if (tail_named) {
         t.tail = tail == tails_.end() ? std::string() : tail->second;
-        // A tail as the file has it (an exported document, edited): the text is stored as the
-        // editor stores it, only up to its terminator, whatever its new length.
-        exact = t.tail != read_text(base_, f.text).tail;
+        const std::size_t used = t.text.size() + (t.terminated ? 1 : 0);
+        exact = used + t.tail.size() <= f.text.width || t.tail != read_text(base_, f.text).tail;
       }
       if (!write_text(result_.record, f.text, t, exact)) {
         fail(kUsage, "raw.tails." + f.key + ": its " + std::to_string(t.tail.size()) +
@@ -549,10 +555,16 @@ std::string values_object(const record::ConfigRecord& record, const std::vector<
   return w.text();
 }
 
-ImportResult import_document(std::string_view text, const record::ConfigRecord& base,
+ImportResult import_document(std::string_view bytes, const record::ConfigRecord& base,
                              const ImportOptions& options) {
   ImportResult result;
   result.record = base;
+  const DocumentText document = document_text(bytes);
+  if (document.why) {
+    result.problems.push_back({kUsage, *document.why, ""});
+    return result;
+  }
+  const std::string_view text = document.utf8;
   if (const std::optional<std::string> unfit = unfit_shape(text)) {
     result.problems.push_back({kUsage, *unfit, ""});
     return result;

@@ -53,7 +53,9 @@ struct ImportResult {
   bool raw_given = false;           // whether the document held a raw member
 };
 
-ImportResult import_document(std::string_view text, const record::ConfigRecord& base,
+// Reads a document's bytes onto the base record: UTF-8, or UTF-16 with its byte order mark
+// (ctl/document_text.hpp), where lines and columns count in its UTF-8.
+ImportResult import_document(std::string_view bytes, const record::ConfigRecord& base,
                              const ImportOptions& options);
 
 }  // namespace vozodor::ctl

@@ -93,16 +93,12 @@ std::optional<long> whole_integer(std::string_view text) {
   return text[0] == '-' ? -value : value;
 }
 
+// A value in double quotes, cut; its control bytes stay, so that a terminal is shown them in
+// caret notation as in every message, and a script gets them as they are.
 std::string quoted(std::string_view text) {
   std::string q = "\"";
   for (const char c : text.substr(0, io::kLongestEcho)) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 0x20 || b == 0x7F) {
-      static const char kHex[] = "0123456789abcdef";
-      q += "\\x";
-      q.push_back(kHex[b >> 4]);
-      q.push_back(kHex[b & 15]);
-    } else if (c == '"' || c == '\\') {
+    if (c == '"' || c == '\\') {
       q.push_back('\\');
       q.push_back(c);
     } else {

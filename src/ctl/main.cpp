@@ -20,5 +20,7 @@ int main(int argc, char** argv) {
   vozodor::io::native::PathProbe probe;
   vozodor::ctl::Platform platform{files, streams, probe};
   const std::vector<std::string> args = vozodor::io::arguments(argc, argv);
-  return vozodor::ctl::run(args, platform, vozodor::text::process_surroundings());
+  vozodor::text::Surroundings surroundings = vozodor::text::process_surroundings();
+  surroundings.switch_as_typed = vozodor::io::switch_as_typed();
+  return vozodor::ctl::run(args, platform, surroundings);
 }

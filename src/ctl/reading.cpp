@@ -1,6 +1,7 @@
 // The companion's reading commands: show, get, export, check, diff, keys and schema.
 #include "ctl/reading.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -127,6 +128,9 @@ int export_record(const Context& c, const Arguments& args) {
 }
 
 int check(const Context& c, const Arguments& files) {
+  if (std::count(files.begin(), files.end(), "-") > 1) {
+    return usage_error(c, "check reads standard input for one file only");
+  }
   std::vector<Problem> all;
   for (const std::string& file : files) {
     const Loaded loaded = read_record(c.platform, file);

@@ -19,10 +19,34 @@ Problem failed(const std::string& what, int error) {
   return {kIoError, what + ": " + io::describe(error)};
 }
 
-// The problem of an open that failed.
+// The busy problem of a lock that stayed held, by whom it is held.
+Problem busy(int holder) {
+  if (holder == io::kHeldBySession) {
+    return {kBusy, "is locked by an editor that has it open"};
+  }
+  if (holder == io::kHeldByChange) {
+    return {kBusy, "is locked by another change"};
+  }
+  return {kBusy, "is locked by another program"};
+}
+
+// The same, with the holder's process where the system tells it.
+Problem busy(io::FileSystem& files, const std::string& path, int holder) {
+  Problem p = busy(holder);
+  if (const std::optional<long> process = files.holding_process(path)) {
+    p.message += " (pid " + std::to_string(*process) + ")";
+  }
+  return p;
+}
+
+// The problem of an open that failed; a file that another program holds without sharing it is
+// held as by the editor's lock.
 Problem not_opened(int error) {
   if (error == ENOENT) {
     return {kMissing, "no such file"};
+  }
+  if (io::is_held(error)) {
+    return busy(error);
   }
   if (error == io::kNotRegularFile) {
     return {kIoError, io::describe(error)};
@@ -151,7 +175,8 @@ Loaded read_file(Platform& platform, const std::string& path) {
   io::OpenFile held(files, *fd);
   // The read lock waits for a write in progress and leaves the editor's lock alone.
   if (!files.begin_read(held.fd())) {
-    loaded.problems.push_back(failed("cannot be read", files.error()));
+    loaded.problems.push_back(io::is_held(files.error()) ? busy(files.error())
+                                                         : failed("cannot be read", files.error()));
     return loaded;
   }
   read_into(platform, held.fd(), loaded);
@@ -172,13 +197,15 @@ Loaded read_record(Platform& platform, const std::string& path) {
 }
 
 std::optional<std::string> read_document(Platform& platform, const std::string& path,
-                                         std::vector<Problem>& problems) {
+                                         std::vector<Problem>& problems,
+                                         std::optional<int> unopened) {
   io::FileSystem& files = platform.files;
   std::optional<int> fd;
   if (path != "-") {
     fd = files.open_for_reading(path);
     if (!fd) {
       problems.push_back(not_opened(files.error()));
+      problems.back().status = unopened.value_or(problems.back().status);
       return std::nullopt;
     }
   }
@@ -215,10 +242,14 @@ std::optional<UpdateResult> judged_as_it_is(Platform& platform, const std::strin
     if (!options.dry_run) {
       return std::nullopt;
     }
-    result.problems = change(result.after);
+    result.problems = (options.new_file ? options.new_file : change)(result.after);
     result.judged = result.problems.empty();
     result.changed = result.created = result.judged;
     return result;
+  }
+  // Held by a program that keeps readers out too: judged once it can be read.
+  if (!now.record && !now.problems.empty() && now.problems.front().status == kBusy) {
+    return std::nullopt;
   }
   if (!now.record) {
     result.problems = now.problems;
@@ -242,16 +273,6 @@ std::optional<UpdateResult> judged_as_it_is(Platform& platform, const std::strin
     }
   }
   return result;
-}
-
-// The busy problem of a lock that stayed held, by whom it is held, with its process where the
-// system tells it.
-Problem busy(io::FileSystem& files, const std::string& path, int holder) {
-  const std::string who = holder == io::kHeldBySession  ? "is locked by an editor that has it open"
-                          : holder == io::kHeldByChange ? "is locked by another change"
-                                                        : "is locked by another program";
-  const std::optional<long> process = files.holding_process(path);
-  return {kBusy, process ? who + " (process " + std::to_string(*process) + ")" : who};
 }
 
 std::chrono::steady_clock::time_point after(double seconds) {
@@ -318,7 +339,7 @@ UpdateResult update_record(Platform& platform, const std::string& path,
     }
     if (!fd && files.error() == ENOENT && options.create_if_missing && !made_by_another) {
       result = UpdateResult{};
-      result.problems = change(result.after);
+      result.problems = (options.new_file ? options.new_file : change)(result.after);
       if (!result.problems.empty()) {
         return result;
       }
@@ -354,7 +375,7 @@ UpdateResult update_record(Platform& platform, const std::string& path,
       result.before = before;
       result.after = before;
     }
-    result.problems = change(result.after);
+    result.problems = (making && options.new_file ? options.new_file : change)(result.after);
     result.judged = result.problems.empty();
     if (!result.problems.empty() || (!making && result.after.bytes() == before.bytes())) {
       return result;  // nothing to write: the modification time stays

@@ -44,9 +44,14 @@ struct Loaded {
 Loaded read_record(Platform& platform, const std::string& path);
 
 // Reads a whole document: a file, a FIFO or a pipe, or standard input for "-". One larger than
-// kLargestDocument is refused (2).
+// kLargestDocument is refused (2); one that cannot be opened has `unopened` as its status where
+// given (else 4 when it is missing, 99).
 std::optional<std::string> read_document(Platform& platform, const std::string& path,
-                                         std::vector<Problem>& problems);
+                                         std::vector<Problem>& problems,
+                                         std::optional<int> unopened = std::nullopt);
+
+// A change of the record: it gives its problems, and nothing is written when there are any.
+using Change = std::function<std::vector<Problem>(record::ConfigRecord& record)>;
 
 // How long a change waits for another change of ours when `--wait` gives no time: one that holds
 // the lock for longer is stopped or hung, not busy.
@@ -56,6 +61,9 @@ struct UpdateOptions {
   double wait_seconds = 0;  // how long to wait for the lock; 0: not at all, but for a change
   bool dry_run = false;
   bool create_if_missing = false;
+  // What makes a missing file's record from the zero one instead of the change, so that a new
+  // file is judged as one; the change itself when empty.
+  Change new_file;
   // Before the record is changed, the file's old bytes go to this new file; empty: none.
   std::string backup_path;
 };
@@ -84,12 +92,12 @@ struct UpdateResult {
 // ours only `wait_seconds`; the path is opened afresh on every attempt. Another change is waited
 // for as long as `wait_seconds` too, or kLongestChangeWait when that is 0. With
 // `create_if_missing`, a missing file, or an empty one that nobody holds, is made from a zero
-// record. A dry run, and a change that changes nothing, need only read access.
+// record, by `new_file` where given. A dry run, and a change that changes nothing, need only read
+// access.
 // With a `backup_path` and a change, the old bytes are first written to that new file under the
 // lock (a name that is taken: status 4); nothing is changed when that fails, and a dry run only
 // looks whether the name is free. A change that fails before its record reaches the file removes
 // the backup it made.
-using Change = std::function<std::vector<Problem>(record::ConfigRecord& record)>;
 UpdateResult update_record(Platform& platform, const std::string& path,
                            const UpdateOptions& options, const Change& change);
 

@@ -37,15 +37,34 @@ void tell_changes(const Context& c, const record::ConfigRecord& before,
   if (!c.options.verbose) {
     return;
   }
+  // A dry run writes nothing: what it would change is told as that.
+  const std::string changed = c.options.dry_run ? "would change: " : "changed: ";
   for (const Field* f : given) {
     const std::string old_value = document_value(*f, before);
     const std::string new_value = document_value(*f, after);
     if (old_value == new_value) {
       c.tell("unchanged: " + f->key);
     } else {
-      c.tell("changed: " + f->key + ": " + old_value + " -> " + new_value);
+      c.tell(changed + f->key + ": " + old_value + " -> " + new_value);
     }
   }
+}
+
+void append(std::vector<Problem>& problems, const std::vector<Problem>& more) {
+  problems.insert(problems.end(), more.begin(), more.end());
+}
+
+// The settings of the first-run walk that `given` leaves out, each a usage problem: a new file
+// needs them all, as the editors refuse a file without them, and none has a default.
+std::vector<Problem> missing_from_walk(const std::vector<const Field*>& given) {
+  std::vector<Problem> problems;
+  for (const Field& f : fields()) {
+    if (f.in_walk() && std::find(given.begin(), given.end(), &f) == given.end()) {
+      problems.push_back(
+          {kUsage, f.key + ": missing (a new file needs every setting of the first-run walk)"});
+    }
+  }
+  return problems;
 }
 
 struct Assignment {
@@ -341,13 +360,21 @@ int set(const Context& c, const Arguments& args) {
   for (const Assignment& a : *assignments) {
     given.push_back(a.field);
   }
-  const UpdateResult result =
-      update_record(c.platform, file, update_options(o), [&](record::ConfigRecord& r) {
-        std::vector<Problem> found = apply(*assignments, r, o, false);
-        const std::vector<Problem> named = apply_names(*names, r, o);
-        found.insert(found.end(), named.begin(), named.end());
-        return found;
-      });
+  // A new file (--create) is judged as create judges one: every value, and every setting of
+  // the walk given.
+  const auto change = [&](bool new_file) -> Change {
+    return [&, new_file](record::ConfigRecord& r) {
+      std::vector<Problem> found = apply(*assignments, r, o, new_file);
+      if (new_file) {
+        append(found, missing_from_walk(given));
+      }
+      append(found, apply_names(*names, r, o));
+      return found;
+    };
+  };
+  UpdateOptions update = update_options(o);
+  update.new_file = change(true);
+  const UpdateResult result = update_record(c.platform, file, update, change(false));
   return finish_update(c, file, result, with_entries(given, *names));
 }
 
@@ -367,16 +394,27 @@ int import(const Context& c, const Arguments& args) {
   ImportOptions io = import_options(o);
   io.partial = o.partial;
   std::vector<const Field*> given;
-  const UpdateResult result =
-      update_record(c.platform, file, update_options(o), [&](record::ConfigRecord& r) {
-        ImportResult imported = import_document(*text, r, io);
-        if (!imported.problems.empty()) {
-          return attributed_to(imported.problems, source);
-        }
-        r = imported.record;
-        given = imported.given;
-        return apply_names(*names, r, o);
-      });
+  // A new file (--create) is judged as create --from judges one: every value, and every setting
+  // of the walk in the document, also a partial one.
+  const auto change = [&](bool new_file) -> Change {
+    return [&, new_file](record::ConfigRecord& r) {
+      ImportOptions read = io;
+      read.judge_always = new_file;
+      ImportResult imported = import_document(*text, r, read);
+      if (new_file) {
+        append(imported.problems, missing_from_walk(imported.given));
+      }
+      if (!imported.problems.empty()) {
+        return attributed_to(imported.problems, source);
+      }
+      r = imported.record;
+      given = imported.given;
+      return apply_names(*names, r, o);
+    };
+  };
+  UpdateOptions update = update_options(o);
+  update.new_file = change(true);
+  const UpdateResult result = update_record(c.platform, file, update, change(false));
   return finish_update(c, file, result, with_entries(given, *names));
 }
 
@@ -390,7 +428,9 @@ int create(const Context& c, const Arguments& args) {
   record::ConfigRecord r;
   std::vector<Problem> problems;
   if (o.from) {
-    const std::optional<std::string> text = read_document(c.platform, *o.from, problems);
+    // A template that is missing or may not be read is a mistake of the command line: never the
+    // 4 that says the file is there already.
+    const std::optional<std::string> text = read_document(c.platform, *o.from, problems, kUsage);
     if (!text) {
       return report(c, source_name(*o.from), problems);
     }
@@ -407,14 +447,11 @@ int create(const Context& c, const Arguments& args) {
       return report(c, "", problems);
     }
     problems = apply(*assignments, r, o, true);
-    for (const Field& f : fields()) {
-      const bool given = std::any_of(assignments->begin(), assignments->end(),
-                                     [&](const Assignment& a) { return a.field == &f; });
-      if (f.in_walk() && !given) {
-        problems.push_back({kUsage, f.key + ": missing (a new file needs every setting of the "
-                                            "first-run walk)"});
-      }
+    std::vector<const Field*> given;
+    for (const Assignment& a : *assignments) {
+      given.push_back(a.field);
     }
+    append(problems, missing_from_walk(given));
   }
   // A dangling symbolic link is no file: its target is made, as the editor makes it.
   if (name_is_taken(c.platform, file)) {

@@ -2,6 +2,7 @@
 // and are expanded already.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,5 +12,8 @@ namespace vozodor::io {
 inline std::vector<std::string> arguments(int argc, char** argv) {
   return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
 }
+
+// Nothing: every argument is as typed.
+inline std::optional<std::string> switch_as_typed() { return std::nullopt; }
 
 }  // namespace vozodor::io

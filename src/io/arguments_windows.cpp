@@ -17,10 +17,9 @@ constexpr std::wstring_view kBlanks = L" \t";
 constexpr std::wstring_view kSeparators = L"\\/";
 constexpr std::wstring_view kWildcards = L"*?";
 
-// A word of the command line, and whether any of it stood in double quotes.
+// A word of the command line.
 struct Word {
   std::wstring text;
-  bool quoted = false;
 };
 
 bool is_blank(wchar_t c) { return kBlanks.find(c) != std::wstring_view::npos; }
@@ -66,7 +65,6 @@ std::vector<Word> words_of(std::wstring_view line) {
           at += 2;
         } else {
           quoted = !quoted;
-          word.quoted = true;
           ++at;
         }
       } else {
@@ -217,6 +215,14 @@ std::vector<std::wstring> expanded(const std::wstring& word) {
 
 }  // namespace
 
+std::optional<std::string> switch_as_typed() {
+  const std::vector<Word> words = words_of(GetCommandLineW());
+  if (words.empty() || as_option(words.front().text) == words.front().text) {
+    return std::nullopt;
+  }
+  return to_utf8(words.front().text);
+}
+
 std::vector<std::string> arguments(int, char**) {
   const std::vector<Word> words = words_of(GetCommandLineW());
   std::vector<std::string> args;
@@ -226,8 +232,8 @@ std::vector<std::string> arguments(int, char**) {
       args.push_back(to_utf8(as_option(word.text)));
       continue;
     }
-    const std::vector<std::wstring> names =
-        word.quoted ? std::vector<std::wstring>{} : expanded(word.text);
+    // Quoted too, since a star or a question mark is never part of a file's name.
+    const std::vector<std::wstring> names = expanded(word.text);
     if (names.empty()) {
       args.push_back(to_utf8(word.text));
     }

@@ -7,12 +7,13 @@
 // - The first argument as a switch: `/?` is `--help`, `/x` is `-x` and `/word` is `--word`, so
 //   that the front ends answer or refuse them as they do the dash forms; a name with a folder in
 //   it (`/bbs/zuno.cfg`) is a path. A file named so is given behind `--`, or as `.\h`.
-// - Wildcards, `*` and `?`, as cmd leaves them to the program: a word that holds them outside
-//   any double quotes is the names that match, in every folder of the path
-//   (`b1\*.cfg`, `C:\bbs\*\zuno.cfg`), sorted, with hidden files; a word that matches nothing,
-//   or holds a double quote, goes on as typed (`"*"` is a star).
+// - Wildcards, `*` and `?`, as cmd leaves them to the program: a word that holds them, in
+//   double quotes or not, is the names that match, in every folder of the path (`b1\*.cfg`,
+//   `"C:\My BBS\*\zuno.cfg"`), sorted, with hidden files; a word that matches nothing goes on
+//   as typed.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,5 +22,9 @@ namespace vozodor::io {
 // The arguments after the program's name; `argc` and `argv`, made by the C runtime in the ANSI
 // code page, are not read.
 std::vector<std::string> arguments(int argc, char** argv);
+
+// The first argument as it was typed where `arguments` made it a dash option ("/x" for "-x"),
+// so that a message quotes what the user wrote; nothing otherwise.
+std::optional<std::string> switch_as_typed();
 
 }  // namespace vozodor::io

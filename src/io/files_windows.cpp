@@ -88,13 +88,41 @@ bool is_regular(HANDLE h, int& error) {
   return true;
 }
 
+// The longest name of a file or folder that Windows's file systems hold (NTFS, FAT's long names,
+// exFAT), in UTF-16 units.
+constexpr std::size_t kLongestName = 255;
+
+// Tells whether a name in the path is longer than a file system holds, which some tell as a
+// missing file.
+bool holds_too_long_name(std::wstring_view native) {
+  for (std::size_t at = 0; at < native.size();) {
+    const std::size_t end = std::min(native.find(L'\\', at), native.size());
+    if (end - at > kLongestName) {
+      return true;
+    }
+    at = end + 1;
+  }
+  return false;
+}
+
 // The reason of a CreateFile that failed: a device or a folder is refused as one, not for its
-// access.
+// access, and a name the system cannot take for its own reason.
 int open_failure(const std::string& path, DWORD error) {
   // Judged by what the path names, NUL, CON or COM1 in any folder, `\\.\NUL`: not by its
   // prefix, for `\\.\C:\bbs\zuno.cfg` is a file.
   if (names_device(native_path(path))) {
     return kNotRegularFile;
+  }
+  // A wildcard that matched nothing stays in the word, and names no file; any other name the
+  // system refuses gets its own reason ("The filename, directory name, or volume label syntax is
+  // incorrect").
+  if (error == ERROR_INVALID_NAME &&
+      path.find_first_of("*?", path.starts_with(R"(\\?\)") ? 4 : 0) != std::string::npos) {
+    return ENOENT;
+  }
+  if ((error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) &&
+      holds_too_long_name(native_path(path))) {
+    return windows_reason(ERROR_FILENAME_EXCED_RANGE);
   }
   if (error == ERROR_ACCESS_DENIED) {
     const DWORD attributes = GetFileAttributesW(native_path(path).c_str());
@@ -157,6 +185,17 @@ bool byte_held_by_another(HANDLE h, DWORD offset_high) {
                          : LOCKFILE_FAIL_IMMEDIATELY;
   if (lock_range(h, look, offset_high, 1)) {
     unlock_range(h, offset_high, 1);
+    return false;
+  }
+  return GetLastError() == ERROR_LOCK_VIOLATION || GetLastError() == ERROR_IO_PENDING;
+}
+
+// Tells whether another program holds a byte-range lock on the record's bytes that keeps
+// readers out, by a shared look that lets it go at once. A writer of ours never does while the
+// caller holds the file: its sharing mode keeps every other writer's handle out.
+bool record_locked_by_another(HANDLE h) {
+  if (lock_range(h, LOCKFILE_FAIL_IMMEDIATELY, 0, kRecordLockLength)) {
+    unlock_range(h, 0, kRecordLockLength);
     return false;
   }
   return GetLastError() == ERROR_LOCK_VIOLATION || GetLastError() == ERROR_IO_PENDING;
@@ -313,6 +352,11 @@ std::optional<int> WindowsFileSystem::open_held(const std::string& path, bool wr
   }
   if (create && (GetFileSizeEx(h.get(), &size) == 0 || size.QuadPart != 0)) {
     fail(EEXIST);  // made by somebody else meanwhile
+    return std::nullopt;
+  }
+  // A program that shares the file but locks its record holds it as the editor's lock does.
+  if (!create && record_locked_by_another(h.get())) {
+    fail(EWOULDBLOCK);
     return std::nullopt;
   }
   // The byte that tells readers and changes that a session holds the file; only a look can hold
@@ -504,8 +548,21 @@ std::optional<int> WindowsFileSystem::open_for_reading(const std::string& path) 
 
 bool WindowsFileSystem::begin_read(int fd) {
   const HANDLE h = handle_of(fd);
-  return GetFileType(h) != FILE_TYPE_DISK || lock_range(h, 0, 0, kRecordLockLength) ||
-         lock_unsupported(GetLastError()) || fail(windows_reason(GetLastError()));
+  if (GetFileType(h) != FILE_TYPE_DISK ||
+      lock_range(h, LOCKFILE_FAIL_IMMEDIATELY, 0, kRecordLockLength)) {
+    return true;
+  }
+  if (GetLastError() != ERROR_LOCK_VIOLATION && GetLastError() != ERROR_IO_PENDING) {
+    return lock_unsupported(GetLastError()) || fail(windows_reason(GetLastError()));
+  }
+  // A write of ours, which holds its holder's byte, takes a moment: waited for. A lock without
+  // such a byte is another program's, which may hold it for as long as it likes: the file is
+  // held, unless a write of ours ended meanwhile.
+  if (byte_held_by_another(h, kSessionByteHigh) || byte_held_by_another(h, kChangeByteHigh)) {
+    return lock_range(h, 0, 0, kRecordLockLength) || lock_unsupported(GetLastError()) ||
+           fail(windows_reason(GetLastError()));
+  }
+  return lock_range(h, LOCKFILE_FAIL_IMMEDIATELY, 0, kRecordLockLength) || fail(EWOULDBLOCK);
 }
 
 void WindowsFileSystem::end_read(int fd) {

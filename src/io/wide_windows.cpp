@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "io/handles_windows.hpp"
+#include "text/charset.hpp"
 
 namespace vozodor::io {
 
@@ -42,6 +43,54 @@ UINT dos_code_page() {
   return got > 0 && code_page != 0 && code_page != CP_UTF8 ? code_page : 437;
 }
 
+// The length of the UTF-8 character at the start of `bytes`; 0 when no well-formed one is there.
+std::size_t utf8_length(std::string_view bytes) {
+  const auto lead = static_cast<unsigned char>(bytes.front());
+  const std::size_t length = lead < 0x80   ? 1
+                             : lead < 0xC0 ? 0
+                             : lead < 0xE0 ? 2
+                             : lead < 0xF0 ? 3
+                                           : 4;
+  return length > 0 && length <= bytes.size() && text::is_utf8(bytes.substr(0, length)) ? length
+                                                                                        : 0;
+}
+
+// The code page whose characters the console shows a byte in that is no part of a UTF-8
+// character: its own, or where that is UTF-8, which has none for such a byte, the system's DOS
+// code page, in which the records of DOS programs hold their names.
+UINT console_bytes_code_page() {
+  const UINT own = GetConsoleOutputCP();
+  return own != 0 && own != CP_UTF8 ? own : dos_code_page();
+}
+
+// The bytes as the console is to show them, in UTF-8: UTF-8 as it is, and every other byte as
+// the character of the console's code page; one that a code page gives as a control (U+0080 to
+// U+009F in some) in caret notation, so that the console shows it rather than obeys it.
+std::string console_characters(std::string_view bytes) {
+  const UINT code_page = console_bytes_code_page();
+  std::string shown;
+  shown.reserve(bytes.size() * 2);
+  for (std::size_t i = 0; i < bytes.size();) {
+    if (const std::size_t length = utf8_length(bytes.substr(i)); length > 0) {
+      shown.append(bytes.substr(i, length));
+      i += length;
+      continue;
+    }
+    wchar_t c = L'?';
+    MultiByteToWideChar(code_page, 0, bytes.data() + i, 1, &c, 1);
+    if (c >= 0x80 && c < 0xA0) {
+      shown += "M-";
+      text::append_caret(shown, static_cast<unsigned char>(c - 0x80));
+    } else if (c < 0x20 || c == 0x7F) {
+      text::append_caret(shown, static_cast<unsigned char>(c));
+    } else {
+      text::append_utf8(shown, static_cast<char32_t>(c));
+    }
+    ++i;
+  }
+  return shown;
+}
+
 }  // namespace
 
 std::wstring to_wide(std::string_view text) {
@@ -68,11 +117,6 @@ std::string to_utf8(std::wstring_view text) {
   return utf8;
 }
 
-bool is_utf8_text(std::string_view bytes) {
-  return bytes.empty() || MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(),
-                                              static_cast<int>(bytes.size()), nullptr, 0) > 0;
-}
-
 bool read_console_utf8(void* console, std::size_t units, std::string& utf8) {
   std::wstring typed(units + 1, L'\0');  // room for the second half of a pair
   DWORD got = 0;
@@ -93,11 +137,11 @@ bool read_console_utf8(void* console, std::size_t units, std::string& utf8) {
 bool write_console(void* console, std::string_view bytes) {
   const bool plain = std::all_of(bytes.begin(), bytes.end(),
                                  [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (plain || !is_utf8_text(bytes)) {
+  if (plain) {
     return write_whole(console, bytes, true);
   }
   // Characters, in pieces a console takes.
-  std::wstring wide = widened(CP_UTF8, 0, bytes);
+  std::wstring wide = widened(CP_UTF8, 0, console_characters(bytes));
   std::wstring_view rest = wide;
   while (!rest.empty()) {
     const auto size = static_cast<DWORD>(std::min<std::size_t>(rest.size(), 8 * 1024));

@@ -16,17 +16,15 @@ std::wstring to_wide(std::string_view text);
 // Gives the UTF-8 of a UTF-16 text; a lone surrogate becomes U+FFFD.
 std::string to_utf8(std::wstring_view text);
 
-// Tells whether the bytes are UTF-8 throughout.
-bool is_utf8_text(std::string_view bytes);
-
 // Reads up to `units` UTF-16 units from a console, never half of a pair, and gives them as
 // UTF-8 in `utf8`, so that what is typed arrives as on a UTF-8 terminal whatever the console's
 // code page; false with the reason in GetLastError, as ReadConsoleW fails.
 bool read_console_utf8(void* console, std::size_t units, std::string& utf8);
 
-// Writes to a console: a UTF-8 text as its characters, whatever the console's code page, and
-// bytes that are not UTF-8 as they are, for the console to show in its code page. False with
-// the reason in GetLastError.
+// Writes to a console: UTF-8 as its characters, whatever the console's code page, and each byte
+// that is no part of a UTF-8 character as its character in the console's code page (in the
+// system's DOS code page where the console's is UTF-8); a byte that the code page makes a C1
+// control is shown in caret notation, never obeyed. False with the reason in GetLastError.
 bool write_console(void* console, std::string_view bytes);
 
 // Gives the path as the wide file calls are to take it, judged by what it names:

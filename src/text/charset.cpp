@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "text/locale.hpp"
+
 namespace vozodor::text {
 
 namespace {
@@ -234,7 +236,7 @@ std::string visible(std::string_view text) {
       append_c1(*c);
     } else if (c) {
       out.append(text.substr(i, next - i));
-    } else if (byte < 0xA0) {
+    } else if (byte < 0xA0 && !terminal_shows_bytes_in_code_page()) {
       append_c1(byte);
       next = i + 1;
     } else {

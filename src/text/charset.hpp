@@ -69,7 +69,9 @@ std::string decode(Charset charset, std::string_view bytes);
 // control sequence: each control character in caret notation, the C0 controls and DEL as "^["
 // and "^?", the C1 controls as "M-^[" (as cat -v shows the byte 155), whether a C1 control comes
 // as a UTF-8 character U+0080 to U+009F or as a byte 0x80 to 0x9F that is no part of a UTF-8
-// character. Everything else stays as it is. Both front ends show outside text through it.
+// character; such a byte stays as it is where the terminal shows it as a character of its code
+// page (text/locale.hpp: the Windows console). Everything else stays as it is. Both front ends
+// show outside text through it.
 std::string visible(std::string_view text);
 // Appends a C0 control or DEL in caret notation: "^[" for 27, "^?" for 127.
 void append_caret(std::string& out, unsigned char byte);

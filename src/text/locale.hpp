@@ -18,4 +18,10 @@ bool locale_is_utf8();
 std::string why_not_utf8();
 std::string how_to_get_utf8();
 
+// Tells whether a terminal here shows a byte 0x80 to 0x9F that is no part of a UTF-8 character
+// as a character of its code page, as the Windows console does (its code pages have no C1
+// controls, and its writer keeps any that one gives in caret notation), rather than obey it as
+// a C1 control, as a Linux terminal may.
+bool terminal_shows_bytes_in_code_page();
+
 }  // namespace vozodor::text

@@ -46,4 +46,6 @@ bool locale_is_utf8() {
   return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
 }
 
+bool terminal_shows_bytes_in_code_page() { return false; }
+
 }  // namespace vozodor::text

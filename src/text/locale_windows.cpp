@@ -12,4 +12,6 @@ std::string why_not_utf8() { return "the console's texts are not UTF-8"; }
 
 std::string how_to_get_utf8() { return "run chcp 65001 first"; }
 
+bool terminal_shows_bytes_in_code_page() { return true; }
+
 }  // namespace vozodor::text

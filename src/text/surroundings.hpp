@@ -21,6 +21,9 @@ struct Surroundings {
   // and TERM ("dumb" is a terminal without colour).
   std::optional<std::string> no_color = std::nullopt;
   std::optional<std::string> term = std::nullopt;
+  // The first argument as typed where the command line made a dash option of it ("/x" for "-x"
+  // on Windows), for the messages that quote it.
+  std::optional<std::string> switch_as_typed = std::nullopt;
 
   bool utf8() const { return locale_is_utf8 != nullptr && locale_is_utf8(); }
   std::string why_not() const {

@@ -21,7 +21,8 @@ def main():
     summary = config['prelude_section_name']
     folder = os.path.join(collection, 'changelogs', config['notesdir'])
     problems = []
-    names = sorted(os.listdir(folder))
+    # A release takes the fragments out, and git keeps no empty folder.
+    names = sorted(os.listdir(folder)) if os.path.isdir(folder) else []
     for name in names:
         path = os.path.join(folder, name)
         if os.path.splitext(name)[1] not in ('.yml', '.yaml') or name.startswith('.'):

@@ -4,6 +4,17 @@
 # own folder at the same path. Keys, host keys and everything else live in a temporary folder;
 # the servers are ended by their process ids, and the folder goes.
 set -eu
+# The namespaces, the mounts in them and the boards' logins as root are root's: a user has the
+# whole test run as root through sudo, or it is skipped (77) and says why. Python writes no
+# caches into the source tree, which a run as root would leave owned by root.
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo > /dev/null 2>&1 || ! sudo -n true 2> /dev/null; then
+    echo "three_hosts: skipped: the servers' namespaces need root, and sudo is missing or asks" \
+      "for a password" >&2
+    exit 77
+  fi
+  exec sudo -n env PYTHONDONTWRITEBYTECODE=1 "$0" "$@"
+fi
 # The engine wants a UTF-8 locale, whatever the caller has.
 export LC_ALL=C.UTF-8 LANG=C.UTF-8
 build=$1

@@ -10,8 +10,19 @@ __metaclass__ = type
 
 
 class ModuleDocFragment(object):
-    # The options of every module of the collection.
+    # The options and attributes of every module of the collection.
     DOCUMENTATION = r'''
+attributes:
+  action:
+    support: none
+  action_group:
+    support: full
+    membership:
+    - vozodor.zuno.zuno
+  async:
+    support: full
+  bypass_host_loop:
+    support: none
 options:
   path:
     description:
@@ -47,9 +58,9 @@ options:
     description:
     - The settings to change, as in the document that C(vozodorctl export) writes. Only the keys given
       change; within I(settings.row_colours), only the slots given.
-    - The engine judges each value's type and choices before C(vozodorctl) runs; C(vozodorctl) judges
-      the editors' ranges (see I(allow_out_of_range)), and a value it refuses fails the task with nothing
-      changed.
+    - The engine judges each value's type and choices, and the module the editors' ranges and lengths
+      (see I(allow_out_of_range)) and that a real is a finite number, before C(vozodorctl) runs; a value
+      refused fails the task with one message that names its key, and nothing changed.
     - 'The forms of the document that no option type holds (C({bits: ...}) reals, texts as C({hex: ...})
       objects, the C(raw) bytes) are not taken here; C(vozodorctl import) takes them.'
     type: dict
@@ -64,32 +75,38 @@ options:
       points_per_kb_up:
         description:
         - Points given for each KB uploaded.
-        - The editors accept 0.0 to 100.0. A string that holds a number is taken as that number.
+        - The editors accept 0.0 to 100.0. A string that holds a number is taken as that number; one
+          that is no finite number (nan, inf) is refused.
         type: float
       points_per_kb_down:
         description:
         - Points taken for each KB downloaded.
-        - The editors accept -100.0 to 0.0. A string that holds a number is taken as that number.
+        - The editors accept -100.0 to 0.0. A string that holds a number is taken as that number; one
+          that is no finite number (nan, inf) is refused.
         type: float
       points_per_call:
         description:
         - Points given for each call to BBS.
-        - The editors accept 0.0 to 100.0. A string that holds a number is taken as that number.
+        - The editors accept 0.0 to 100.0. A string that holds a number is taken as that number; one
+          that is no finite number (nan, inf) is refused.
         type: float
       points_per_file_up:
         description:
         - Points given for each file uploaded.
-        - The editors accept 0.0 to 100.0. A string that holds a number is taken as that number.
+        - The editors accept 0.0 to 100.0. A string that holds a number is taken as that number; one
+          that is no finite number (nan, inf) is refused.
         type: float
       points_per_file_down:
         description:
         - Points taken for each file downloaded.
-        - The editors accept -100.0 to 0.0. A string that holds a number is taken as that number.
+        - The editors accept -100.0 to 0.0. A string that holds a number is taken as that number; one
+          that is no finite number (nan, inf) is refused.
         type: float
       points_per_message:
         description:
         - Points given for each written message.
-        - The editors accept 0.0 to 100.0. A string that holds a number is taken as that number.
+        - The editors accept 0.0 to 100.0. A string that holds a number is taken as that number; one
+          that is no finite number (nan, inf) is refused.
         type: float
       user_file_path:
         description:
@@ -570,7 +587,8 @@ options:
             - none
       excluded_names:
         description:
-        - All 5 excluded names, in entry order; an empty string is a cleared entry.
+        - All 5 excluded names, in entry order; an empty string is a cleared entry, and an item without
+          a value (C(~), or nothing between two commas) is refused, naming its entry.
         - Each at most 30 characters, in the code page of I(charset).
         - To add or remove one name without giving the others, use I(exclude) and I(unexclude).
         type: list
@@ -581,8 +599,7 @@ options:
       fails. Other runs of C(vozodorctl), such as this module's on other forks, hold the file only for
       a moment and are always waited for.
     - A change that changes nothing, and check mode, need no lock and never wait.
+    - A number, or a string that holds one; never a boolean, which is no number of seconds.
     type: float
     default: 30
-    aliases:
-    - wait
 '''

@@ -38,7 +38,8 @@ options:
         lock, after I(settings), so tasks that add names to one file at the same moment (forks on
         one shared file), and an operator who changes them in the editor while the task waits,
         never lose one.
-      - Not together with I(settings.excluded_names).
+      - Not together with I(settings.excluded_names). An empty name changes nothing; an item
+        without a value (C(~)) is refused, naming its place from 1 (C(exclude.2)).
     type: list
     elements: str
     default: []
@@ -48,7 +49,8 @@ options:
         so free for I(exclude), which is applied after it, under the same lock
         (C(--unexclude)); the other entries never move.
       - A name that is not there is no error. Not together with I(settings.excluded_names), and
-        no name in both I(exclude) and I(unexclude).
+        no name in both I(exclude) and I(unexclude). An item without a value is refused, as in
+        I(exclude).
     type: list
     elements: str
     default: []
@@ -65,6 +67,32 @@ options:
       - Store a value that the editor would refuse but the field can hold.
     type: bool
     default: false
+  follow:
+    description:
+      - When I(path) is a symbolic link (or a link to a link), change the file it names, its
+        settings and its file arguments alike, as M(ansible.builtin.file) and
+        M(ansible.builtin.copy) do with I(follow); with I(create), a link whose file is not there
+        yet gets that file, and the file's missing folders.
+      - When false, a I(path) that is a symbolic link fails the task before anything runs, and
+        neither the link nor its file changes; the file is never written through a link that
+        the task was told not to follow.
+    type: bool
+    default: true
+  wait:
+    description:
+      - Whether a change waits for an editor that has the file open, as I(wait) means in the
+        engine's modules. C(true), or not given, waits up to I(lock_timeout) seconds; C(false)
+        does not wait, so that a change fails with status 5 at once on a held file.
+      - A number is taken as the seconds of I(lock_timeout), as in release 1.0.0, where I(wait)
+        was that option; that form is deprecated and will be removed in release 2.0.0.
+    type: raw
+  unsafe_writes:
+    description:
+      - Does not apply, and is taken only because the engine gives it to every module of files.
+        The file is never replaced by a rename; C(vozodorctl) always writes it in place, under
+        the lock that the editor takes, which is what keeps an open editor's save safe.
+    type: bool
+    default: false
   backup:
     description:
       - Before a change, copy the file as it was to a file beside it whose name holds the time,
@@ -74,23 +102,51 @@ options:
     type: bool
     default: false
 extends_documentation_fragment:
-  - ansible.builtin.action_common_attributes
-  - ansible.builtin.files
+  # First, so that the support it gives the engine's attributes is kept.
   - vozodor.zuno.zuno
   - vozodor.zuno.zuno.change
+  - ansible.builtin.action_common_attributes
+  - ansible.builtin.action_common_attributes.actiongroups
+  - ansible.builtin.action_common_attributes.flow
+  - ansible.builtin.files
 attributes:
   check_mode:
     support: full
   diff_mode:
     support: full
+    details: The diff shows the settings, not the bytes behind a shorter text that no setting shows.
   platform:
     support: full
     platforms: posix
+  safe_file_operations:
+    # ansible.builtin.action_common_attributes.files resolves to the files fragment of options
+    # instead, so the descriptions of these two are given here, in the engine's words.
+    description: Uses Ansible's strict file operation functions to ensure proper permissions and
+      avoid data corruption
+    support: none
+    details:
+      - The file is not replaced by the engine's atomic move. C(vozodorctl) writes it in place,
+        under the lock that the editor takes and holds while it has the file open, so that an
+        editor's save and the task's change never overwrite each other; a rename would take the
+        file from under an open editor.
+  vault:
+    description: Can automatically decrypt Ansible vaulted files
+    support: none
 requirements:
   - C(vozodorctl) on the managed host.
 notes:
-  - I(unsafe_writes) does not apply. The file is never replaced by a rename; it is always written
-    in place, under the lock that the editor takes, which is what keeps an open editor's save safe.
+  - Every value that can be judged before the file changes is judged first, in check mode too.
+    These are the names, numbers and texts of I(settings) and I(exclude) as the editors take
+    them, and the users, groups, modes and SELinux contexts of the file arguments on the managed
+    host, including whether the task's user may give them. A task refused there changes
+    nothing.
+  - The file system alone knows which I(attributes) it takes. A file argument that fails after
+    the settings changed fails the task as C(changed), with I(backup_file), I(status) and the
+    diff. The engine runs no handler for a failed task; a play that must run one then notifies
+    it from a C(rescue).
+  - There is no I(validate). C(vozodorctl) itself refuses what the editors would, and it
+    changes the file as it reads it under the lock, which may differ from a copy validated
+    before the lock, as an editor may save meanwhile.
   - 'Deploying a whole file with M(ansible.builtin.copy) and C(validate: vozodorctl check %s) works
     too, but it replaces the file by a rename without the editor''s lock. This module is the safe
     way while an editor may have the file open.'
@@ -102,7 +158,7 @@ seealso:
   - module: ansible.builtin.copy
     description: Deploys a whole file, without the editor's lock.
   - module: community.general.ini_file
-    description: The engine's module of single settings in a file, whose conventions this follows.
+    description: Single settings of an INI file, whose conventions this module follows.
 author:
   - The vozodor developers (@vozodor)
 '''
@@ -168,8 +224,10 @@ msg:
   type: str
   sample: changed
 document:
-  description: The file's settings as the task leaves them (in check mode, as it would leave them), the document of C(vozodorctl export).
-  returned: success
+  description:
+    - The file's settings as the task leaves them (in check mode, as it would leave them), the
+      document of C(vozodorctl export).
+  returned: success, and a task that failed after the change
   type: dict
   sample:
     format: zuno-config
@@ -177,7 +235,9 @@ document:
     users_listed: 10
     points_per_call: 2.5
 backup_file:
-  description: The copy of the file as it was before the change.
+  description:
+    - The copy of the file as it was before the change. Also on a task that failed after the
+      change (a file argument that could not be set, or a status 99 after the new bytes).
   returned: changed and I(backup) was true
   type: str
   sample: /srv/bbs/zuno.cfg.2566.2026-12-20@11:23:45~
@@ -188,26 +248,38 @@ status:
       refuses, C(4) the file missing or short, C(5) held by an editor, C(99) an I/O error. A
       99 after the new bytes were in the file (the companion's message says "changed, but" or
       "created, but") fails the task as C(changed).
-    - C(127) when C(vozodorctl) is not on the managed host. A task whose options the engine
-      refuses (an unknown key, a value of the wrong type) fails before anything runs, with the
-      engine's message, which names the option, and no status.
-  returned: always
+    - A value that the module judges before C(vozodorctl) runs (a range, a length, a name
+      without a value, a file argument the host cannot give) fails with the status that
+      C(vozodorctl) gives such a value, C(2) or C(3), and nothing runs.
+    - C(127) when C(vozodorctl) is not on the managed host, or I(executable) names a program
+      that is not it (one that prints no document of C(vozodorctl), or ends before it reads
+      the settings); I(cmd), I(stdout) and I(stderr) then tell what that program did.
+  returned: always, but for a task whose options the engine refuses before the module runs (an
+    unknown key, a value of the wrong type); that failure has the engine's message, which names
+    the option
   type: int
   sample: 1
 cmd:
   description: The command line of C(vozodorctl) that failed.
-  returned: failure of vozodorctl
+  returned: failure of vozodorctl, or a program that printed no document of vozodorctl
   type: list
   elements: str
   sample: [/usr/bin/vozodorctl, import, --partial, --, /srv/bbs/zuno.cfg]
 stdout:
   description: What C(vozodorctl) wrote on its standard output when it failed.
-  returned: failure of vozodorctl
+  returned: failure of vozodorctl, or a program that printed no document of vozodorctl
   type: str
 stderr:
   description: What C(vozodorctl) wrote on its standard errors when it failed.
-  returned: failure of vozodorctl
+  returned: failure of vozodorctl, or a program that printed no document of vozodorctl
   type: str
+diff:
+  description:
+    - In diff mode, the settings before and after, as the documents of C(vozodorctl export)
+      without the bytes that no setting shows; then the folders made, and the file arguments
+      changed. Also on a task that failed after the change.
+  returned: diff mode
+  type: raw
 '''
 
 import json
@@ -215,17 +287,29 @@ import os
 import time
 
 from ansible.module_utils.basic import AnsibleModule
+from ansible.module_utils.parsing.convert_bool import boolean
+from ansible.module_utils.six import string_types
 
+from ansible_collections.vozodor.zuno.plugins.module_utils.files import (
+    attribute_problems, followed)
 from ansible_collections.vozodor.zuno.plugins.module_utils.listing import LISTING
 from ansible_collections.vozodor.zuno.plugins.module_utils.zuno import (
-    Companion, NAME_KEYS, common_spec, document, given, length_problems, made_anyway, reworded,
-    settings_spec)
+    BOOLEAN_WORDS, Companion, NAME_KEYS, common_spec, document, given, length_problems,
+    made_anyway, name_items, range_problems, seconds, settings_spec, warnings)
 
 CHANGED = 1
 REFUSED = 3
 USAGE = 2
 MISSING = 4  # for create: the file is there already
 IO_ERROR = 99
+
+
+class AttributeFailure(Exception):
+    """The engine's failure to set a file argument, with its result."""
+
+    def __init__(self, result):
+        super(AttributeFailure, self).__init__(result.get('msg'))
+        self.result = result
 
 
 def backup_name(path, pid, now):
@@ -242,7 +326,26 @@ def wait_range():
     return LISTING['wait']['minimum'], LISTING['wait']['maximum']
 
 
-def import_command(params, check_mode, backup_path):
+def lock_seconds(module):
+    """How long a change waits for an editor: lock_timeout, or not at all with wait false. A
+    number for wait is the seconds, as wait was lock_timeout's name before."""
+    params = module.params
+    wait = params['wait']
+    if wait is None:
+        return params['lock_timeout']
+    if isinstance(wait, bool) or (isinstance(wait, string_types) and
+                                  wait.strip().lower() in BOOLEAN_WORDS):
+        return params['lock_timeout'] if boolean(wait) else 0
+    try:
+        timeout = seconds(wait)
+    except TypeError as e:
+        module.fail_json(msg='wait: %s; it is true or false' % e, status=USAGE)
+    module.deprecate('wait with a number of seconds is lock_timeout: give lock_timeout, and wait '
+                     'only as true or false', version='2.0.0', collection_name='vozodor.zuno')
+    return timeout
+
+
+def import_command(params, path, timeout, check_mode, backup_path):
     """The command that changes the file, or with check mode tells what would change."""
     # The document before the change is read under the same lock as the change, so that what an
     # editor saved while the task waited is never shown as the task's change.
@@ -251,8 +354,8 @@ def import_command(params, check_mode, backup_path):
         command.append('--dry-run')
     if params['create']:
         command.append('--create')
-    if params['lock_timeout'] > 0:
-        command.append('--wait=%s' % params['lock_timeout'])
+    if timeout > 0:
+        command.append('--wait=%s' % timeout)
     if backup_path:
         command.append('--backup=%s' % backup_path)
     if params['allow_out_of_range']:
@@ -260,20 +363,24 @@ def import_command(params, check_mode, backup_path):
     # The names are taken out and added by the companion on the record as read under the lock.
     command.extend('--unexclude=%s' % name for name in single_names(params['unexclude']))
     command.extend('--exclude=%s' % name for name in single_names(params['exclude']))
-    return command + [params['path']]
+    return command + [path]
 
 
-def create_check_command(params):
+def create_check_command(params, path):
     """The command that judges the settings as a new file's, writing nothing."""
     command = ['create', '--dry-run', '--quiet', '--from=-']
     if params['allow_out_of_range']:
         command.append('--allow-out-of-range')
-    return command + [params['path']]
+    return command + [path]
 
 
 def pretty(doc):
-    """A document as export writes it, one value a line, for the diff."""
-    return '' if doc is None else json.dumps(doc, indent=2, ensure_ascii=False) + '\n'
+    """A document as export writes it, one value a line, for the diff: without the bytes that no
+    setting shows (the leftovers behind a shorter text), which the task never sets."""
+    if doc is None:
+        return ''
+    shown = dict((k, v) for k, v in doc.items() if k != 'raw')
+    return json.dumps(shown, indent=2, ensure_ascii=False) + '\n'
 
 
 def missing_folders(path):
@@ -289,18 +396,68 @@ def missing_folders(path):
     return missing
 
 
+def set_attributes(module, file_args, changed, diff):
+    """The file arguments set as the engine sets them; a failure raises AttributeFailure with the
+    engine's result instead of ending the task, so that a change already made is reported."""
+    fail_json = module.fail_json
+
+    def failed(**result):
+        raise AttributeFailure(result)
+    module.fail_json = failed
+    try:
+        return module.set_fs_attributes_if_different(file_args, changed, diff)
+    finally:
+        module.fail_json = fail_json
+
+
 def fail(module, status, msg):
     module.fail_json(msg=msg, status=status)
+
+
+def judge(module, path, settings, exclude, unexclude):
+    """Fails the task, before anything runs or changes, on every value that can be judged here:
+    the names, the numbers and texts as the editors take them, and the file arguments."""
+    params = module.params
+    usage = []
+    names_given = settings.get('excluded_names')
+    if names_given is not None:
+        settings['excluded_names'], problems = name_items(names_given, 'settings.excluded_names')
+        usage.extend(problems)
+    exclude[:], problems = name_items(exclude, 'exclude')
+    usage.extend(problems)
+    unexclude[:], problems = name_items(unexclude, 'unexclude')
+    usage.extend(problems)
+    malformed, refused = range_problems(settings, params['allow_out_of_range'])
+    usage.extend(malformed)
+    usage.extend(attribute_problems(module, path))
+    if usage:
+        fail(module, USAGE, '; '.join(usage))
+    if (single_names(exclude) or single_names(unexclude)) and 'excluded_names' in settings:
+        fail(module, USAGE, 'exclude and unexclude change single names; '
+                            'settings.excluded_names gives all of them: not both')
+    both_lists = set(single_names(exclude)) & set(single_names(unexclude))
+    if both_lists:
+        fail(module, USAGE, 'exclude and unexclude both name %s' % ', '.join(sorted(both_lists)))
+    names_given = settings.get('excluded_names')
+    if names_given is not None and len(names_given) != len(NAME_KEYS):
+        fail(module, USAGE, 'settings.excluded_names: a list of %d names, not %d (exclude and '
+                            'unexclude change one)' % (len(NAME_KEYS), len(names_given)))
+    refused.extend(length_problems(settings, params['charset'], params['allow_out_of_range'],
+                                   single_names(exclude)))
+    if refused:
+        fail(module, REFUSED, '; '.join(refused))
 
 
 def main():
     arguments = common_spec()
     arguments.update(
         settings=settings_spec(),
-        exclude=dict(type='list', elements='str', default=[]),
-        unexclude=dict(type='list', elements='str', default=[]),
+        exclude=dict(type='list', elements='raw', default=[]),
+        unexclude=dict(type='list', elements='raw', default=[]),
         create=dict(type='bool', default=False),
-        lock_timeout=dict(type='float', default=30, aliases=['wait']),
+        follow=dict(type='bool', default=True),
+        lock_timeout=dict(type=seconds, default=30),
+        wait=dict(type='raw'),
         allow_out_of_range=dict(type='bool', default=False),
         backup=dict(type='bool', default=False),
     )
@@ -308,33 +465,26 @@ def main():
                            supports_check_mode=True)
     params = module.params
     path = params['path']
+    if os.path.islink(path) and not params['follow']:
+        fail(module, USAGE, '%s is a symbolic link, and follow is false: the file it names is '
+                            'changed only with follow' % path)
+    # The settings and the file arguments are for the file that the link names.
+    path = followed(path)
+    timeout = lock_seconds(module)
     fewest, most = wait_range()
-    if not fewest <= params['lock_timeout'] <= most:
-        fail(module, USAGE, 'lock_timeout takes %s to %s seconds, not %s'
-             % (fewest, most, params['lock_timeout']))
+    if not fewest <= timeout <= most:
+        fail(module, USAGE, 'lock_timeout takes %s to %s seconds, not %s' % (fewest, most, timeout))
     settings = given(params['settings'])
-    exclude, unexclude = single_names(params['exclude']), single_names(params['unexclude'])
-    if (exclude or unexclude) and 'excluded_names' in settings:
-        fail(module, USAGE, 'exclude and unexclude change single names; '
-                            'settings.excluded_names gives all of them: not both')
-    if set(exclude) & set(unexclude):
-        fail(module, USAGE, 'exclude and unexclude both name %s'
-             % ', '.join(sorted(set(exclude) & set(unexclude))))
-    names = settings.get('excluded_names')
-    if names is not None and len(names) != len(NAME_KEYS):
-        fail(module, USAGE, 'settings.excluded_names: a list of %d names, not %d (exclude and '
-                            'unexclude change one)' % (len(NAME_KEYS), len(names)))
+    exclude, unexclude = list(params['exclude']), list(params['unexclude'])
+    judge(module, path, settings, exclude, unexclude)
+    params['exclude'], params['unexclude'] = exclude, unexclude
     companion = Companion(module)
     exists = os.path.exists(path)
-
-    problems = length_problems(settings, params['charset'], params['allow_out_of_range'], exclude)
-    if problems:
-        fail(module, REFUSED, '; '.join(problems))
     doc = document(settings)
 
     folders = []
     if params['create'] and not exists:
-        status, out, err, command = companion.run(create_check_command(params), doc)
+        status, out, err, command = companion.run(create_check_command(params, path), doc)
         # Made meanwhile, by another fork say: the import below changes it as any file.
         exists = status == MISSING
         if status not in (0, MISSING):
@@ -352,27 +502,43 @@ def main():
     if params['backup'] and exists and not module.check_mode:
         backup_path = backup_name(path, os.getpid(), time.time())
     status, out, err, command = companion.run(
-        import_command(params, module.check_mode, backup_path), doc)
+        import_command(params, path, timeout, module.check_mode, backup_path), doc)
+    changed = status == CHANGED or bool(folders)
     if status not in (0, CHANGED):
-        companion.fail(status, out, err, command, changed=made_anyway(err) or bool(folders))
-    for line in reworded(err):
+        changed = made_anyway(err) or bool(folders)
+    made = {}
+    if changed and backup_path and os.path.exists(backup_path):
+        made['backup_file'] = backup_path
+    if status not in (0, CHANGED):
+        companion.fail(status, out, err, command, changed=changed, **made)
+    printed = companion.read(out, err, command, ('before', 'after'), changed=changed, **made)
+    for line in warnings(err):
         module.warn(line)
 
-    printed = json.loads(out)
-    changed = status == CHANGED or bool(folders)
-    result = dict(status=status, document=printed['after'])
+    result = dict(made, status=status, document=printed['after'])
     diffs = [dict(before=pretty(printed['before']), after=pretty(printed['after']),
                   before_header='%s (content)' % path, after_header='%s (content)' % path)]
     if folders:
         diffs.append(dict(before=dict(path=folders[0], state='absent'),
                           after=dict(path=folders[0], state='directory')))
-    if backup_path and status == CHANGED and os.path.exists(backup_path):
-        result['backup_file'] = backup_path
     # The file's attributes, where there is a file to judge them on.
     if os.path.exists(path):
         attributes = dict(before={}, after={})
-        file_args = module.load_file_common_arguments(params)
-        changed = module.set_fs_attributes_if_different(file_args, changed, attributes)
+        file_args = module.load_file_common_arguments(params, path=path)
+        try:
+            changed = set_attributes(module, file_args, changed, attributes)
+        except AttributeFailure as e:
+            # The settings may be in the file already: the task says so, with the backup, the
+            # status and the diff of what changed.
+            if module._diff:
+                result['diff'] = diffs if len(diffs) > 1 else diffs[0]
+            failure = dict(e.result)
+            failure.pop('changed', None)
+            msg = failure.pop('msg', 'the file arguments cannot be set')
+            if changed:
+                msg = '%s: changed, but %s' % (path, msg)
+            failure.update(result)
+            module.fail_json(msg=msg, changed=changed, **failure)
         if attributes['before'] or attributes['after']:
             diffs.append(attributes)
     if module.check_mode:

@@ -25,12 +25,18 @@ options:
   lock_timeout:
     description:
       - Taken so that C(module_defaults) can give it to the whole action group C(vozodor.zuno.zuno);
-        a read never waits.
+        a read never waits. A number; never a boolean.
     type: float
-    aliases: [wait]
+  wait:
+    description:
+      - Taken, as I(lock_timeout), for C(module_defaults); a read never waits.
+    type: raw
 extends_documentation_fragment:
-  - ansible.builtin.action_common_attributes
+  # First, so that the support it gives the engine's attributes is kept.
   - vozodor.zuno.zuno
+  - ansible.builtin.action_common_attributes
+  - ansible.builtin.action_common_attributes.actiongroups
+  - ansible.builtin.action_common_attributes.flow
 attributes:
   check_mode:
     support: full
@@ -78,38 +84,38 @@ document:
 status:
   description:
     - The exit status of C(vozodorctl). C(0) read, C(2) usage, C(4) the file missing or short,
-      C(99) an I/O error; C(127) when C(vozodorctl) is not on the managed host.
-  returned: always
+      C(99) an I/O error; C(127) when C(vozodorctl) is not on the managed host, or
+      I(executable) names a program that prints no document of C(vozodorctl).
+  returned: always, but for a task whose options the engine refuses before the module runs
   type: int
   sample: 0
 cmd:
   description: The command line of C(vozodorctl) that failed.
-  returned: failure of vozodorctl
+  returned: failure of vozodorctl, or a program that printed no document of vozodorctl
   type: list
   elements: str
 stdout:
   description: What C(vozodorctl) wrote on its standard output when it failed.
-  returned: failure of vozodorctl
+  returned: failure of vozodorctl, or a program that printed no document of vozodorctl
   type: str
 stderr:
   description: What C(vozodorctl) wrote on its standard errors when it failed.
-  returned: failure of vozodorctl
+  returned: failure of vozodorctl, or a program that printed no document of vozodorctl
   type: str
 '''
 
-import json
-
 from ansible.module_utils.basic import AnsibleModule
 
-from ansible_collections.vozodor.zuno.plugins.module_utils.zuno import Companion, common_spec
+from ansible_collections.vozodor.zuno.plugins.module_utils.zuno import (
+    Companion, common_spec, seconds)
 
 
 def main():
     arguments = common_spec()
-    arguments.update(lock_timeout=dict(type='float', aliases=['wait']))
+    arguments.update(lock_timeout=dict(type=seconds), wait=dict(type='raw'))
     module = AnsibleModule(argument_spec=arguments, supports_check_mode=True)
-    out = Companion(module).export()
-    module.exit_json(changed=False, msg='read', status=0, document=json.loads(out))
+    document = Companion(module).export()
+    module.exit_json(changed=False, msg='read', status=0, document=document)
 
 
 if __name__ == '__main__':

@@ -8,6 +8,7 @@ it sends, and how it reads the statuses, with vozodorctl itself played by a fake
 from __future__ import absolute_import, division, print_function
 __metaclass__ = type
 
+import errno
 import json
 import os
 import time
@@ -168,7 +169,7 @@ def test_changed_is_the_companions_answer(tmp_path, companion, status, changed):
 def test_the_other_statuses_fail_with_the_companions_message(tmp_path, companion, status):
     message = 'vozodorctl: standard input: users_listed: 250 is outside 1..99\n'
     companion.answers['import'] = (status, '', message)
-    ended, dummy = run(tmp_path, settings={'users_listed': 250})
+    ended, dummy = run(tmp_path, settings={'users_listed': 10})
     assert ended.failed
     assert ended.result['msg'] == 'settings.users_listed: 250 is outside 1..99'
     assert ended.result['status'] == status
@@ -182,7 +183,7 @@ def test_warnings_of_a_change_are_the_tasks_warnings(tmp_path, companion):
     companion.answers['import'] = (1, both(), warning + '\n')
     ended, dummy = run(tmp_path, settings={'user_file_path': 'users.dat'})
     assert not ended.failed
-    assert companion.warnings == [warning[len('vozodorctl: '):]]
+    assert companion.warnings == ['zuno.cfg: user_file_path: users.dat cannot be opened']
 
 
 def test_diff_mode_gives_the_documents_before_and_after_as_read_under_the_lock(tmp_path, companion):
@@ -281,22 +282,26 @@ def test_numbers_and_colours_are_taken_as_templates_give_them(convert, value, ex
 
 @pytest.mark.parametrize('name, charset, allowed, problem', [
     ('x' * 30, 'cp437', False, None),
-    (u'\xe4' * 30, None, False, None),
+    (u'\xe4' * 30, 'cp437', False, None),
+    (u'\xe4' * 30, None, False, 'is longer than 30 characters'),
+    (u'\xe4' * 15 + 'x', None, False, 'is longer than 30 characters'),
     (u'\xe4' * 30, 'raw', False, 'is longer than 30 characters'),
     ('x' * 31, 'cp437', False, 'is longer than 30 characters'),
     ('x' * 40, 'cp437', False, 'is longer than 30 characters'),
     ('x' * 31, 'cp437', True, None),
     ('x' * 40, 'cp437', True, 'is longer than 31 characters'),
 ])
-def test_a_name_too_long_is_one_message_whatever_its_length(name, charset, allowed, problem):
+def test_a_name_too_long_is_one_message_whatever_its_length(monkeypatch, name, charset, allowed,
+                                                            problem):
+    monkeypatch.delenv('VOZODOR_CHARSET', raising=False)
     problems = zuno.length_problems({'excluded_names': ['', name, '', '', '']}, charset, allowed)
     to_exclude = zuno.length_problems({}, charset, allowed, ['Guest', name])
     if problem is None:
         assert problems == to_exclude == []
     else:
         assert len(problems) == len(to_exclude) == 1
-        assert problems[0].startswith('settings.excluded_names[1]: "')
-        assert to_exclude[0].startswith('exclude[1]: "')
+        assert problems[0].startswith('settings.excluded_names.2: "')
+        assert to_exclude[0].startswith('exclude.2: "')
         assert problems[0].endswith(problem) and to_exclude[0].endswith(problem)
 
 
@@ -311,3 +316,166 @@ def test_a_failure_after_the_change_is_a_changed_failure(tmp_path, companion, me
     assert ended.failed
     assert ended.result['changed'] is changed
     assert ended.result['status'] == 99
+
+
+def test_names_in_the_hosts_code_page_are_counted_in_characters(monkeypatch):
+    monkeypatch.setenv('VOZODOR_CHARSET', 'cp850')
+    assert zuno.length_problems({'excluded_names': [u'\xe4' * 30, '', '', '', '']}, None,
+                                False) == []
+
+
+@pytest.mark.parametrize('owns, capabilities, params, problem', [
+    (True, 0, {'owner': 'root'}, 'owner: only root may give the file to root; the task runs as '),
+    (True, 1 << 0, {'owner': 'root'}, None),  # CAP_CHOWN
+    (True, 0, {'group': 'nogroup'}, 'group: only root, or the file\'s owner if a member of nogroup'),
+    (False, 0, {'mode': '0600'}, 'mode: only root or the file\'s owner may change its mode'),
+    (False, 1 << 3, {'mode': '0600'}, None),  # CAP_FOWNER
+    (True, 0, {'mode': '0600'}, None),
+    (True, 0, {'owner': 'no-such-user-here'}, 'owner: there is no user no-such-user-here on the host'),
+    (True, 0, {'group': 'no-such-group-here'}, 'group: there is no group no-such-group-here on the host'),
+    (True, 0, {'mode': 'u+q'}, 'mode: u+q is neither an octal nor a symbolic mode'),
+    (True, 0, {'mode': '07777777'}, 'mode: 07777777 is neither an octal nor a symbolic mode'),
+])
+def test_file_arguments_are_judged_as_the_kernel_would(tmp_path, monkeypatch, owns, capabilities,
+                                                       params, problem):
+    from ansible_collections.vozodor.zuno.plugins.module_utils import files
+    path = tmp_path / 'zuno.cfg'
+    path.write_bytes(b'\0' * 1206)
+    path.chmod(0o640)
+    # A user other than root, who owns the file or not, in no group but one of its own.
+    owner = path.stat().st_uid
+    monkeypatch.setattr(files.os, 'geteuid', lambda: 4242 if not owns else owner or 4242)
+    if owns and owner == 0:
+        monkeypatch.setattr(files.os, 'stat', lambda p, **kw: os.stat_result(
+            (0o100640, 0, 0, 1, 4242, 4242, 1206, 0, 0, 0)))
+    monkeypatch.setattr(files.os, 'getgroups', lambda: [])
+    monkeypatch.setattr(files.os, 'getegid', lambda: 4242)
+    monkeypatch.setattr(files, 'capable', lambda c: bool(capabilities >> c & 1))
+    module = basic.AnsibleModule.__new__(basic.AnsibleModule)
+    module.params = dict(params)
+    module._selinux_enabled = False
+    problems = files.attribute_problems(module, str(path))
+    if problem is None:
+        assert problems == []
+    else:
+        assert len(problems) == 1 and problems[0].startswith(problem)
+
+
+@pytest.mark.parametrize('value, problem', [
+    (float('nan'), 'settings.points_per_call: nan is not a finite number'),
+    (float('-inf'), 'settings.points_per_call: -inf is not a finite number'),
+    (250, 'settings.points_per_call: 250.0 is outside 0.0..100.0'),
+])
+def test_reals_are_judged_before_the_companion_runs(tmp_path, companion, value, problem):
+    ended, dummy = run(tmp_path, settings={'points_per_call': value})
+    assert ended.failed
+    assert ended.result['msg'] == problem
+    assert companion.calls == []
+
+
+@pytest.mark.parametrize('params, problem', [
+    ({'settings': {'excluded_names': ['Sysop', None, '', '', '']}},
+     'settings.excluded_names.2: no name given (an empty entry is "")'),
+    ({'exclude': ['Guest', None]}, 'exclude.2: no name given (an empty entry is "")'),
+    ({'unexclude': [None]}, 'unexclude.1: no name given (an empty entry is "")'),
+])
+def test_an_item_without_a_value_is_refused_by_its_number(tmp_path, companion, params, problem):
+    ended, dummy = run(tmp_path, **params)
+    assert ended.failed
+    assert (ended.result['msg'], ended.result['status']) == (problem, 2)
+    assert companion.calls == []
+
+
+@pytest.mark.parametrize('wait, option', [
+    (True, ['--wait=30.0']), ('yes', ['--wait=30.0']), (False, []), ('off', []),
+])
+def test_wait_is_whether_to_wait(tmp_path, companion, wait, option):
+    ended, path = run(tmp_path, wait=wait, settings={'users_listed': 10})
+    assert not ended.failed
+    assert companion.commands('import') == [
+        [PROGRAM, 'import', '--partial', '--print=both', '--exit-code'] + option + ['--', path]]
+
+
+@pytest.mark.parametrize('timeout', [True, 'yes'])
+def test_a_boolean_is_no_lock_timeout(tmp_path, companion, timeout):
+    ended, dummy = run(tmp_path, lock_timeout=timeout)
+    assert ended.failed
+    assert 'lock_timeout' in ended.result['msg']
+    assert companion.calls == []
+
+
+@pytest.mark.parametrize('out', ['', 'not json\n', '[1, 2]\n', '{"format": "zuno-config"}\n'])
+def test_a_program_that_prints_no_document_fails_with_what_it_printed(tmp_path, companion, out):
+    companion.answers['import'] = (0, out, 'said\n')
+    ended, dummy = run(tmp_path, settings={'users_listed': 10})
+    assert ended.failed
+    assert ended.result['msg'].endswith('printed no document of vozodorctl (is it vozodorctl?)')
+    assert ended.result['status'] == 127
+    assert (ended.result['stdout'], ended.result['stderr']) == (out, 'said\n')
+    assert ended.result['cmd'] == companion.commands('import')[-1]
+
+
+def test_a_program_that_ends_before_it_reads_the_settings_fails_with_its_command(
+        tmp_path, companion, monkeypatch):
+    def ends_early(module, command, data=None, handle_exceptions=True, **kwargs):
+        companion.calls.append((command, data, kwargs))
+        assert handle_exceptions is False  # else the engine's message would have an rc
+        raise IOError(errno.EPIPE, 'Broken pipe')
+    monkeypatch.setattr(basic.AnsibleModule, 'run_command', ends_early)
+    ended, dummy = run(tmp_path, settings={'users_listed': 10})
+    assert ended.failed
+    assert ended.result['msg'] == ('executable: %s ended before it read the settings (is it '
+                                   'vozodorctl?)' % PROGRAM)
+    assert (ended.result['status'], ended.result['stdout'], ended.result['stderr']) == (127, '', '')
+    assert ended.result['cmd'] == companion.calls[-1][0]
+    assert 'rc' not in ended.result
+
+
+def test_a_file_argument_that_fails_after_the_change_fails_as_changed(tmp_path, companion,
+                                                                      monkeypatch):
+    def chown_fails(module, file_args, changed, diff=None, expand=True):
+        module.fail_json(path=file_args['path'], msg='chown failed')
+    monkeypatch.setattr(basic.AnsibleModule, 'set_fs_attributes_if_different', chown_fails)
+    ended, path = run(tmp_path, diff=True, settings={'users_listed': 10})
+    assert ended.failed
+    assert ended.result['changed'] is True
+    assert ended.result['status'] == 1
+    assert ended.result['msg'] == path + ': changed, but chown failed'
+    assert ended.result['diff']['after'] == PRINTED
+
+
+def test_the_diff_leaves_out_the_bytes_no_setting_shows(tmp_path, companion):
+    before = dict(json.loads(EXPORTED), excluded_names=['Guest', '', '', '', ''],
+                  raw={'reserved': '', 'tails': {}})
+    after = dict(json.loads(EXPORTED), excluded_names=['', '', '', '', ''],
+                 raw={'reserved': '', 'tails': {'excluded_names.1': '75657374'}})
+    companion.answers['import'] = (1, json.dumps({'changed': True, 'before': before,
+                                                  'after': after}), '')
+    ended, dummy = run(tmp_path, diff=True, unexclude=['Guest'])
+    assert 'raw' not in json.loads(ended.result['diff']['before'])
+    assert 'raw' not in json.loads(ended.result['diff']['after'])
+    assert ended.result['document']['raw']['tails'] == {'excluded_names.1': '75657374'}
+
+
+@pytest.mark.parametrize('setype, problem', [
+    ('etc_t', None),
+    ('bogus_t', 'seuser, serole, setype, selevel: the SELinux context '
+                'system_u:object_r:bogus_t:s0 is not one the policy knows'),
+])
+def test_a_selinux_context_is_judged_by_the_policy_where_selinux_is_on(
+        tmp_path, monkeypatch, setype, problem):
+    from ansible_collections.vozodor.zuno.plugins.module_utils import files
+
+    class Policy(object):
+        @staticmethod
+        def security_check_context(context):
+            return 0 if context.split(':')[2] == 'etc_t' else -1
+    monkeypatch.setattr(files, 'selinux', Policy, raising=False)
+    monkeypatch.setattr(files, 'HAVE_SELINUX', True)
+    path = tmp_path / 'zuno.cfg'
+    path.write_bytes(b'\0' * 1206)
+    module = basic.AnsibleModule.__new__(basic.AnsibleModule)
+    module.params = {'setype': setype}
+    module._selinux_enabled = True
+    module.selinux_context = lambda p: ['system_u', 'object_r', 'etc_t', 's0']
+    assert files.attribute_problems(module, str(path)) == ([problem] if problem else [])

@@ -1,4 +1,3 @@
-#!/usr/bin/python3
 """Prepares the environments of `ansible-test sanity` offline, from the system's packages.
 
 ansible-test builds one virtual environment per sanity test and fills it with pip from the
@@ -7,8 +6,8 @@ marked one as it is. This makes each of them, under the name ansible-test itself
 from the packages that Debian installs: those that install nothing as bare as ansible-test
 makes them, the import test's for plugins with only the packages its requirements name linked
 in, so that the import test still catches a plugin or module that imports anything else, and
-the others with the system's site packages. Run it in the collection's folder, with the HOME
-that ansible-test will run with.
+the others with the system's site packages. Run it with python3 in the collection's folder
+(in the source tree or installed), with the HOME that ansible-test will run with.
 """
 
 import json
