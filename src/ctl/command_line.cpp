@@ -549,9 +549,9 @@ constexpr int kCompletionValuesCode = 998;
 // getopt_long's codes of the long options: their place in kOptions, past every letter.
 constexpr int kFirstLongCode = 1000;
 
-// What a usage error says of a long option that getopt_long took for none: the options that it
-// is the beginning of, when it names more than one, else that it is unknown.
-std::string unknown_long_option(std::string_view given) {
+// The message of an option that is not in the table, quoting it as it was typed (`shown`):
+// a long one that begins more than one option's name says which.
+std::string unknown_option(std::string_view given, std::string_view shown) {
   std::string_view name = given.substr(std::min<std::size_t>(2, given.size()));
   name = name.substr(0, name.find('='));
   std::vector<std::string> candidates;
@@ -561,7 +561,7 @@ std::string unknown_long_option(std::string_view given) {
     }
   }
   if (given.substr(0, 2) != "--" || name.empty() || candidates.size() < 2) {
-    return "unknown option '" + io::cut(given) + "'";
+    return "unknown option '" + io::cut(shown) + "'";
   }
   std::string choices;
   for (std::size_t i = 0; i < candidates.size(); ++i) {
@@ -620,16 +620,15 @@ std::optional<int> parse_options(Context& c, Arguments args, Arguments& argument
       if (const std::optional<int> ended = take_option(c, *chosen, optarg)) {
         return ended;
       }
-    } else if (optopt > 0 && optopt < 256) {
-      const std::string unknown = "-" + std::string(1, static_cast<char>(optopt));
+    } else {
+      const std::string unknown = optopt > 0 && optopt < 256
+                                      ? "-" + std::string(1, static_cast<char>(optopt))
+                                      : argv[static_cast<std::size_t>(optind - 1)];
       // Quoted as typed: a first argument "/x" that the command line made "-x" is "/x".
       const bool first_as_switch =
           c.surroundings.switch_as_typed && optind == 2 && unknown == argv[1];
       return usage_error(
-          c, "unknown option '" +
-                 io::cut(first_as_switch ? *c.surroundings.switch_as_typed : unknown) + "'");
-    } else {
-      return usage_error(c, unknown_long_option(argv[static_cast<std::size_t>(optind - 1)]));
+          c, unknown_option(unknown, first_as_switch ? *c.surroundings.switch_as_typed : unknown));
     }
   }
   for (int i = optind; i < argc; ++i) {
