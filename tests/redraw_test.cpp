@@ -166,23 +166,25 @@ TEST_F(Redrawn, ABurstOfSignalsWritesTheScreenOnce) {
   EXPECT_EQ(s.wait_exit().exit_status, 3);
 }
 
-TEST_F(Redrawn, AResizeAtALinePromptWritesNothing) {
+// The line typed so far is part of the screen: a resize at a line prompt writes the prompt again
+// with it, and the line goes on from there.
+TEST_F(Redrawn, AResizeAtALinePromptWritesItsScreenWithWhatWasTyped) {
   PtySession s({"zuno.cfg"}, dir_.path());
   ASSERT_TRUE(s.wait_for(kPage1Prompt));
   s.send("a");
   ASSERT_TRUE(s.wait_for(kListSizePrompt));
+  const std::string prompt = s.output().substr(s.output().rfind(kClearHome));
+  s.send("4");
+  ASSERT_TRUE(s.wait_for("4"));
   ASSERT_TRUE(s.wait_sleeping());
   const std::size_t mark = s.output().size();
-  const long sleeps = s.sleeps();
   s.resize(30, 100);
-  // Woken by the signal and back in its read before the line comes.
-  ASSERT_TRUE(s.wait_slept_again(sleeps));
-  s.send("42\r");
+  ASSERT_TRUE(s.wait_for(kListSizePrompt + "4"));
+  // The same screen, the typed part included, drawn on the larger window.
+  EXPECT_EQ(s.output().substr(mark), prompt + "4");
+  s.send("2\r");
   ASSERT_TRUE(s.wait_for("A) Users listed: 42\r\n"));
   ASSERT_TRUE(s.wait_for(kPage1Prompt));
-  // The echo of the line, then page 1: the prompt was not written again.
-  const std::string after = s.output().substr(mark);
-  EXPECT_EQ(after.rfind("42\r\n" + kClearHome + "\r\n\r\nYour previous", 0), 0u) << after;
   s.send("0");
   EXPECT_EQ(s.wait_exit().exit_status, 3);
 }

@@ -53,10 +53,34 @@ class Console {
   // byte 26 ends the line where it stands. The text ends at its first zero byte. On a terminal
   // the screen since the last clear is drawn again after a resume, not after a resize; the line
   // that the terminal echoed is part of that screen from then on.
+  // Where the terminal leaves line editing to the console, the console echoes and edits the
+  // line itself: CR, LF, CR LF and CR NUL each end it; DEL, ^H and the terminal's erase key
+  // erase a character, its kill key (^U) the line, its word-erase key (^W) a word, its reprint
+  // key (^R) shows the line again and its literal-next key (^V) takes the next byte as it is;
+  // its end key (^D) on an empty line ends the input. The typed part is on the screen that a
+  // resize or a resume draws again.
   std::string read_line();
 
+  // Takes standard input and output as a board caller's connection; false where the system
+  // has no door mode. From then on the output is a terminal's.
+  bool enter_door();
+
  private:
+  // What a read drops before the byte it gives, where the console edits lines.
+  enum class Skip {
+    kNothing,
+    kPairOfReturn,  // the LF or NUL that makes one Enter with the CR before it
+    kLineEndOfKey,  // the line end that a client in line mode sends behind a key
+  };
+
   void add_to_screen(std::string_view bytes);
+  // Tells whether the byte is one that the last read's Enter or key leaves to drop.
+  bool skips(unsigned char byte);
+  std::string read_edited_line(const LineEditing& editing);
+  // Shows typed bytes where the line is echoed, and keeps them for the screen drawn again.
+  void echo(const LineEditing& editing, std::string_view shown);
+  // Erases the last character of the line, on the screen too.
+  void erase_last(const LineEditing& editing, std::string& line);
 
   Terminal& terminal_;
   std::string pending_;
@@ -66,6 +90,7 @@ class Console {
   ScreenRecord screen_;
   bool output_is_terminal_;
   bool echoes_lines_;
+  Skip skip_ = Skip::kNothing;
 };
 
 }  // namespace vozodor::console
