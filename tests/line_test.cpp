@@ -127,9 +127,15 @@ TEST_F(Typed, CtrlHAndDelEraseWhatWasTyped) {
   } cases[] = {
       {"one ^H", "2.6\b5\r", "2.5", "B) Points given for each KB uploaded: 2.5"},
       {"two ^H", "40\b\b5\r", "5", "B) Points given for each KB uploaded: 5.0"},
-      {"DEL", "2.6\x7f" "5\r", "2.5", "B) Points given for each KB uploaded: 2.5"},
+      {"DEL",
+       "2.6\x7f"
+       "5\r",
+       "2.5", "B) Points given for each KB uploaded: 2.5"},
       {"^H on an empty line", "\b\b9\r", "9", "B) Points given for each KB uploaded: 9.0"},
-      {"the line erased with ^U", "99\x15" "7\r", "7", "B) Points given for each KB uploaded: 7.0"},
+      {"the line erased with ^U",
+       "99\x15"
+       "7\r",
+       "7", "B) Points given for each KB uploaded: 7.0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -146,9 +152,7 @@ TEST_F(Typed, AWordIsErasedWithCtrlW) {
   s.send("a");
   ASSERT_TRUE(s.wait_for("max. 30 characters.\r\n"));
   s.send("Jim Bob  \x17");
-  ASSERT_TRUE(s.wait_until([](const std::string& out) {
-    return shows(last_screen(out), "Jim");
-  }));
+  ASSERT_TRUE(s.wait_until([](const std::string& out) { return shows(last_screen(out), "Jim"); }));
   s.send("Al\r");
   ASSERT_TRUE(s.wait_for("quit&save\r\n"));
   EXPECT_TRUE(shows(last_screen(s.output()), "A) Jim Al"));
@@ -222,7 +226,8 @@ TEST_F(Typed, CtrlZInTheMiddleOfALineKeepsIt) {
     return shows(rows, "12");
   }));
   const std::vector<std::string> rows = rendered(shell.output().substr(mark));
-  EXPECT_TRUE(shows(rows, "How many points should user get of each uploaded KB? [0.0-100.0]")) << shell.output();
+  EXPECT_TRUE(shows(rows, "How many points should user get of each uploaded KB? [0.0-100.0]"))
+      << shell.output();
   shell.send(".5\r");
   ASSERT_TRUE(shell.wait_for(kPage1Prompt));
   EXPECT_TRUE(shows(last_screen(shell.output()), "B) Points given for each KB uploaded: 12.5"));

@@ -206,7 +206,8 @@ void Console::erase_last(const LineEditing& editing, std::string& line) {
   }
 }
 
-std::string Console::read_edited_line(const LineEditing& editing) {
+std::string Console::read_edited_line() {
+  LineEditing editing;
   std::string line;
   bool literal = false;
   bool ended = false;  // by Enter or the end mark, not by the end of input
@@ -221,6 +222,8 @@ std::string Console::read_edited_line(const LineEditing& editing) {
     if (!byte) {
       break;
     }
+    // Asked at each byte: a door's client may change what it echoes at any time.
+    editing = terminal_.line_editing();
     const unsigned char c = *byte;
     if (skips(c)) {
       continue;
@@ -282,9 +285,8 @@ std::string Console::read_edited_line(const LineEditing& editing) {
 }
 
 std::string Console::read_line() {
-  const LineEditing editing = terminal_.line_editing();
-  if (editing.on) {
-    return read_edited_line(editing);
+  if (terminal_.line_editing().on) {
+    return read_edited_line();
   }
   std::string line;
   bool after_dropped_return = false;

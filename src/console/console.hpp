@@ -76,7 +76,7 @@ class Console {
   void add_to_screen(std::string_view bytes);
   // Tells whether the byte is one that the last read's Enter or key leaves to drop.
   bool skips(unsigned char byte);
-  std::string read_edited_line(const LineEditing& editing);
+  std::string read_edited_line();
   // Shows typed bytes where the line is echoed, and keeps them for the screen drawn again.
   void echo(const LineEditing& editing, std::string_view shown);
   // Erases the last character of the line, on the screen too.

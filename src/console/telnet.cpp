@@ -5,9 +5,9 @@
 namespace vozodor::console {
 
 namespace {
-constexpr char kOpening[] = {static_cast<char>(kIac), static_cast<char>(kWill),
-                             static_cast<char>(kOptionEcho), static_cast<char>(kIac),
-                             static_cast<char>(kWill), static_cast<char>(kOptionSuppressGoAhead)};
+constexpr char kOpening[] = {
+    static_cast<char>(kIac), static_cast<char>(kWill), static_cast<char>(kOptionEcho),
+    static_cast<char>(kIac), static_cast<char>(kWill), static_cast<char>(kOptionSuppressGoAhead)};
 
 void answer(std::string& answers, unsigned char verb, unsigned char option) {
   answers.push_back(static_cast<char>(kIac));
