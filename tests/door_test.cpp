@@ -61,17 +61,16 @@ class Door {
  public:
   Door(const TempDir& dir, bool on_pty) : dir_(dir) {
     const std::string launcher = dir.file("door");
-    const std::string script =
-        "#!" + std::string(kPerl) +
-        "\n"
-        "my $p = fork;\n"
-        "if (!$p) { exec @ARGV or exit 127 }\n"
-        "$SIG{HUP} = $SIG{INT} = $SIG{TERM} = 'IGNORE';\n"
-        "waitpid($p, 0);\n"
-        "open(my $f, '>', 'ended.new') or die;\n"
-        "print $f ($? & 127 ? 'signal ' . ($? & 127) : $? >> 8);\n"
-        "close $f;\n"
-        "rename 'ended.new', 'ended';\n";
+    const std::string script = "#!" + std::string(kPerl) +
+                               "\n"
+                               "my $p = fork;\n"
+                               "if (!$p) { exec @ARGV or exit 127 }\n"
+                               "$SIG{HUP} = $SIG{INT} = $SIG{TERM} = 'IGNORE';\n"
+                               "waitpid($p, 0);\n"
+                               "open(my $f, '>', 'ended.new') or die;\n"
+                               "print $f ($? & 127 ? 'signal ' . ($? & 127) : $? >> 8);\n"
+                               "close $f;\n"
+                               "rename 'ended.new', 'ended';\n";
     testing::write_file(launcher, testing::Bytes(script.begin(), script.end()));
     chmod(launcher.c_str(), 0700);
     std::string exec = "EXEC:" + launcher + " " + testing::editor_program() + " --door zuno.cfg";
@@ -425,11 +424,14 @@ TEST(Door, AHangupOrCtrlCEndsTheRunWithNothingSaved) {
   } cases[] = {
       {"at the first prompt of the walk", {"[1-99]", ""}, true, false},
       {"in the middle of a line of the walk", {"[1-99]", "1"}, true, false},
-      {"at page 1", {"to display next page.", "b", "[0.0-100.0]", "2\r\0", "uploaded: 2.0", ""},
-       false, false},
-      {"in the middle of a name", {"to display next page.", "\r\0", "quit&save", "a",
-                                   "max. 30 characters.", "Sys"},
-       false, false},
+      {"at page 1",
+       {"to display next page.", "b", "[0.0-100.0]", "2\r\0", "uploaded: 2.0", ""},
+       false,
+       false},
+      {"in the middle of a name",
+       {"to display next page.", "\r\0", "quit&save", "a", "max. 30 characters.", "Sys"},
+       false,
+       false},
       {"at the exclusion page", {"to display next page.", "\r\0", "quit&save", ""}, false, false},
       {"Ctrl-C in a line", {"to display next page.", "b", "[0.0-100.0]", "4\x03"}, false, true},
   };

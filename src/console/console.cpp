@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <utility>
 
 #include "io/text.hpp"
 #include "text/charset.hpp"
@@ -229,8 +230,11 @@ std::string Console::read_edited_line() {
       continue;
     }
     const int key = c;
-    if (literal) {
-      literal = false;
+    // A byte behind the literal-next key is taken as it is, but for the line ends and the end
+    // mark, which end the line as they always do.
+    const bool ends = c == kCarriageReturn || c == kLineFeed || c == kEndOfFileMark;
+    if (std::exchange(literal, false) && !ends) {
+      // stored below, whatever it is
     } else if (c == kCarriageReturn || c == kLineFeed) {
       skip_ = c == kCarriageReturn ? Skip::kPairOfReturn : Skip::kNothing;
       echo(editing, "\n");
