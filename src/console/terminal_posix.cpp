@@ -242,8 +242,8 @@ LineEditing PosixTerminal::line_editing() const {
   LineEditing editing;
   if (door_) {
     editing.on = true;
-    editing.echo = telnet_.door_echoes();
-    editing.keys_end_lines = !telnet_.character_mode();
+    editing.echo = door_->telnet.door_echoes();
+    editing.keys_end_lines = !door_->telnet.character_mode();
     return editing;
   }
   if (!holds_key_mode_) {
@@ -262,7 +262,7 @@ LineEditing PosixTerminal::line_editing() const {
 }
 
 bool PosixTerminal::enter_door() {
-  door_ = true;
+  door_ = std::make_unique<DoorStream>();
   g_output_is_terminal = 1;
   if (input_is_terminal_ && g_have_saved_mode != 0) {
     // A pty that carries the caller's stream passes every byte on: none is a signal, a flow
@@ -330,15 +330,17 @@ ssize_t PosixTerminal::read_door(ReadMode mode, std::string_view output,
   std::string data;
   std::string answers;
   for (;;) {
-    const ssize_t got = write_and_read(mode, output, screen, received_.data(), received_.size());
+    const ssize_t got =
+        write_and_read(mode, output, screen, door_->received.data(), door_->received.size());
     if (got <= 0) {
       return got;
     }
     output = {};
     data.clear();
     answers.clear();
-    telnet_.take({reinterpret_cast<const char*>(received_.data()), static_cast<std::size_t>(got)},
-                 data, answers);
+    door_->telnet.take(
+        {reinterpret_cast<const char*>(door_->received.data()), static_cast<std::size_t>(got)},
+        data, answers);
     io::write_whole(STDOUT_FILENO, answers);
     // The caller's Ctrl-C, as data: it ends the run as the interrupt key does.
     if (data.find('\x03') != std::string::npos) {

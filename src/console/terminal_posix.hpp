@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 
 #include "console/telnet.hpp"
 #include "console/terminal.hpp"
@@ -24,7 +25,7 @@ class PosixTerminal final : public Terminal {
   std::optional<unsigned char> read_byte(ReadMode mode, std::string_view output,
                                          const ScreenRecord& screen) override;
   // A door's output is a terminal's, whatever carries it.
-  bool output_is_terminal() const override { return output_is_terminal_ || door_; }
+  bool output_is_terminal() const override { return output_is_terminal_ || door_ != nullptr; }
   bool echoes_lines() const override { return output_is_terminal_ && line_echo_; }
   LineEditing line_editing() const override;
   bool has_buffered() const override { return start_ != end_; }
@@ -51,9 +52,13 @@ class PosixTerminal final : public Terminal {
   // Input and output are one terminal's: key mode is held from the first read to the end, and
   // the console edits lines itself, so that nothing typed meets the terminal's line mode.
   bool holds_key_mode_ = false;
-  bool door_ = false;  // standard input and output are a board's caller
-  TelnetFilter telnet_;
-  std::array<unsigned char, 4096> received_{};
+  // Where standard input and output are a board's caller: the telnet stream as it came, and
+  // what the filter knows of it. Made only for a door, so that other runs start without it.
+  struct DoorStream {
+    TelnetFilter telnet;
+    std::array<unsigned char, 4096> received;
+  };
+  std::unique_ptr<DoorStream> door_;
   std::array<unsigned char, 4096> buffer_{};
   std::size_t start_ = 0;
   std::size_t end_ = 0;
