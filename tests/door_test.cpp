@@ -113,17 +113,6 @@ class Door {
   int port_ = 0;
 };
 
-// The rows of the screen that the bytes leave, from row 1.
-std::vector<std::string> rendered(const std::string& bytes) {
-  testing::VtermScreen screen(25, 80);
-  screen.feed(bytes);
-  std::vector<std::string> rows;
-  for (int row = 1; row <= screen.rows(); ++row) {
-    rows.push_back(screen.row_text(row));
-  }
-  return rows;
-}
-
 int clears_in(const std::string& bytes) {
   int n = 0;
   for (std::size_t at = bytes.find(kClearHome); at != std::string::npos;
@@ -147,7 +136,7 @@ class Caller {
   virtual void hang_up() = 0;
   virtual std::string name() const = 0;
 
-  std::vector<std::string> screen() { return rendered(received()); }
+  std::vector<std::string> screen() { return testing::rendered_rows(received()); }
   // Waits until the screen shows a row that holds `text`.
   bool wait_for_row(const std::string& text) {
     const bool seen = eventually([&] {

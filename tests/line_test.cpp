@@ -24,21 +24,10 @@ using testing::TempDir;
 const std::string kPage1Prompt = "to display next page.\r\n";
 const std::string kClearHome = "\x1b[2J\x1b[H";
 
-// The rows of the screen that the bytes leave, from row 1.
-std::vector<std::string> rendered(const std::string& bytes) {
-  testing::VtermScreen screen(25, 80);
-  screen.feed(bytes);
-  std::vector<std::string> rows;
-  for (int row = 1; row <= screen.rows(); ++row) {
-    rows.push_back(screen.row_text(row));
-  }
-  return rows;
-}
-
 // What the screen shows from its last clear on.
 std::vector<std::string> last_screen(const std::string& output) {
   const std::size_t clear = output.rfind(kClearHome);
-  return rendered(clear == std::string::npos ? output : output.substr(clear));
+  return testing::rendered_rows(clear == std::string::npos ? output : output.substr(clear));
 }
 
 bool shows(const std::vector<std::string>& rows, const std::string& row) {
@@ -83,7 +72,7 @@ void answer_at_page1(const TempDir& dir, const std::string& key, const std::stri
   // The value's prompt with the line under it, then page 1 with the value.
   const std::size_t page = after.rfind(kClearHome);
   ASSERT_NE(page, std::string::npos);
-  EXPECT_TRUE(shows(rendered(after.substr(0, page)), echoed)) << after;
+  EXPECT_TRUE(shows(testing::rendered_rows(after.substr(0, page)), echoed)) << after;
   EXPECT_TRUE(shows(last_screen(after), row)) << after;
   ASSERT_TRUE(s.wait_sleeping());
   s.send("\r");
@@ -222,10 +211,10 @@ TEST_F(Typed, CtrlZInTheMiddleOfALineKeepsIt) {
   const std::size_t mark = shell.output().size();
   shell.send("fg\r");
   ASSERT_TRUE(shell.wait_until([mark](const std::string& out) {
-    const std::vector<std::string> rows = rendered(out.substr(mark));
+    const std::vector<std::string> rows = testing::rendered_rows(out.substr(mark));
     return shows(rows, "12");
   }));
-  const std::vector<std::string> rows = rendered(shell.output().substr(mark));
+  const std::vector<std::string> rows = testing::rendered_rows(shell.output().substr(mark));
   EXPECT_TRUE(shows(rows, "How many points should user get of each uploaded KB? [0.0-100.0]"))
       << shell.output();
   shell.send(".5\r");
