@@ -12,6 +12,7 @@
 #include "record/config_record.hpp"
 #include "support/files.hpp"
 #include "support/in_process.hpp"
+#include "support/process.hpp"
 #include "support/pty_session.hpp"
 #include "support/vterm_screen.hpp"
 
@@ -198,7 +199,7 @@ TEST_F(Typed, CtrlZInTheMiddleOfALineKeepsIt) {
   options.environment = {"PS1=$ ", "HISTFILE=/dev/null", "TERM=xterm"};
   PtySession shell({"--norc", "--noprofile", "-i"}, dir_.path(), options);
   ASSERT_TRUE(shell.wait_for("$ "));
-  const std::string editor = std::filesystem::absolute(VOZODOR_BINARY).string();
+  const std::string editor = std::filesystem::absolute(testing::editor_program()).string();
   shell.send(editor + " zuno.cfg\r");
   ASSERT_TRUE(shell.wait_for(kPage1Prompt));
   shell.send("b");
