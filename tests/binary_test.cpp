@@ -199,7 +199,7 @@ TEST(Binary, TheDoorIsLinuxs) {
   testing::write_file(dir.file("zuno.cfg"), Bytes(1206, 0));
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--door", "zuno.cfg"},
-        std::vector<std::string>{"--charset=cp437", "--door", "zuno.cfg"}}) {
+        std::vector<std::string>{"--charset=raw", "--door", "zuno.cfg"}}) {
     SCOPED_TRACE(args.front());
     const auto r = testing::run_binary(args, "x\r\n0", dir.path());
     if (testing::programs_are_windows()) {
