@@ -182,8 +182,17 @@ unsigned char Console::read_key() {
 
 void Console::echo(const LineEditing& editing, std::string_view shown) {
   if (editing.echo) {
+    if (unrecorded_ == std::string::npos) {
+      unrecorded_ = pending_.size();
+    }
     pending_.append(shown);
-    add_to_screen(shown);
+  }
+}
+
+void Console::record_echo() {
+  if (unrecorded_ != std::string::npos) {
+    add_to_screen(std::string_view(pending_).substr(unrecorded_));
+    unrecorded_ = std::string::npos;
   }
 }
 
@@ -197,6 +206,7 @@ void Console::erase_last(const LineEditing& editing, std::string& line) {
   if (!editing.echo) {
     return;
   }
+  record_echo();
   // One cell for a character, two for one in caret notation.
   const std::size_t cells = static_cast<unsigned char>(shown.front()) >= 0x80 ? 1 : shown.size();
   for (std::size_t i = 0; i < cells; ++i) {
@@ -213,8 +223,12 @@ std::string Console::read_edited_line() {
   bool literal = false;
   bool ended = false;  // by Enter or the end mark, not by the end of input
   for (;;) {
-    // The echo goes out once the bytes read so far are all taken, in one write.
+    // The echo goes out once the bytes read so far are all taken, in one write, and is on the
+    // screen that the read may draw again.
     const bool write_now = !terminal_.has_buffered();
+    if (write_now) {
+      record_echo();
+    }
     const std::optional<unsigned char> byte = terminal_.read_byte(
         ReadMode::kEditedLine, write_now ? pending_ : std::string_view(), screen_);
     if (write_now) {
@@ -280,6 +294,7 @@ std::string Console::read_edited_line() {
       echo(editing, shown_of(std::string_view(line).substr(line.size() - 1)));
     }
   }
+  record_echo();
   if (line.empty() && !ended) {
     throw EndOfInput{};
   }

@@ -79,8 +79,10 @@ class Console {
   // Tells whether the byte is one that the last read's Enter or key leaves to drop.
   bool skips(unsigned char byte);
   std::string read_edited_line();
-  // Shows typed bytes where the line is echoed, and keeps them for the screen drawn again.
+  // Shows typed bytes where the line is echoed.
   void echo(const LineEditing& editing, std::string_view shown);
+  // Adds the echo since the last time to the screen that a resize or a resume draws again.
+  void record_echo();
   // Erases the last character of the line, on the screen too.
   void erase_last(const LineEditing& editing, std::string& line);
 
@@ -93,6 +95,8 @@ class Console {
   bool output_is_terminal_;
   bool echoes_lines_;
   Skip skip_ = Skip::kNothing;
+  // Where the echo that the screen record has yet to take begins in `pending_`; npos for none.
+  std::size_t unrecorded_ = std::string::npos;
 };
 
 }  // namespace vozodor::console
