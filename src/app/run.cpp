@@ -142,6 +142,8 @@ void print_usage(console::Console& console) {
       "They are converted to and from UTF-8 when the locale is UTF-8; raw, the default,\n"
       "keeps their bytes as they are. %s names the code page when the\n"
       "option is absent. Paths and colours are never converted.\n\n"
+      "VOZODOR --door <cfgfile> takes a board caller's telnet connection on standard\n"
+      "input and output, a socket or a pty (Linux only); offer it to the sysop alone.\n\n"
       "Page 1: A-I edit a setting, 0 aborts, Enter shows the exclusion page, any other\n"
       "        key shows the colour page.\n"
       "Colour page: N-X choose a row's colour, 0 aborts, Enter shows the exclusion\n"
