@@ -448,6 +448,23 @@ TEST(Door, AHangupOrCtrlCEndsTheRunWithNothingSaved) {
       EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")),
                 c.new_file ? testing::Bytes{} : testing::to_bytes(start));
     }
+    // Debian's telnet, gone in the middle of a line typed in character mode.
+    if (testing::file_exists(kTelnet)) {
+      SCOPED_TRACE(std::string("telnet gone in a line") + (on_pty ? " on a pty" : " on a socket"));
+      const TempDir dir;
+      testing::write_file(dir.file("zuno.cfg"), testing::to_bytes(start));
+      const Door door(dir, on_pty);
+      TelnetCaller caller(dir, door.port(), true);
+      ASSERT_TRUE(caller.wait_for_row("to display next page."));
+      caller.key('b');
+      ASSERT_TRUE(caller.wait_for_row("[0.0-100.0]"));
+      caller.key('4');
+      ASSERT_TRUE(caller.wait_for_row("4"));
+      caller.hang_up();
+      const std::string ending = door.ending();
+      EXPECT_TRUE(ending == "3" || (on_pty && ending == "signal 1")) << "[" << ending << "]";
+      EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), testing::to_bytes(start));
+    }
   }
 }
 
