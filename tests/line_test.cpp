@@ -133,6 +133,23 @@ TEST_F(Typed, CtrlHAndDelEraseWhatWasTyped) {
   }
 }
 
+// ^D on an empty line ends the input, as it does in the terminal's own line mode; inside a line
+// it does nothing.
+TEST_F(Typed, CtrlDOnAnEmptyLineEndsTheInput) {
+  const testing::Bytes before = testing::read_file(dir_.file("zuno.cfg")).value();
+  PtySession s({"zuno.cfg"}, dir_.path());
+  ASSERT_TRUE(s.wait_for(kPage1Prompt));
+  s.send("b");
+  ASSERT_TRUE(s.wait_for("[0.0-100.0]\r\n"));
+  s.send("5\x04");
+  ASSERT_TRUE(s.wait_for("5"));
+  s.send("\x15\x04");
+  const testing::ProcessResult r = s.wait_exit();
+  EXPECT_EQ(r.exit_status, 3);
+  EXPECT_NE(r.output.find("End of input, nothing saved."), std::string::npos) << r.output;
+  EXPECT_EQ(testing::read_file(dir_.file("zuno.cfg")), before);
+}
+
 // A word erased with ^W in a name, and what the screen shows of it.
 TEST_F(Typed, AWordIsErasedWithCtrlW) {
   PtySession s({"zuno.cfg"}, dir_.path());
