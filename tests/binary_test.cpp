@@ -192,6 +192,38 @@ TEST(Binary, PipedOutputHasNoTerminalExtras) {
   EXPECT_EQ(r.output.substr(r.output.size() - 4), "\x1b[2J");
 }
 
+// A door on pipes is a door as on a socket: the telnet stream, CR LF line ends, a homed clear;
+// on Windows, which has no door, the option is refused and nothing is opened.
+TEST(Binary, TheDoorIsLinuxs) {
+  const TempDir dir;
+  testing::write_file(dir.file("zuno.cfg"), Bytes(1206, 0));
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--door", "zuno.cfg"},
+        std::vector<std::string>{"--charset=raw", "--door", "zuno.cfg"}}) {
+    SCOPED_TRACE(args.front());
+    const auto r = testing::run_binary(args, "x\r\n0", dir.path());
+    if (testing::programs_are_windows()) {
+      EXPECT_EQ(r.exit_status, 1);
+      EXPECT_NE(r.output.find("Error: The door mode --door works on Linux only!"),
+                std::string::npos)
+          << r.output;
+      continue;
+    }
+    EXPECT_EQ(r.exit_status, 3);
+    EXPECT_EQ(r.output.rfind("\xff\xfb\x01\xff\xfb\x03\x1b[2J\x1b[H\r\n\r\nYour previous ZUNO", 0),
+              0u)
+        << r.output;
+    // The colour page, then 0: the line end behind the key x was part of it.
+    EXPECT_NE(r.output.find("display previous page.\x1b[2J\x1b[H\x1b[0m"), std::string::npos)
+        << r.output;
+    for (std::size_t at = r.output.find('\n'); at != std::string::npos;
+         at = r.output.find('\n', at + 1)) {
+      EXPECT_EQ(r.output[at - 1], '\r') << at;
+    }
+  }
+  EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), Bytes(1206, 0));
+}
+
 TEST(Binary, ZeroOnTheExclusionPageRedrawsAndATwoCodeKeyIsTwoKeys) {
   const testing::TempDir dir;
   const Bytes original = testing::pattern_bytes(record::kRecordSize, 12);

@@ -538,7 +538,7 @@ TEST(Ctl, TheCompletionAsksTheProgramForKeysAndColours) {
       {{"vozodorctl", "show", "--charset", "="}, "raw\ncp437\ncp850\nlatin1\n"},
       {{"vozodorctl", "get", "--charset", "=", "n"}, "\n"},
       // The editor's own: its options before the file, the charsets, and nothing after the file.
-      {{"vozodor", "--"}, "--charset=\n--help\n--version\n--\n"},
+      {{"vozodor", "--"}, "--charset=\n--door\n--help\n--version\n--\n"},
       {{"vozodor", "--charset", "=", "cp"}, "cp437\ncp850\n"},
       {{"vozodor", "--charset", "la"}, "latin1\n"},
       {{"vozodor", "zuno.cfg", "-"}, "\n"},

@@ -39,17 +39,6 @@ int count_of(const std::string& text, const std::string& part) {
   return n;
 }
 
-// The rows of a screen that the bytes draw.
-std::vector<std::string> rendered(const std::string& bytes, int rows = 25, int columns = 80) {
-  VtermScreen screen(rows, columns);
-  screen.feed(bytes);
-  std::vector<std::string> text;
-  for (int row = 1; row <= rows; ++row) {
-    text.push_back(screen.row_text(row));
-  }
-  return text;
-}
-
 class Redrawn : public ::testing::Test {
  protected:
   Redrawn() {
@@ -71,7 +60,8 @@ TEST_F(Redrawn, AResizeAtAPageWritesItsScreenAgain) {
   ASSERT_TRUE(s.wait_for(kPage1Prompt));
   // The same screen, byte for byte, drawn on the larger window.
   EXPECT_EQ(s.output().substr(page.size()), page);
-  const std::vector<std::string> rows = rendered(s.output().substr(page.size()), 30, 100);
+  const std::vector<std::string> rows =
+      testing::rendered_rows(s.output().substr(page.size()), 30, 100);
   EXPECT_EQ(rows[2], "Your previous ZUNO configuration is this:");
   EXPECT_EQ(rows[4], "A) Users listed: 25");
   EXPECT_EQ(rows[16], "to display next page.");
@@ -131,7 +121,7 @@ TEST(RedrawnQuestions, AResizeWritesTheirScreenAgain) {
     ASSERT_TRUE(s.wait_for(c.prompt));
     const std::string again = s.output().substr(mark);
     EXPECT_EQ(again.rfind(kClearHome, 0), 0u);
-    const std::vector<std::string> rows = rendered(again, 30, 100);
+    const std::vector<std::string> rows = testing::rendered_rows(again, 30, 100);
     for (std::size_t i = 0; i < c.rows.size(); ++i) {
       EXPECT_EQ(rows[i], c.rows[i]) << i;
     }
@@ -166,23 +156,25 @@ TEST_F(Redrawn, ABurstOfSignalsWritesTheScreenOnce) {
   EXPECT_EQ(s.wait_exit().exit_status, 3);
 }
 
-TEST_F(Redrawn, AResizeAtALinePromptWritesNothing) {
+// The line typed so far is part of the screen: a resize at a line prompt writes the prompt again
+// with it, and the line goes on from there.
+TEST_F(Redrawn, AResizeAtALinePromptWritesItsScreenWithWhatWasTyped) {
   PtySession s({"zuno.cfg"}, dir_.path());
   ASSERT_TRUE(s.wait_for(kPage1Prompt));
   s.send("a");
   ASSERT_TRUE(s.wait_for(kListSizePrompt));
+  const std::string prompt = s.output().substr(s.output().rfind(kClearHome));
+  s.send("4");
+  ASSERT_TRUE(s.wait_for("4"));
   ASSERT_TRUE(s.wait_sleeping());
   const std::size_t mark = s.output().size();
-  const long sleeps = s.sleeps();
   s.resize(30, 100);
-  // Woken by the signal and back in its read before the line comes.
-  ASSERT_TRUE(s.wait_slept_again(sleeps));
-  s.send("42\r");
+  ASSERT_TRUE(s.wait_for(kListSizePrompt + "4"));
+  // The same screen, the typed part included, drawn on the larger window.
+  EXPECT_EQ(s.output().substr(mark), prompt + "4");
+  s.send("2\r");
   ASSERT_TRUE(s.wait_for("A) Users listed: 42\r\n"));
   ASSERT_TRUE(s.wait_for(kPage1Prompt));
-  // The echo of the line, then page 1: the prompt was not written again.
-  const std::string after = s.output().substr(mark);
-  EXPECT_EQ(after.rfind("42\r\n" + kClearHome + "\r\n\r\nYour previous", 0), 0u) << after;
   s.send("0");
   EXPECT_EQ(s.wait_exit().exit_status, 3);
 }
@@ -228,7 +220,7 @@ TEST_F(Redrawn, AfterCtrlZAndFgThePageIsBackAndTheKeysWork) {
   ASSERT_TRUE(shell.wait_for(kPage1Prompt));
   const std::string first = shell.output();
   const std::string page = first.substr(first.rfind(kClearHome));
-  const std::vector<std::string> page_rows = rendered(page);
+  const std::vector<std::string> page_rows = testing::rendered_rows(page);
   // A resize at page 1.
   std::size_t mark = shell.output().size();
   shell.resize(25, 100);
@@ -242,7 +234,7 @@ TEST_F(Redrawn, AfterCtrlZAndFgThePageIsBackAndTheKeysWork) {
   shell.send("fg\r");
   ASSERT_TRUE(shell.wait_for(kPage1Prompt));
   // Everything after fg, the shell's echo included, leaves the page on the screen.
-  EXPECT_EQ(rendered(shell.output().substr(mark)), page_rows);
+  EXPECT_EQ(testing::rendered_rows(shell.output().substr(mark)), page_rows);
   // A resize after the resume, and then keys in key mode again: no Enter needed.
   mark = shell.output().size();
   shell.resize(30, 90);
@@ -304,10 +296,10 @@ TEST_F(Redrawn, AResumeAfterATypedLineShowsTheLine) {
       s.send(c.steps[i]);
       ASSERT_TRUE(s.wait_for(c.steps[i + 1]));
     }
-    const std::vector<std::string> seen = rendered(s.output());
+    const std::vector<std::string> seen = testing::rendered_rows(s.output());
     const std::string again = resumed(s, c.steps.back());
     EXPECT_EQ(again.rfind(kClearHome, 0), 0u);
-    EXPECT_EQ(rendered(again), seen);
+    EXPECT_EQ(testing::rendered_rows(again), seen);
     EXPECT_NE(std::find(seen.begin(), seen.end(), c.typed), seen.end());
     kill(s.pid(), SIGKILL);
   }
@@ -331,11 +323,11 @@ TEST_F(Redrawn, AResumeAfterManyRefusedNamesDrawsOneScreenful) {
     ASSERT_TRUE(s.wait_for("Please re-enter.\r\n"));
     ASSERT_TRUE(s.wait_for(prompt));
   }
-  const std::vector<std::string> seen = rendered(s.output());
+  const std::vector<std::string> seen = testing::rendered_rows(s.output());
   const std::string again = resumed(s, prompt);
   // 25 rows of 80 cells, a line end for each row, and the clear.
   EXPECT_LE(again.size(), 25u * 80u + 25u * 2u + kClearHome.size());
-  EXPECT_EQ(rendered(again), seen);
+  EXPECT_EQ(testing::rendered_rows(again), seen);
   s.send("Bob\r");
   ASSERT_TRUE(s.wait_for("A) Bob\r\n"));
   s.send("\r");

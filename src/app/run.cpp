@@ -15,6 +15,7 @@ namespace {
 
 // The options, as the command line takes them and the completion offers them.
 constexpr std::string_view kCharsetOption = "--charset";
+constexpr std::string_view kDoorOption = "--door";
 constexpr std::array<std::string_view, 2> kHelpOptions = {"--help", "-h"};
 constexpr std::array<std::string_view, 2> kVersionOptions = {"--version", "-V"};
 constexpr std::string_view kEndOfOptions = "--";
@@ -25,9 +26,17 @@ bool is_one_of(const std::string& argument, const std::array<std::string_view, 2
   return argument == options[0] || argument == options[1];
 }
 
+// The usage line, with the options that the message is about in front of the file.
+void print_usage_line(console::Console& console, const char* options = "") {
+  console.print("USAGE: VOZODOR %s<cfgfile>\n", options);
+}
+
+constexpr const char* kCharsetUsage = "[--charset=NAME] ";
+
 // A line of the options, then a line for the option that takes a value, with its values.
 void print_completion_values(console::Console& console) {
-  console.print("options %s=", std::string(kCharsetOption).c_str());
+  console.print("options %s= %s", std::string(kCharsetOption).c_str(),
+                std::string(kDoorOption).c_str());
   for (const auto& options : {kHelpOptions, kVersionOptions}) {
     for (const std::string_view option : options) {
       console.print(" %s", std::string(option).c_str());
@@ -45,7 +54,7 @@ int finish_run(console::Console& console, Ending ending, const std::string& path
   switch (ending) {
     case Ending::kNoArgument:
       console.print("Error: Not enough parameters!\n");
-      console.print("USAGE: VOZODOR <cfgfile>\n");
+      print_usage_line(console);
       return kStatusNoArgument;
     case Ending::kGaveUp:
       return kStatusFileError;
@@ -122,8 +131,9 @@ Ending run_file(const std::string& path, console::Console& console, io::FileSyst
 }
 
 void print_usage(console::Console& console) {
+  print_usage_line(console);
   console.print(
-      "USAGE: VOZODOR <cfgfile>\n\n"
+      "\n"
       "Edits the configuration file of the ZUNO bulletin generator, a record of 1206\n"
       "bytes; a missing file is created and every setting asked in turn (the first-run\n"
       "walk).\n\n"
@@ -132,6 +142,8 @@ void print_usage(console::Console& console) {
       "They are converted to and from UTF-8 when the locale is UTF-8; raw, the default,\n"
       "keeps their bytes as they are. %s names the code page when the\n"
       "option is absent. Paths and colours are never converted.\n\n"
+      "VOZODOR --door <cfgfile> takes a board caller's telnet connection on standard\n"
+      "input and output, a socket or a pty (Linux only); offer it to the sysop alone.\n\n"
       "Page 1: A-I edit a setting, 0 aborts, Enter shows the exclusion page, any other\n"
       "        key shows the colour page.\n"
       "Colour page: N-X choose a row's colour, 0 aborts, Enter shows the exclusion\n"
@@ -163,6 +175,15 @@ std::optional<std::string> take_charset_option(std::vector<std::string>& rest) {
   return std::nullopt;  // "--charsetx", or "--charset" with nothing behind: an unknown option
 }
 
+// Takes "--door" from the front of the arguments.
+bool take_door_option(std::vector<std::string>& rest) {
+  if (rest.empty() || rest.front() != kDoorOption) {
+    return false;
+  }
+  rest.erase(rest.begin());
+  return true;
+}
+
 // The code page of the names: the one asked for when the locale is UTF-8, else raw, with a
 // warning when the variable asked for it. Nothing when the name asked for is unknown, or named
 // on the command line where the locale cannot show it; the message is then on the console.
@@ -175,7 +196,7 @@ std::optional<text::Charset> names_charset(const std::optional<std::string>& opt
                   console.for_output(request.name).c_str(), request.from_option ? "" : " in ",
                   request.from_option ? "" : text::kCharsetVariable,
                   text::charset_choices().c_str());
-    console.print("USAGE: VOZODOR [--charset=NAME] <cfgfile>\n");
+    print_usage_line(console, kCharsetUsage);
     return std::nullopt;
   }
   const text::Charset in_effect =
@@ -193,7 +214,7 @@ std::optional<text::Charset> names_charset(const std::optional<std::string>& opt
         "out to keep the names' bytes.\n",
         console.for_output(request.name).c_str(), console.for_output(why).c_str(),
         console.for_output(how).c_str());
-    console.print("USAGE: VOZODOR [--charset=NAME] <cfgfile>\n");
+    print_usage_line(console, kCharsetUsage);
     return std::nullopt;
   }
   console.print(
@@ -209,7 +230,9 @@ std::optional<text::Charset> names_charset(const std::optional<std::string>& opt
 int run(const std::vector<std::string>& args, console::Console& console, io::FileSystem& files,
         io::PathProbe& probe, const Surroundings& surroundings) {
   std::vector<std::string> rest = args;
+  bool door = take_door_option(rest);
   const std::optional<std::string> charset_option = take_charset_option(rest);
+  door = take_door_option(rest) || door;
   // Further options in the first argument only; "--" ends them, and a lone "-" is a file's name.
   if (!rest.empty()) {
     const std::string& first = rest.front();
@@ -235,10 +258,18 @@ int run(const std::vector<std::string>& args, console::Console& console, io::Fil
       const bool as_switch = surroundings.switch_as_typed && first == args.front();
       console.print("Error: Unknown option %s!\n",
                     console.for_output(as_switch ? *surroundings.switch_as_typed : first).c_str());
-      console.print("USAGE: VOZODOR <cfgfile>\n");
+      print_usage_line(console);
       console.finish();
       return kStatusNoArgument;
     }
+  }
+  // Before anything else reaches the caller, so that all of it goes out as the door sends it.
+  if (door && !console.enter_door()) {
+    console.print("Error: The door mode %s works on Linux only!\n",
+                  std::string(kDoorOption).c_str());
+    print_usage_line(console);
+    console.finish();
+    return kStatusNoArgument;
   }
   // Judged once help and version have been answered, which need no code page.
   const std::optional<text::Charset> charset = names_charset(charset_option, console, surroundings);

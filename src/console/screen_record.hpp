@@ -1,6 +1,7 @@
 // What a terminal shows since its last clear, kept so that a resize or a resume can draw it again.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -26,6 +27,10 @@ class ScreenRecord {
   void clear() { bytes_.clear(); }
   // Adds bytes as they reach the screen; the oldest go once more than kKeptScreenBytes are kept.
   void add(std::string_view bytes);
+  // Takes back the last `count` bytes added, as far as they are kept: a typed character erased.
+  void drop_back(std::size_t count) {
+    bytes_.resize(bytes_.size() - std::min(count, bytes_.size()));
+  }
   // Everything kept, from the oldest line on.
   std::string_view bytes() const { return bytes_; }
   // The one write that draws the screen again on a terminal of `size`: the clear, then the kept

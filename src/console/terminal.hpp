@@ -9,8 +9,27 @@
 namespace vozodor::console {
 
 enum class ReadMode {
-  kKey,   // one key, without echo and without Enter
-  kLine,  // a line, with the terminal's own echo and editing
+  kKey,         // one key, without echo and without Enter
+  kLine,        // a line, with the terminal's own echo and editing
+  kEditedLine,  // a line typed in key mode, that the console echoes and edits itself
+};
+
+// How the console edits the lines typed at a terminal that leaves it to the console: the keys
+// that edit, as the terminal's own settings name them (-1 for a key that is switched off), and
+// what is shown.
+struct LineEditing {
+  bool on = false;          // line reads give the bytes as typed, and the console edits them
+  bool echo = false;        // what is typed is shown
+  bool utf8 = false;        // a character erased is a whole UTF-8 character
+  int erase = 0x7F;         // erases a character, as DEL and ^H always do
+  int kill = 0x15;          // ^U: erases the line
+  int word_erase = 0x17;    // ^W: erases a word
+  int end = 0x04;           // ^D: on an empty line ends the input
+  int reprint = 0x12;       // ^R: shows the line again
+  int literal_next = 0x16;  // ^V: the next byte is taken as it is
+  // The other end sends a line end behind each key, as a telnet client in line mode does; the
+  // line end that directly follows a key is part of that key.
+  bool keys_end_lines = false;
 };
 
 class Terminal {
@@ -32,6 +51,14 @@ class Terminal {
   // Tells whether a line typed at a line read is echoed on the screen, as a terminal's own
   // line editing does.
   virtual bool echoes_lines() const { return output_is_terminal(); }
+  // How lines are edited; off where the terminal edits them itself, and on other input.
+  virtual LineEditing line_editing() const { return {}; }
+  // Tells whether bytes already read wait to be given, so that a read gives one at once.
+  virtual bool has_buffered() const { return false; }
+  // Takes the caller's connection on standard input and output as a board's door: a telnet
+  // stream, its commands taken out and answered, output line feeds sent as CR LF. False where
+  // the system has no door mode.
+  virtual bool enter_door() { return false; }
 };
 
 }  // namespace vozodor::console

@@ -9,9 +9,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <string>
 
 #include "io/descriptors_posix.hpp"
 
@@ -136,6 +138,9 @@ void on_continue(int) {
 
 void on_resize(int) { g_screen_wanted.fetch_or(kResized); }
 
+// A key of the terminal's settings, or none when the setting is disabled.
+int setting(cc_t key) { return key == _POSIX_VDISABLE ? -1 : static_cast<int>(key); }
+
 // A signal that was ignored when the program started stays ignored.
 void install_unless_ignored(int signal_number, void (*handler)(int), bool restart = true) {
   struct sigaction old {};
@@ -192,6 +197,7 @@ PosixTerminal::PosixTerminal()
     g_key_mode.c_cc[VTIME] = 0;  // however long it takes
     g_have_saved_mode = 1;
     line_echo_ = (g_saved_mode.c_lflag & ECHO) != 0;
+    holds_key_mode_ = output_is_terminal_;
   }
   for (const int signal_number : kLinuxEndingSignals) {
     install_unless_ignored(signal_number, on_ending_signal);
@@ -213,14 +219,75 @@ PosixTerminal::PosixTerminal()
 PosixTerminal::~PosixTerminal() { restore_saved_mode(); }
 
 void PosixTerminal::write(std::string_view bytes) {
+  if (door_) {
+    // A telnet line end is CR LF, and the byte 255 goes doubled, as data.
+    std::string sent;
+    sent.reserve(bytes.size() + bytes.size() / 16 + 8);
+    for (const char c : bytes) {
+      if (c == '\n') {
+        sent.push_back('\r');
+      } else if (static_cast<unsigned char>(c) == kIac) {
+        sent.push_back(c);
+      }
+      sent.push_back(c);
+    }
+    io::write_whole(STDOUT_FILENO, sent);
+    return;
+  }
   // Where nobody is left to read the screen, it is dropped and the run goes on.
   io::write_whole(STDOUT_FILENO, bytes);
 }
 
+LineEditing PosixTerminal::line_editing() const {
+  LineEditing editing;
+  if (door_) {
+    editing.on = true;
+    editing.echo = door_->telnet.door_echoes();
+    editing.keys_end_lines = !door_->telnet.character_mode();
+    return editing;
+  }
+  if (!holds_key_mode_) {
+    return editing;
+  }
+  editing.on = true;
+  editing.echo = line_echo_;
+  editing.utf8 = (g_saved_mode.c_iflag & IUTF8) != 0;
+  editing.erase = setting(g_saved_mode.c_cc[VERASE]);
+  editing.kill = setting(g_saved_mode.c_cc[VKILL]);
+  editing.word_erase = setting(g_saved_mode.c_cc[VWERASE]);
+  editing.end = setting(g_saved_mode.c_cc[VEOF]);
+  editing.reprint = setting(g_saved_mode.c_cc[VREPRINT]);
+  editing.literal_next = setting(g_saved_mode.c_cc[VLNEXT]);
+  return editing;
+}
+
+bool PosixTerminal::enter_door() {
+  door_ = std::make_unique<DoorStream>();
+  g_output_is_terminal = 1;
+  if (input_is_terminal_ && g_have_saved_mode != 0) {
+    // A pty that carries the caller's stream passes every byte on: none is a signal, a flow
+    // stop or a line end to translate, and the output's line ends are the door's own.
+    g_key_mode = g_saved_mode;
+    g_key_mode.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                                 ICRNL | IXON | IXOFF);
+    g_key_mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    g_key_mode.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    g_key_mode.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    g_key_mode.c_cflag |= CS8;
+    g_key_mode.c_cc[VMIN] = 1;
+    g_key_mode.c_cc[VTIME] = 0;
+    g_in_key_read = 1;
+    take_key_mode();
+  }
+  io::write_whole(STDOUT_FILENO, TelnetFilter::opening());
+  return true;
+}
+
 bool PosixTerminal::screen_wanted(ReadMode mode) const {
   const int why = g_screen_wanted.exchange(0);
-  // A line prompt is left as it stands after a resize: the terminal holds what was typed.
-  const bool wanted = (why & kResumed) != 0 || ((why & kResized) != 0 && mode == ReadMode::kKey);
+  // A line prompt that the terminal edits is left as it stands after a resize: the terminal
+  // holds what was typed.
+  const bool wanted = (why & kResumed) != 0 || ((why & kResized) != 0 && mode != ReadMode::kLine);
   return wanted && output_is_terminal_ && drawing_is_ours();
 }
 
@@ -234,7 +301,8 @@ void PosixTerminal::draw_again(const ScreenRecord& screen) {
 }
 
 ssize_t PosixTerminal::write_and_read(ReadMode mode, std::string_view output,
-                                      const ScreenRecord& screen, std::size_t size) {
+                                      const ScreenRecord& screen, unsigned char* into,
+                                      std::size_t size) {
   if (screen_wanted(mode)) {
     draw_again(screen);
   } else {
@@ -245,7 +313,7 @@ ssize_t PosixTerminal::write_and_read(ReadMode mode, std::string_view output,
     while (screen_wanted(mode)) {
       draw_again(screen);
     }
-    const ssize_t got = ::read(STDIN_FILENO, buffer_.data(), size);
+    const ssize_t got = ::read(STDIN_FILENO, into, size);
     if (got >= 0) {
       return got;
     }
@@ -257,16 +325,57 @@ ssize_t PosixTerminal::write_and_read(ReadMode mode, std::string_view output,
   }
 }
 
+ssize_t PosixTerminal::read_door(ReadMode mode, std::string_view output,
+                                 const ScreenRecord& screen) {
+  std::string data;
+  std::string answers;
+  for (;;) {
+    const ssize_t got =
+        write_and_read(mode, output, screen, door_->received.data(), door_->received.size());
+    if (got <= 0) {
+      return got;
+    }
+    output = {};
+    data.clear();
+    answers.clear();
+    door_->telnet.take(
+        {reinterpret_cast<const char*>(door_->received.data()), static_cast<std::size_t>(got)},
+        data, answers);
+    io::write_whole(STDOUT_FILENO, answers);
+    // The caller's Ctrl-C, as data: it ends the run as the interrupt key does.
+    if (data.find('\x03') != std::string::npos) {
+      raise(SIGINT);
+    }
+    if (!data.empty()) {
+      // Never more than was received.
+      std::copy(data.begin(), data.end(), buffer_.begin());
+      return static_cast<ssize_t>(data.size());
+    }
+  }
+}
+
 bool PosixTerminal::fill(ReadMode mode, std::string_view output, const ScreenRecord& screen) {
   start_ = 0;
   end_ = 0;
   ssize_t got = 0;
-  if (mode == ReadMode::kKey && input_is_terminal_ && g_have_saved_mode != 0) {
+  if (door_) {
+    got = read_door(mode, output, screen);
+  } else if (holds_key_mode_ && mode != ReadMode::kLine) {
+    // Key mode from the first read on, and kept between reads: a key and a line that arrive in
+    // one burst are both read in it. Taken again when the last one did not take.
+    g_in_key_read = 1;
+    if (g_key_mode_taken == 0) {
+      take_key_mode();
+    }
+    // A key reads one byte, so that typed-ahead keys stay with the terminal; a line all there is.
+    got = write_and_read(mode, output, screen, buffer_.data(),
+                         mode == ReadMode::kKey ? 1 : buffer_.size());
+  } else if (mode == ReadMode::kKey && input_is_terminal_ && g_have_saved_mode != 0) {
     const KeyModeGuard guard;
     // One byte a read: a key that sends several codes is given one code per call.
-    got = write_and_read(mode, output, screen, 1);
+    got = write_and_read(mode, output, screen, buffer_.data(), 1);
   } else {
-    got = write_and_read(mode, output, screen, buffer_.size());
+    got = write_and_read(mode, output, screen, buffer_.data(), buffer_.size());
   }
   if (got <= 0) {
     return false;

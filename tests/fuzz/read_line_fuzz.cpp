@@ -1,6 +1,8 @@
-// read_line and read_key on arbitrary bytes: every read ends, lines hold no line end, no zero
-// byte and no end mark; the end is reported only when the input is exhausted or an end mark
-// stands at the start of a line, and once exhausted every read reports it.
+// read_line and read_key on arbitrary bytes, with lines as a pipe gives them and as the console
+// edits them itself (the first byte chooses): every read ends, lines hold no line end, no zero
+// byte and no end mark; the end is reported only when the input is exhausted or an end mark (or
+// where the console edits, the end key) stands at the start of a line, and once exhausted every
+// read reports it.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -14,7 +16,14 @@ using vozodor::testing::ScriptedTerminal;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
-  ScriptedTerminal terminal(input);
+  const unsigned choice = size > 0 ? data[0] : 0;
+  ScriptedTerminal terminal(input, (choice & 1) != 0);
+  vozodor::console::LineEditing editing;
+  editing.on = (choice & 1) != 0;
+  editing.echo = (choice & 2) != 0;
+  editing.keys_end_lines = (choice & 4) != 0;
+  editing.utf8 = (choice & 8) != 0;
+  terminal.set_line_editing(editing);
   Console console(terminal);
   std::size_t reads = 0;
   try {
@@ -24,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         console.read_key();
       } else {
         const std::string line = console.read_line();
-        if (line.find_first_of(std::string("\n\0\x1a", 3)) != std::string::npos) {
+        if (line.find_first_of(std::string("\n\0\x1a", 3)) != std::string::npos ||
+            (editing.on && line.find('\r') != std::string::npos)) {
           std::abort();
         }
       }
@@ -35,7 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const EndOfInput&) {
   }
   const std::size_t consumed = size - terminal.input_left();
-  if (terminal.input_left() != 0 && (consumed == 0 || input[consumed - 1] != '\x1a')) {
+  const bool ended_early =
+      consumed > 0 && (input[consumed - 1] == '\x1a' ||
+                       (editing.on && input[consumed - 1] == static_cast<char>(editing.end)));
+  if (terminal.input_left() != 0 && !ended_early) {
     std::abort();
   }
   if (terminal.input_left() != 0) {

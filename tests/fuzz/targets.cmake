@@ -1,15 +1,17 @@
 # Every fuzz target, listed once: the libFuzzer build (`make fuzz`, which reads this list too),
 # and the replay of each target's seed corpus as an ordinary test.
-set(VOZODOR_FUZZ_TARGETS parse read_line record session)
+set(VOZODOR_FUZZ_TARGETS parse read_line record session telnet)
 # The companion's, where it is built.
 set(VOZODOR_CTL_FUZZ_TARGETS import command)
 
-# What each target drives: the number readers of the model, the document of the companion;
-# the others drive the editor or the companion through the test doubles.
+# What each target drives: the number readers of the model, the telnet filter of the editor's
+# console, the document of the companion; the others drive the editor or the companion through
+# the test doubles.
 set(VOZODOR_FUZZ_LINKS_parse vozodor_model)
 set(VOZODOR_FUZZ_LINKS_read_line vozodor_test_support)
 set(VOZODOR_FUZZ_LINKS_record vozodor_test_support)
 set(VOZODOR_FUZZ_LINKS_session vozodor_test_support)
+set(VOZODOR_FUZZ_LINKS_telnet vozodor_editor)
 set(VOZODOR_FUZZ_LINKS_import vozodorctl_core)
 set(VOZODOR_FUZZ_LINKS_command vozodorctl_core vozodor_test_support)
 

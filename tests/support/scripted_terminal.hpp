@@ -18,6 +18,9 @@ class ScriptedTerminal final : public console::Terminal {
   std::optional<unsigned char> read_byte(console::ReadMode mode, std::string_view output,
                                          const console::ScreenRecord& screen) override;
   bool output_is_terminal() const override { return is_terminal_; }
+  console::LineEditing line_editing() const override { return editing_; }
+  // Has the console edit the lines, as on a terminal whose key mode it holds.
+  void set_line_editing(const console::LineEditing& editing) { editing_ = editing; }
 
   // With keep_output off only the counts are kept, for very long sessions.
   void set_keep_output(bool keep) { keep_output_ = keep; }
@@ -42,6 +45,7 @@ class ScriptedTerminal final : public console::Terminal {
   std::string input_;
   std::size_t position_ = 0;
   bool is_terminal_;
+  console::LineEditing editing_;
   bool keep_output_ = true;
   std::string output_;
   std::string shown_;

@@ -67,4 +67,14 @@ int VtermScreen::cursor_column() const {
   return pos.col + 1;
 }
 
+std::vector<std::string> rendered_rows(std::string_view bytes, int rows, int columns) {
+  VtermScreen screen(rows, columns);
+  screen.feed(bytes);
+  std::vector<std::string> text;
+  for (int row = 1; row <= rows; ++row) {
+    text.push_back(screen.row_text(row));
+  }
+  return text;
+}
+
 }  // namespace vozodor::testing

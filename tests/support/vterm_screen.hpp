@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct VTerm;
 struct VTermScreen;
@@ -47,5 +48,8 @@ class VtermScreen {
   VTermScreen* screen_;
   VTermState* state_;
 };
+
+// The rows of the screen of `rows` by `columns` that the bytes leave, from row 1.
+std::vector<std::string> rendered_rows(std::string_view bytes, int rows = 25, int columns = 80);
 
 }  // namespace vozodor::testing
