@@ -231,12 +231,28 @@ std::string wrapped(std::string first, std::string_view text, std::size_t indent
   return lines + "\n";
 }
 
+// The options of a command's row, as many as a command takes.
+class OptList {
+ public:
+  constexpr OptList(std::initializer_list<Opt> ids) {
+    for (const Opt id : ids) {
+      ids_[count_++] = id;
+    }
+  }
+  constexpr const Opt* begin() const { return ids_.data(); }
+  constexpr const Opt* end() const { return ids_.data() + count_; }
+
+ private:
+  std::array<Opt, std::size(kOptions)> ids_{};
+  std::size_t count_ = 0;
+};
+
 struct CommandSpec {
   const char* name;
   int (*run)(const Context& c, const Arguments& args);
-  std::vector<Opt> options;  // beyond those that every command takes
-  const char* arguments;     // as the synopsis names them
-  std::size_t fewest;        // how many arguments it takes
+  OptList options;        // beyond those that every command takes
+  const char* arguments;  // as the synopsis names them
+  std::size_t fewest;     // how many arguments it takes
   std::size_t most;
   const char* arity;  // how many, as the usage error says it: "takes two files"
   bool writes;
@@ -246,107 +262,106 @@ struct CommandSpec {
 constexpr std::size_t kAny = SIZE_MAX;
 
 // The commands, in the order the help lists them.
-const std::vector<CommandSpec>& commands() {
-  static const std::vector<CommandSpec> all = {
-      {"show",
-       show,
-       {Opt::kJson, Opt::kColor},
-       "FILE",
-       1,
-       1,
-       "takes one FILE",
-       false,
-       "every setting for people: the value as the editor shows it, the exact value where it "
-       "differs, colours by name, and a note on each value the editors would refuse"},
-      {"get",
-       get,
-       {Opt::kNul, Opt::kJson},
-       "FILE KEY...",
-       2,
-       kAny,
-       "takes FILE and at least one KEY",
-       false,
-       "the exact value of each key, one a line"},
-      {"set",
-       set,
-       {Opt::kDryRun, Opt::kExitCode, Opt::kWait, Opt::kCreate, Opt::kAllowOutOfRange, Opt::kPrint,
-        Opt::kBackup, Opt::kExclude, Opt::kUnexclude},
-       "FILE [KEY=VALUE...]",
-       2,
-       kAny,
-       "takes FILE and at least one KEY=VALUE, --exclude or --unexclude",
-       true,
-       "changes the values, and with --exclude and --unexclude single excluded names, all or "
-       "nothing"},
-      {"export",
-       export_record,
-       {Opt::kCompact},
-       "FILE",
-       1,
-       1,
-       "takes one FILE",
-       false,
-       "the record as a JSON document on standard output"},
-      {"import",
-       import,
-       {Opt::kDryRun, Opt::kExitCode, Opt::kWait, Opt::kCreate, Opt::kPartial,
-        Opt::kAllowOutOfRange, Opt::kPrint, Opt::kBackup, Opt::kExclude, Opt::kUnexclude},
-       "FILE [SRC]",
-       1,
-       2,
-       "takes FILE and at most one SRC",
-       true,
-       "the record from a JSON document (SRC, or - or nothing for standard input), then "
-       "--unexclude and --exclude"},
-      {"check",
-       check,
-       {},
-       "FILE...",
-       1,
-       kAny,
-       "takes at least one FILE",
-       false,
-       "lists every value the editors would refuse, every text without terminator and every "
-       "colour that is no palette entry"},
-      {"diff",
-       diff,
-       {},
-       "FILE1 FILE2",
-       2,
-       2,
-       "takes two files",
-       false,
-       "the fields that differ, hidden bytes and bytes after the record included"},
-      {"create",
-       create,
-       {Opt::kDryRun, Opt::kExitCode, Opt::kWait, Opt::kAllowOutOfRange, Opt::kFrom, Opt::kPrint},
-       "FILE [KEY=VALUE...]",
-       1,
-       kAny,
-       "takes FILE",
-       true,
-       "a new file with every setting of the first-run walk given, as arguments or --from"},
-      {"keys",
-       keys,
-       {Opt::kJson},
-       "",
-       0,
-       0,
-       "takes no arguments",
-       false,
-       "every key with its type and accepted range, and the colour names"},
-      {"schema",
-       schema,
-       {},
-       "",
-       0,
-       0,
-       "takes no arguments",
-       false,
-       "the JSON Schema of the document that export writes and import reads"},
-  };
-  return all;
-}
+constexpr CommandSpec kCommands[] = {
+    {"show",
+     show,
+     {Opt::kJson, Opt::kColor},
+     "FILE",
+     1,
+     1,
+     "takes one FILE",
+     false,
+     "every setting for people: the value as the editor shows it, the exact value where it "
+     "differs, colours by name, and a note on each value the editors would refuse"},
+    {"get",
+     get,
+     {Opt::kNul, Opt::kJson},
+     "FILE KEY...",
+     2,
+     kAny,
+     "takes FILE and at least one KEY",
+     false,
+     "the exact value of each key, one a line"},
+    {"set",
+     set,
+     {Opt::kDryRun, Opt::kExitCode, Opt::kWait, Opt::kCreate, Opt::kAllowOutOfRange, Opt::kPrint,
+      Opt::kBackup, Opt::kExclude, Opt::kUnexclude},
+     "FILE [KEY=VALUE...]",
+     2,
+     kAny,
+     "takes FILE and at least one KEY=VALUE, --exclude or --unexclude",
+     true,
+     "changes the values, and with --exclude and --unexclude single excluded names, all or "
+     "nothing"},
+    {"export",
+     export_record,
+     {Opt::kCompact},
+     "FILE",
+     1,
+     1,
+     "takes one FILE",
+     false,
+     "the record as a JSON document on standard output"},
+    {"import",
+     import,
+     {Opt::kDryRun, Opt::kExitCode, Opt::kWait, Opt::kCreate, Opt::kPartial, Opt::kAllowOutOfRange,
+      Opt::kPrint, Opt::kBackup, Opt::kExclude, Opt::kUnexclude},
+     "FILE [SRC]",
+     1,
+     2,
+     "takes FILE and at most one SRC",
+     true,
+     "the record from a JSON document (SRC, or - or nothing for standard input), then "
+     "--unexclude and --exclude"},
+    {"check",
+     check,
+     {},
+     "FILE...",
+     1,
+     kAny,
+     "takes at least one FILE",
+     false,
+     "lists every value the editors would refuse, every text without terminator and every "
+     "colour that is no palette entry"},
+    {"diff",
+     diff,
+     {},
+     "FILE1 FILE2",
+     2,
+     2,
+     "takes two files",
+     false,
+     "the fields that differ, hidden bytes and bytes after the record included"},
+    {"create",
+     create,
+     {Opt::kDryRun, Opt::kExitCode, Opt::kWait, Opt::kAllowOutOfRange, Opt::kFrom, Opt::kPrint},
+     "FILE [KEY=VALUE...]",
+     1,
+     kAny,
+     "takes FILE",
+     true,
+     "a new file with every setting of the first-run walk given, as arguments or --from"},
+    {"keys",
+     keys,
+     {Opt::kJson},
+     "",
+     0,
+     0,
+     "takes no arguments",
+     false,
+     "every key with its type and accepted range, and the colour names"},
+    {"schema",
+     schema,
+     {},
+     "",
+     0,
+     0,
+     "takes no arguments",
+     false,
+     "the JSON Schema of the document that export writes and import reads"},
+};
+
+constexpr std::span<const CommandSpec> commands() { return kCommands; }
 
 const CommandSpec* find_command(std::string_view name) {
   for (const CommandSpec& command : commands()) {
@@ -454,7 +469,7 @@ int print_command_help(const Context& c, const std::string& name) {
 int print_completion_table(const Context& c) {
   for (const CommandSpec& command : commands()) {
     c.out.print("%s", command.name);
-    std::vector<Opt> taken = command.options;
+    std::vector<Opt> taken(command.options.begin(), command.options.end());
     for (const OptionSpec& o : kOptions) {
       if (taken_everywhere(o)) {
         taken.push_back(o.id);
@@ -484,7 +499,7 @@ int print_completion_table(const Context& c) {
 int print_completion_values(const Context& c) {
   c.out.print("key");
   for (const Field& f : fields()) {
-    c.out.print(" %s", f.key.c_str());
+    c.out.print(" %s", f.key.data());
   }
   c.out.print("\ncolour");
   for (const colour::PaletteEntry& entry : colour::colour_palette) {
@@ -537,25 +552,62 @@ constexpr int kCompletionValuesCode = 998;
 // getopt_long's codes of the long options: their place in kOptions, past every letter.
 constexpr int kFirstLongCode = 1000;
 
+// How many of the options have a long name, and how many letters and colons their short names
+// take.
+constexpr std::size_t kLongOptions = [] {
+  std::size_t n = 0;
+  for (const OptionSpec& o : kOptions) {
+    n += o.name != nullptr ? 1 : 0;
+  }
+  return n;
+}();
+constexpr std::size_t kShortRoom = [] {
+  std::size_t n = 0;
+  for (const OptionSpec& o : kOptions) {
+    n += o.letter == 0 ? 0 : o.argument == required_argument ? 2 : 1;
+  }
+  return n;
+}();
+
+// getopt_long's table of long options, from the one table of options, with the completion's
+// hidden ones and the end.
+constexpr std::array<option, kLongOptions + 3> kLongTable = [] {
+  std::array<option, kLongOptions + 3> longs{};
+  std::size_t i = 0;
+  for (std::size_t o = 0; o < std::size(kOptions); ++o) {
+    if (kOptions[o].name != nullptr) {
+      longs[i++] = {kOptions[o].name, kOptions[o].argument, nullptr,
+                    kFirstLongCode + static_cast<int>(o)};
+    }
+  }
+  longs[i++] = {kCompletionTable, no_argument, nullptr, kCompletionCode};
+  longs[i++] = {kCompletionValues, no_argument, nullptr, kCompletionValuesCode};
+  longs[i] = {nullptr, 0, nullptr, 0};
+  return longs;
+}();
+
+// getopt_long's short options: options anywhere, also under POSIXLY_CORRECT (see below), then
+// each letter, with a colon where it takes an argument; ended by a zero byte.
+constexpr std::array<char, kShortRoom + 2> kShortOptions = [] {
+  std::array<char, kShortRoom + 2> shorts{};
+  std::size_t i = 0;
+  shorts[i++] = '-';
+  for (const OptionSpec& o : kOptions) {
+    if (o.letter != 0) {
+      shorts[i++] = o.letter;
+      if (o.argument == required_argument) {
+        shorts[i++] = ':';
+      }
+    }
+  }
+  return shorts;
+}();
+
 // Parses the command line into the options and the arguments; gives a status when the run ends
 // here (help, version, a usage error).
 std::optional<int> parse_options(Context& c, Arguments args, Arguments& arguments) {
-  // getopt_long's table and short options, from the one table of options.
-  std::vector<option> longs;
-  std::string shorts = "-";  // options anywhere, also under POSIXLY_CORRECT: see below
-  for (const OptionSpec& o : kOptions) {
-    if (o.name != nullptr) {
-      longs.push_back(
-          {o.name, o.argument, nullptr, kFirstLongCode + static_cast<int>(&o - kOptions)});
-    }
-    if (o.letter != 0) {
-      shorts += o.letter;
-      shorts += o.argument == required_argument ? ":" : "";
-    }
-  }
-  longs.push_back({kCompletionTable, no_argument, nullptr, kCompletionCode});
-  longs.push_back({kCompletionValues, no_argument, nullptr, kCompletionValuesCode});
-  longs.push_back({nullptr, 0, nullptr, 0});
+  const option* longs = kLongTable.data();
+  const char* shorts = kShortOptions.data();
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(kProgram));
   for (std::string& a : args) {
@@ -567,7 +619,7 @@ std::optional<int> parse_options(Context& c, Arguments args, Arguments& argument
   optind = 0;  // a fresh scan, also when a run follows another in the same process
   int code = 0;
   // The leading "-" hands each argument over in its place (as code 1); "--" ends the options.
-  while ((code = getopt_long(argc, argv.data(), shorts.c_str(), longs.data(), nullptr)) != -1) {
+  while ((code = getopt_long(argc, argv.data(), shorts, longs, nullptr)) != -1) {
     const OptionSpec* chosen = nullptr;
     if (code >= kFirstLongCode && code < kFirstLongCode + static_cast<int>(std::size(kOptions))) {
       chosen = &kOptions[code - kFirstLongCode];

@@ -94,12 +94,12 @@ Prepared spell_negative_zeros(std::string_view text) {
   Prepared p;
   p.text.reserve(text.size());
   bool in_string = false;
+  std::size_t plain = 0;  // where the bytes not yet copied begin
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    p.text.push_back(c);
     if (in_string) {
       if (c == '\\' && i + 1 < text.size()) {
-        p.text.push_back(text[++i]);
+        ++i;
       } else if (c == '"') {
         in_string = false;
       }
@@ -110,12 +110,14 @@ Prepared spell_negative_zeros(std::string_view text) {
     } else if (c == '-' && i + 1 < text.size() && text[i + 1] == '0' &&
                (i + 2 >= text.size() ||
                 std::string_view(".eE0123456789").find(text[i + 2]) == std::string_view::npos)) {
-      p.text.push_back('0');
+      p.text.append(text, plain, i + 2 - plain);
       ++i;
       p.insertions.push_back(p.text.size());
       p.text += ".0";
+      plain = i + 1;
     }
   }
+  p.text.append(text, plain, text.size() - plain);
   return p;
 }
 
@@ -213,7 +215,7 @@ class Reader {
         if (doc.contains(f.key)) {
           read_value(f, doc.at(f.key));
         } else if (!options_.partial) {
-          fail(kUsage, f.key + ": missing");
+          fail(kUsage, std::string(f.key) + ": missing");
         }
       }
     }
@@ -300,7 +302,7 @@ class Reader {
         if (colours.contains(member)) {
           read_value(f, colours.at(member));
         } else if (required || options_.walk_settings_only) {
-          fail(kUsage, f.key + ": missing");
+          fail(kUsage, std::string(f.key) + ": missing");
         }
       }
     }
@@ -413,7 +415,7 @@ class Reader {
         exact = t.tail != read_text(base_, f.text).tail;
       }
       if (!write_text(result_.record, f.text, t, exact)) {
-        fail(kUsage, "raw.tails." + f.key + ": its " + std::to_string(t.tail.size()) +
+        fail(kUsage, "raw.tails." + std::string(f.key) + ": its " + std::to_string(t.tail.size()) +
                          " bytes do not fit behind the " + std::to_string(t.text.size()) +
                          "-byte text in the " + std::to_string(f.text.width) +
                          "-byte field; it is not the file's tail, so it is written as given "

@@ -3,6 +3,7 @@
 #include "ctl/fields.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cctype>
 #include <charconv>
@@ -35,40 +36,85 @@ int rank(int status) {
   }
 }
 
-std::vector<Field> make_fields() {
-  std::vector<Field> all;
+// The keys' texts, each ended by a zero byte: a general setting's key is its field's name, a row
+// colour's and an excluded name's their section's name, a dot and their member.
+constexpr std::size_t kFieldCount = settings::kGeneralSettings.size() +
+                                    settings::kColourRows.size() + settings::kNameEntries.size();
+constexpr std::size_t kKeyRoom = 32;
+struct KeyText {
+  std::array<char, kKeyRoom> bytes{};
+  std::size_t size = 0;
+};
+
+constexpr KeyText key_text(std::string_view section, std::string_view member) {
+  KeyText t;
+  for (const char c : section) {
+    t.bytes[t.size++] = c;
+  }
+  if (!section.empty()) {
+    t.bytes[t.size++] = '.';
+  }
+  for (const char c : member) {
+    t.bytes[t.size++] = c;
+  }
+  return t;
+}
+
+constexpr std::array<KeyText, kFieldCount> kKeyTexts = [] {
+  std::array<KeyText, kFieldCount> all{};
+  std::size_t i = 0;
   for (const settings::GeneralSetting& s : settings::kGeneralSettings) {
-    Field f;
-    f.key = std::string(s.key);
+    all[i++] = key_text("", s.key);
+  }
+  for (const settings::ColourRow& row : settings::kColourRows) {
+    all[i++] = key_text("row_colours", row.key);
+  }
+  for (const settings::NameEntry& name : settings::kNameEntries) {
+    all[i++] = key_text("excluded_names", name.key);
+  }
+  return all;
+}();
+static_assert(std::all_of(kKeyTexts.begin(), kKeyTexts.end(),
+                          [](const KeyText& t) { return t.size < kKeyRoom; }),
+              "every key and its zero byte fit kKeyRoom");
+
+constexpr std::string_view key_of(std::size_t i) {
+  return std::string_view(kKeyTexts[i].bytes.data(), kKeyTexts[i].size);
+}
+
+constexpr std::array<Field, kFieldCount> kFields = [] {
+  std::array<Field, kFieldCount> all{};
+  std::size_t i = 0;
+  for (const settings::GeneralSetting& s : settings::kGeneralSettings) {
+    Field& f = all[i];
+    f.key = key_of(i++);
     f.kind = s.kind;
+    f.section = Section::kGeneral;
     f.general = &s;
     f.integer = s.integer;
     f.range = s.range;
     f.real = s.real;
     f.sign = s.sign;
     f.text = s.text;
-    all.push_back(f);
   }
   for (int slot = 1; slot <= record::kRowColourSlots; ++slot) {
-    Field f;
-    f.key =
-        "row_colours." + std::string(settings::kColourRows[static_cast<std::size_t>(slot - 1)].key);
+    Field& f = all[i];
+    f.key = key_of(i++);
     f.kind = settings::Kind::kColour;
+    f.section = Section::kRowColours;
     f.text = record::row_colour(slot);
     f.slot = slot;
-    all.push_back(f);
   }
   for (int entry = 1; entry <= record::kExcludedNameEntries; ++entry) {
-    Field f;
-    f.key = "excluded_names." +
-            std::string(settings::kNameEntries[static_cast<std::size_t>(entry - 1)].key);
+    Field& f = all[i];
+    f.key = key_of(i++);
     f.kind = settings::Kind::kName;
+    f.section = Section::kExcludedNames;
     f.text = record::excluded_name(entry);
     f.entry = entry;
-    all.push_back(f);
   }
   return all;
-}
+}();
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -127,7 +173,7 @@ std::optional<Problem> verdict_on_change(const Field& f, const record::ConfigRec
     return std::nullopt;
   }
   if (const std::optional<std::string> why = f.rules().refused(f, after, typed, named_as)) {
-    return Problem{kRefused, f.key + ": " + *why};
+    return Problem{kRefused, std::string(f.key) + ": " + *why};
   }
   return std::nullopt;
 }
@@ -144,10 +190,7 @@ int worst_status(const std::vector<Problem>& problems) {
   return worst;
 }
 
-const std::vector<Field>& fields() {
-  static const std::vector<Field> all = make_fields();
-  return all;
-}
+std::span<const Field> fields() { return kFields; }
 
 const Field* find_field(std::string_view key) {
   for (const Field& f : fields()) {
@@ -318,7 +361,57 @@ std::optional<Problem> assign(const Field& field, std::string_view value,
   return problem;
 }
 
-std::string json_string(std::string_view text) { return nlohmann::json(std::string(text)).dump(); }
+std::string json_string(std::string_view text) {
+  if (!text::is_utf8(text)) {
+    return nlohmann::json(std::string(text)).dump();  // which says why it is no JSON string
+  }
+  // As the library writes a valid string: its short escapes, \u00xx for the other controls,
+  // every other character as it is.
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted.push_back('"');
+  std::size_t plain = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b >= 0x20 && b != '"' && b != '\\') {
+      continue;
+    }
+    quoted.append(text, plain, i - plain);
+    plain = i + 1;
+    switch (b) {
+      case '"':
+        quoted += "\\\"";
+        break;
+      case '\\':
+        quoted += "\\\\";
+        break;
+      case '\b':
+        quoted += "\\b";
+        break;
+      case '\f':
+        quoted += "\\f";
+        break;
+      case '\n':
+        quoted += "\\n";
+        break;
+      case '\r':
+        quoted += "\\r";
+        break;
+      case '\t':
+        quoted += "\\t";
+        break;
+      default: {
+        static const char kHex[] = "0123456789abcdef";
+        quoted += "\\u00";
+        quoted.push_back(kHex[b >> 4]);
+        quoted.push_back(kHex[b & 15]);
+      }
+    }
+  }
+  quoted.append(text, plain, text.size() - plain);
+  quoted.push_back('"');
+  return quoted;
+}
 std::string echoed(std::string_view text) { return json_string(io::cut(text)); }
 std::string echoed_value(const nlohmann::json& value) { return io::cut(value.dump()); }
 
@@ -351,9 +444,8 @@ std::optional<std::string> from_hex(std::string_view hex) {
 }
 
 std::string trim_zeros(std::string bytes) {
-  while (!bytes.empty() && bytes.back() == '\0') {
-    bytes.pop_back();
-  }
+  const std::size_t last = bytes.find_last_not_of('\0');
+  bytes.resize(last == std::string::npos ? 0 : last + 1);
   return bytes;
 }
 
@@ -362,7 +454,7 @@ std::string trim_zeros(std::string bytes) {
 namespace {
 
 Problem malformed(const Field& field, std::string_view value, const std::string& what) {
-  return Problem{kUsage, field.key + ": " + quoted(value) + " is not " + what};
+  return Problem{kUsage, std::string(field.key) + ": " + quoted(value) + " is not " + what};
 }
 
 // The texts' judgement, whatever their kind: a terminator first, then the kind's own test.
@@ -392,7 +484,7 @@ std::optional<Problem> parse_text(const Field& field, std::string_view value,
   StoredText given;
   given.text = std::string(value);
   if (const std::optional<std::string> misfit = text_misfit(given, field.text)) {
-    return Problem{kUsage, field.key + ": " + *misfit};
+    return Problem{kUsage, std::string(field.key) + ": " + *misfit};
   }
   record.set_text(field.text, value);
   return std::nullopt;
@@ -402,7 +494,8 @@ std::optional<Problem> parse_text(const Field& field, std::string_view value,
 std::optional<Problem> store_integer(const Field& field, long long n, const std::string& given,
                                      record::ConfigRecord& record) {
   if (n < INT16_MIN || n > INT16_MAX) {
-    return Problem{kUsage, field.key + ": " + given + " does not fit a 16-bit integer"};
+    return Problem{kUsage,
+                   std::string(field.key) + ": " + given + " does not fit a 16-bit integer"};
   }
   record.set_integer(field.integer, static_cast<std::int16_t>(n));
   return std::nullopt;
@@ -461,7 +554,7 @@ std::optional<StoredText> read_text_value(const Field& f, const nlohmann::json& 
     const std::optional<std::string> bytes = text::encode(read.charset, text);
     if (!bytes) {
       fail(read, kRefused,
-           f.key + ": " + echoed(text) + " has a character that " +
+           std::string(f.key) + ": " + echoed(text) + " has a character that " +
                std::string(text::charset_entry(read.charset).name) + " lacks");
       return false;
     }
@@ -477,19 +570,20 @@ std::optional<StoredText> read_text_value(const Field& f, const nlohmann::json& 
     return t;
   }
   if (!v.is_object()) {
-    fail(read, kUsage, f.key + ": " + std::string(v.type_name()) + " where a text belongs");
+    fail(read, kUsage,
+         std::string(f.key) + ": " + std::string(v.type_name()) + " where a text belongs");
     return std::nullopt;
   }
   const bool has_text = v.contains("text");
   const bool has_hex = v.contains("hex");
   for (const auto& [key, member] : v.items()) {
     if (key != "text" && key != "hex" && key != "unterminated") {
-      fail(read, kUsage, f.key + ": unknown key " + echoed(key));
+      fail(read, kUsage, std::string(f.key) + ": unknown key " + echoed(key));
       return std::nullopt;
     }
   }
   if (has_text == has_hex) {
-    fail(read, kUsage, f.key + ": an object with either \"text\" or \"hex\"");
+    fail(read, kUsage, std::string(f.key) + ": an object with either \"text\" or \"hex\"");
     return std::nullopt;
   }
   if (has_text && v.at("text").is_string()) {
@@ -500,17 +594,17 @@ std::optional<StoredText> read_text_value(const Field& f, const nlohmann::json& 
   } else if (has_hex && v.at("hex").is_string()) {
     const std::optional<std::string> bytes = from_hex(v.at("hex").get<std::string>());
     if (!bytes) {
-      fail(read, kUsage, f.key + ": not hex");
+      fail(read, kUsage, std::string(f.key) + ": not hex");
       return std::nullopt;
     }
     t.text = *bytes;
   } else {
-    fail(read, kUsage, f.key + ": \"text\" and \"hex\" take a string");
+    fail(read, kUsage, std::string(f.key) + ": \"text\" and \"hex\" take a string");
     return std::nullopt;
   }
   if (v.contains("unterminated")) {
     if (!v.at("unterminated").is_boolean()) {
-      fail(read, kUsage, f.key + ": \"unterminated\" takes true or false");
+      fail(read, kUsage, std::string(f.key) + ": \"unterminated\" takes true or false");
       return std::nullopt;
     }
     t.terminated = !v.at("unterminated").get<bool>();
@@ -524,7 +618,7 @@ bool keep_text(const Field& f, std::optional<StoredText> t, DocumentRead& read) 
     return false;
   }
   if (const std::optional<std::string> misfit = text_misfit(*t, f.text)) {
-    fail(read, kUsage, f.key + ": " + *misfit);
+    fail(read, kUsage, std::string(f.key) + ": " + *misfit);
     return false;
   }
   read.text = std::move(t);
@@ -573,7 +667,7 @@ bool read_integer(const Field& f, const DocumentValue& value, DocumentRead& read
     return true;
   }
   if (!v.is_number_integer()) {
-    fail(read, kUsage, f.key + ": " + echoed_value(v) + " is not an integer");
+    fail(read, kUsage, std::string(f.key) + ": " + echoed_value(v) + " is not an integer");
     return false;
   }
   // Beyond what a long long holds is beyond 16 bits all the same.
@@ -654,11 +748,12 @@ bool read_weight(const Field& f, const DocumentValue& value, DocumentRead& read)
     read.record.set_real(f.real, static_cast<float>(d));
   } else if (v.is_object() && v.size() == 1 && v.contains("bits") && v.at("bits").is_string()) {
     if (!store_bits(f, v.at("bits").get<std::string>(), read.record, read.typed)) {
-      fail(read, kUsage, f.key + ": \"bits\" takes 8 hex digits");
+      fail(read, kUsage, std::string(f.key) + ": \"bits\" takes 8 hex digits");
       return false;
     }
   } else {
-    fail(read, kUsage, f.key + ": " + std::string(v.type_name()) + " where a real belongs");
+    fail(read, kUsage,
+         std::string(f.key) + ": " + std::string(v.type_name()) + " where a real belongs");
     return false;
   }
   return true;
@@ -729,8 +824,8 @@ std::optional<Problem> parse_colour_value(const Field& field, std::string_view v
                                           record::ConfigRecord& record, std::optional<double>&) {
   const ColourChoice choice = parse_colour(value);
   if (choice.number_outside) {
-    return Problem{kRefused,
-                   field.key + ": " + std::string(value) + " is outside " + range_text(field)};
+    return Problem{kRefused, std::string(field.key) + ": " + std::string(value) + " is outside " +
+                                 range_text(field)};
   }
   if (!choice.sequence) {
     return malformed(field, value, "a colour number or name");
@@ -758,7 +853,8 @@ bool read_colour_document(const Field& f, const DocumentValue& value, DocumentRe
   if (v.is_number_integer()) {
     const ColourChoice choice = parse_colour(echoed_value(v));
     if (!choice.sequence) {
-      fail(read, kRefused, f.key + ": " + echoed_value(v) + " is outside " + range_text(f));
+      fail(read, kRefused,
+           std::string(f.key) + ": " + echoed_value(v) + " is outside " + range_text(f));
       return false;
     }
     StoredText t;
@@ -769,11 +865,11 @@ bool read_colour_document(const Field& f, const DocumentValue& value, DocumentRe
     const std::string s = v.get<std::string>();
     const ColourChoice choice = parse_colour(s);
     if (choice.number_outside) {
-      fail(read, kRefused, f.key + ": " + echoed(s) + " is outside " + range_text(f));
+      fail(read, kRefused, std::string(f.key) + ": " + echoed(s) + " is outside " + range_text(f));
       return false;
     }
     if (!choice.sequence) {
-      fail(read, kUsage, f.key + ": " + echoed(s) + " is not a colour number or name");
+      fail(read, kUsage, std::string(f.key) + ": " + echoed(s) + " is not a colour number or name");
       return false;
     }
     StoredText t;

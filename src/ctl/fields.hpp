@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -41,9 +42,15 @@ int worst_status(const std::vector<Problem>& problems);
 
 struct KindRules;
 
+// Where a setting stands in the record and the document: one of page 1's, a row colour, or an
+// excluded name.
+enum class Section { kGeneral, kRowColours, kExcludedNames };
+
 struct Field {
-  std::string key;  // "users_listed", "row_colours.fup", "excluded_names.1"
+  // "users_listed", "row_colours.fup", "excluded_names.1"; a zero byte follows the key's view.
+  std::string_view key;
   settings::Kind kind;
+  Section section = Section::kGeneral;
   record::IntegerField integer{};                     // integers
   settings::IntegerRange range{};                     // integers
   record::RealField real{};                           // reals
@@ -53,9 +60,11 @@ struct Field {
   int slot = 0;                                       // colours: 1 to 11
   int entry = 0;                                      // names: 1 to 5
   // One of the nine settings of page 1.
-  bool is_general() const { return general != nullptr; }
+  constexpr bool is_general() const { return section == Section::kGeneral; }
   // The first-run walk gives it a value, so a new file needs it.
-  bool in_walk() const { return kind != settings::Kind::kName; }
+  constexpr bool in_walk() const { return section != Section::kExcludedNames; }
+  // Its name inside its section: the key after "row_colours." or "excluded_names.".
+  constexpr std::string_view member() const { return key.substr(key.find('.') + 1); }
   // What its kind is asked.
   const KindRules& rules() const;
 };
@@ -131,8 +140,8 @@ struct KindRules {
 
 const KindRules& rules_of(settings::Kind kind);
 
-// Every key, in record order.
-const std::vector<Field>& fields();
+// Every key, in record order: a table that the compiler builds.
+std::span<const Field> fields();
 const Field* find_field(std::string_view key);
 
 StoredText read_text(const record::ConfigRecord& record, record::TextField field);

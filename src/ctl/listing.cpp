@@ -21,7 +21,7 @@ constexpr std::string_view kFormat = "zuno-config";
 constexpr int kVersion = 1;
 constexpr const char* kDraft = "https://json-schema.org/draft/2020-12/schema";
 
-std::string member_of(const Field& f) { return f.key.substr(f.key.find('.') + 1); }
+std::string member_of(const Field& f) { return std::string(f.member()); }
 
 // What a key is about, in the words of the editor's pages.
 std::string about(const Field& f) {

@@ -46,7 +46,8 @@ std::vector<std::pair<std::string, std::string>> compared_items(const record::Co
                                        bytes + record::kReservedOffset, record::kReservedSize)))));
   for (const Field& f : fields()) {
     if (f.rules().text_field) {
-      all.emplace_back("raw.tails." + f.key, in_double_quotes(to_hex(read_text(r, f.text).tail)));
+      all.emplace_back("raw.tails." + std::string(f.key),
+                       in_double_quotes(to_hex(read_text(r, f.text).tail)));
     }
   }
   return all;
@@ -75,7 +76,7 @@ int show(const Context& c, const Arguments& args) {
     if (const std::optional<std::string> why = why_refused(f, r)) {
       value += "  (the editors would refuse this: " + c.for_output(*why) + ")";
     }
-    c.out.print("%-24s %s\n", f.key.c_str(), value.c_str());
+    c.out.print("%-24s %s\n", f.key.data(), value.c_str());
   }
   return kDone;
 }
@@ -139,7 +140,7 @@ int check(const Context& c, const Arguments& files) {
     note_tail(c, file, loaded);
     for (const Field& f : fields()) {
       if (const std::optional<std::string> why = why_refused(f, *loaded.record)) {
-        c.out.print("%s: %s: %s\n", c.for_output(file).c_str(), f.key.c_str(),
+        c.out.print("%s: %s: %s\n", c.for_output(file).c_str(), f.key.data(),
                     c.for_output(*why).c_str());
         all.push_back({kAnswerNo, ""});
       }
@@ -199,7 +200,7 @@ int keys(const Context& c, const Arguments& /*args*/) {
     return kDone;
   }
   for (const Field& f : fields()) {
-    c.out.print("%-24s %-8s %s\n", f.key.c_str(), f.rules().type_name, range_text(f).c_str());
+    c.out.print("%-24s %-8s %s\n", f.key.data(), f.rules().type_name, range_text(f).c_str());
   }
   c.out.print("\ncolours:\n");
   for (std::size_t i = 0; i < colour::colour_palette.size(); ++i) {

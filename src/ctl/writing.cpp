@@ -26,8 +26,8 @@ void warn_about_paths(const Context& c, const std::string& file, const record::C
     }
     const std::string path(after.text(f.text));
     if (const std::optional<std::string> warning = f.rules().path_warning(c.platform.probe, path)) {
-      c.tell(std::string(kProgram) + ": " + file + ": warning: " + f.key + ": " + path + " " +
-             *warning);
+      c.tell(std::string(kProgram) + ": " + file + ": warning: " + std::string(f.key) + ": " +
+             path + " " + *warning);
     }
   }
 }
@@ -41,9 +41,9 @@ void tell_changes(const Context& c, const record::ConfigRecord& before,
     const std::string old_value = document_value(*f, before);
     const std::string new_value = document_value(*f, after);
     if (old_value == new_value) {
-      c.tell("unchanged: " + f->key);
+      c.tell("unchanged: " + std::string(f->key));
     } else {
-      c.tell("changed: " + f->key + ": " + old_value + " -> " + new_value);
+      c.tell("changed: " + std::string(f->key) + ": " + old_value + " -> " + new_value);
     }
   }
 }
@@ -83,7 +83,7 @@ std::optional<Problem> name_to_code_page(Assignment& a, text::Charset charset) {
   if (!bytes) {
     return Problem{
         kRefused,
-        a.field->key + ": \"" + io::cut(text::visible(a.value)) + "\" " +
+        std::string(a.field->key) + ": \"" + io::cut(text::visible(a.value)) + "\" " +
             (text::is_utf8(a.value) ? "has a character that " +
                                           std::string(text::charset_entry(charset).name) + " lacks"
                                     : std::string("is not UTF-8"))};
@@ -411,8 +411,9 @@ int create(const Context& c, const Arguments& args) {
       const bool given = std::any_of(assignments->begin(), assignments->end(),
                                      [&](const Assignment& a) { return a.field == &f; });
       if (f.in_walk() && !given) {
-        problems.push_back({kUsage, f.key + ": missing (a new file needs every setting of the "
-                                            "first-run walk)"});
+        problems.push_back({kUsage, std::string(f.key) +
+                                        ": missing (a new file needs every setting of the "
+                                        "first-run walk)"});
       }
     }
   }
