@@ -296,7 +296,7 @@ class Reader {
     }
     std::set<std::string> known;
     for (const Field& f : fields()) {
-      if (f.kind == settings::Kind::kColour) {
+      if (f.section == Section::kRowColours) {
         const std::string member(member_of(f));
         known.insert(member);
         if (colours.contains(member)) {
@@ -328,7 +328,7 @@ class Reader {
       return;
     }
     for (const Field& f : fields()) {
-      if (f.kind == settings::Kind::kName) {
+      if (f.section == Section::kExcludedNames) {
         read_value(f, names.at(static_cast<std::size_t>(f.entry - 1)));
       }
     }
@@ -462,7 +462,7 @@ std::string export_document(const record::ConfigRecord& record, bool compact,
   w.key("row_colours");
   w.open('{');
   for (const Field& f : fields()) {
-    if (f.kind == settings::Kind::kColour) {
+    if (f.section == Section::kRowColours) {
       w.key(member_of(f));
       w.value(f, record);
     }
@@ -471,7 +471,7 @@ std::string export_document(const record::ConfigRecord& record, bool compact,
   w.key("excluded_names");
   w.open('[');
   for (const Field& f : fields()) {
-    if (f.kind == settings::Kind::kName) {
+    if (f.section == Section::kExcludedNames) {
       w.item();
       w.value(f, record);
     }

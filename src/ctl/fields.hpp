@@ -1,7 +1,8 @@
-// The companion command's view of the record: every key it knows, and for each kind of setting
-// one descriptor that owns all the kind means to the companion (its range, its exact text and
-// display, its argument, the editors' verdict, its value in the document and its fit), through
-// the settings table that the editor itself reads.
+// The companion command's view of the record: every key it knows, in its section, and the shape
+// of the descriptor that owns all a kind means to the companion (its range, its exact text and
+// display, its argument, the editors' verdict, its value in the document, its listing and its
+// schema), each written in its kind's file of ctl/kinds/; all through the settings table that the
+// editor itself reads.
 #pragma once
 
 #include <cstdint>
@@ -106,9 +107,12 @@ struct DocumentRead {
   std::optional<StoredText> text;  // a text, stored after the rest with the document's tails
 };
 
-// What the companion asks of each kind of setting; one entry for each of settings::Kind.
+// A kind's entry of the listing or its schema, which only the listing and the kinds see inside.
+struct ListingEntry;
+
+// What the companion asks of each kind of setting: its descriptor, written in the kind's own file
+// of ctl/kinds/, one for each of settings::Kind.
 struct KindRules {
-  settings::Kind kind;
   const char* type_name;  // as `keys` says it: "integer", "real", "text", "colour"
   bool text_field;        // held in a text field, with a terminator and bytes behind it
   bool in_code_page;      // converted by --charset: the excluded names
@@ -136,6 +140,11 @@ struct KindRules {
                                 Spacing spacing, text::Charset charset);
   // Reads the value the document gives; false, with its problem, when the value is refused.
   bool (*read_document)(const Field& field, const DocumentValue& value, DocumentRead& read);
+  // Its entry of `keys --json` beyond what every key has: the limits the editors accept, and
+  // what its field holds.
+  void (*limits)(const Field& field, ListingEntry& entry);
+  // The forms of its value in the document's JSON Schema.
+  void (*schema)(const Field& field, ListingEntry& schema);
 };
 
 const KindRules& rules_of(settings::Kind kind);

@@ -138,7 +138,7 @@ struct NameChanges {
 std::vector<const Field*> name_entries() {
   std::vector<const Field*> entries;
   for (const Field& f : fields()) {
-    if (f.kind == settings::Kind::kName) {
+    if (f.section == Section::kExcludedNames) {
       entries.push_back(&f);
     }
   }

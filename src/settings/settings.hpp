@@ -16,8 +16,9 @@ namespace vozodor::settings {
 
 // Every kind of setting, the one list of them: each has its editor, its page text, its range
 // and its forms in the companion's arguments and documents. A setting of a kind is a row of the
-// tables below; a new kind is a line here and a row in each table by kind, which the compiler
-// checks for their order.
+// tables below; a new kind is a line here (before kEnd), its row of the editor's table of kinds,
+// which the compiler checks for its order, and its descriptor's file in ctl/kinds/, without
+// which the companion does not link.
 enum class Kind {
   kInteger,   // an integer that int16 holds, in its setting's range
   kWeight,    // a real, stored in single precision
@@ -25,8 +26,9 @@ enum class Kind {
   kBulletin,  // a path where the bulletin is written
   kColour,    // a row colour: a palette entry's sequence, or nothing
   kName,      // an excluded user name
+  kEnd,       // no kind: the count of those above
 };
-inline constexpr std::size_t kKindCount = 6;
+inline constexpr std::size_t kKindCount = static_cast<std::size_t>(Kind::kEnd);
 
 // Whether a table by kind lists the kinds in the order of Kind, each once.
 template <typename Table>
