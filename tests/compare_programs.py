@@ -276,7 +276,7 @@ def editor_cases(recs):
         b"b-1\nb100.5\nb7.25\n\r\r", b"c-50\nc1\n\r\r", b"hnew/users.dat\n\r\r",
         b"i" + b"x" * 250 + b"\n\r\r", b"z" + b"n5\no31\np0\nx12\n" + b"\r\r",
         b"\rA" + b"Sysop\n" + b"\r", b"\rbL\xf6we\n\r", b"\re" + b"a" * 40 + b"\n\r",
-        b"zq\r", b"zzzzz0", b"x\x1b[A\x7f0", b"a\x7f\x7f12\n0", b"\x03", b"a", b"aaaa",
+        b"zq\r", b"zzzzz0", "\ra日本\n\raJo\n\r".encode(), b"x\x1b[A\x7f0", b"a\x7f\x7f12\n0", b"\x03", b"a", b"aaaa",
     ]
     walk = (b"10\n1\n-1\n1\n1\n-1\n1\nusers\nbull\n" + b"1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n")
     for name in ("zero", "plain", "odd", "names", "tails", "random3", "longer"):

@@ -31,9 +31,21 @@ namespace {
 // The help's lines fit a terminal of this many columns.
 constexpr std::size_t kHelpWidth = 80;
 // When --color shows colour names in their colour.
-constexpr std::array<std::string_view, 3> kColorWhens = {"auto", "always", "never"};
+constexpr std::array<std::string_view, 3> kColourWhens = {"auto", "always", "never"};
 // What --print=WHAT prints: the resulting document, or the one before the change and it.
 constexpr std::array<std::string_view, 2> kPrintWhats = {"after", "both"};
+// The code pages that --charset names, which the completion offers.
+constexpr std::array<std::string_view, text::kCharsets.size()> kCharsetNames = [] {
+  std::array<std::string_view, text::kCharsets.size()> names{};
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    names[i] = text::kCharsets[i].name;
+  }
+  return names;
+}();
+
+// The usage error of a value that is none of the option's own: "--print takes after or both",
+// from the option's row; nothing when it is one of them.
+std::optional<std::string> unknown_value(Opt id, std::string_view given);
 
 // What takes an option's argument (nullptr where an optional one was left out) into the options;
 // gives what the usage error says when the argument is no value of the option.
@@ -61,20 +73,14 @@ std::optional<std::string> set_from(Options& o, const char* argument) {
   return std::nullopt;
 }
 
-std::optional<std::string> set_color(Options& o, const char* argument) {
-  o.color = argument != nullptr ? argument : "always";
-  if (std::find(kColorWhens.begin(), kColorWhens.end(), o.color) == kColorWhens.end()) {
-    return "--color takes auto, always or never";
-  }
-  return std::nullopt;
+std::optional<std::string> set_colour(Options& o, const char* argument) {
+  o.colour = argument != nullptr ? argument : "always";
+  return unknown_value(Opt::kColour, o.colour);
 }
 
 std::optional<std::string> set_print(Options& o, const char* argument) {
   o.print = argument != nullptr ? argument : std::string(kPrintWhats[0]);
-  if (std::find(kPrintWhats.begin(), kPrintWhats.end(), o.print) == kPrintWhats.end()) {
-    return "--print takes after or both";
-  }
-  return std::nullopt;
+  return unknown_value(Opt::kPrint, o.print);
 }
 
 std::optional<std::string> set_backup(Options& o, const char* argument) {
@@ -120,6 +126,7 @@ struct OptionSpec {
   bool listed;        // in the synopses, the help and the completion (not an alias)
   const char* help;
   Landing lands;
+  std::span<const std::string_view> values{};  // the few values it takes, which completion offers
 };
 
 constexpr OptionSpec kOptions[] = {
@@ -151,13 +158,14 @@ constexpr OptionSpec kOptions[] = {
      "store values the editors would refuse", &Options::allow_out_of_range},
     {Opt::kFrom, "from", 0, required_argument, "SRC", false, true,
      "the settings from a document (- for standard input)", set_from},
-    {Opt::kColor, "color", 0, optional_argument, "WHEN", false, true,
-     "colour names in their colour: auto, always or never", set_color},
-    {Opt::kColor, "colour", 0, optional_argument, "WHEN", false, false, nullptr, set_color},
+    {Opt::kColour, "color", 0, optional_argument, "WHEN", false, true,
+     "colour names in their colour: auto, always or never", set_colour, kColourWhens},
+    {Opt::kColour, "colour", 0, optional_argument, "WHEN", false, false, nullptr, set_colour,
+     kColourWhens},
     {Opt::kPrint, "print", 0, optional_argument, "WHAT", false, true,
      "the resulting document on standard output (with -n: the one that would result); =both: "
      "the one read before the change too, in one object",
-     set_print},
+     set_print, kPrintWhats},
     {Opt::kBackup, "backup", 0, required_argument, "PATH", false, true,
      "before a change, the old bytes to the new file PATH", set_backup},
     {Opt::kExclude, "exclude", 0, required_argument, "NAME", false, true,
@@ -168,16 +176,28 @@ constexpr OptionSpec kOptions[] = {
      set_unexclude},
     // Every command takes it, as every command sees the variable.
     {Opt::kCharset, "charset", 0, required_argument, "NAME", true, true,
-     "the excluded names in the board's code page NAME", set_charset},
+     "the excluded names in the board's code page NAME", set_charset, kCharsetNames},
 };
 
-const OptionSpec& option_spec(Opt id) {
-  for (const OptionSpec& o : kOptions) {
-    if (o.id == id) {
-      return o;
+// Whether every option has its row, so that option_spec always finds one.
+constexpr bool every_option_has_a_row() {
+  for (int id = 0; id < static_cast<int>(Opt::kEnd); ++id) {
+    if (std::none_of(std::begin(kOptions), std::end(kOptions),
+                     [&](const OptionSpec& o) { return o.id == static_cast<Opt>(id); })) {
+      return false;
     }
   }
-  return kOptions[0];
+  return true;
+}
+static_assert(every_option_has_a_row(), "every Opt has its row in kOptions");
+
+// The first row of the option: the one listed, before an alias.
+constexpr const OptionSpec& option_spec(Opt id) {
+  const OptionSpec* row = std::begin(kOptions);
+  while (row->id != id) {
+    ++row;
+  }
+  return *row;
 }
 
 // What follows an option's long name: "=SECONDS", "[=WHEN]", or nothing.
@@ -247,6 +267,15 @@ class OptList {
   std::size_t count_ = 0;
 };
 
+// When a command takes or shows excluded names in the locale's characters (beside --exclude and
+// --unexclude, which every writing command takes so).
+enum class NamesInLocale {
+  kNever,
+  kAlways,      // its KEY=VALUE arguments
+  kUnlessFrom,  // its arguments, unless --from gives the values
+  kUnlessJson,  // its plain output, unless --json
+};
+
 struct CommandSpec {
   const char* name;
   int (*run)(const Context& c, const Arguments& args);
@@ -257,108 +286,140 @@ struct CommandSpec {
   const char* arity;  // how many, as the usage error says it: "takes two files"
   bool writes;
   const char* what;
+  // Whether the names of its arguments and plain output are the locale's characters, so that a
+  // code page that cannot be honoured there is never dropped without a word.
+  NamesInLocale names_in_locale = NamesInLocale::kNever;
 };
 
 constexpr std::size_t kAny = SIZE_MAX;
 
 // The commands, in the order the help lists them.
 constexpr CommandSpec kCommands[] = {
-    {"show",
-     show,
-     {Opt::kJson, Opt::kColor},
-     "FILE",
-     1,
-     1,
-     "takes one FILE",
-     false,
-     "every setting for people: the value as the editor shows it, the exact value where it "
-     "differs, colours by name, and a note on each value the editors would refuse"},
-    {"get",
-     get,
-     {Opt::kNul, Opt::kJson},
-     "FILE KEY...",
-     2,
-     kAny,
-     "takes FILE and at least one KEY",
-     false,
-     "the exact value of each key, one a line"},
-    {"set",
-     set,
-     {Opt::kDryRun, Opt::kExitCode, Opt::kWait, Opt::kCreate, Opt::kAllowOutOfRange, Opt::kPrint,
-      Opt::kBackup, Opt::kExclude, Opt::kUnexclude},
-     "FILE [KEY=VALUE...]",
-     2,
-     kAny,
-     "takes FILE and at least one KEY=VALUE, --exclude or --unexclude",
-     true,
-     "changes the values, and with --exclude and --unexclude single excluded names, all or "
-     "nothing"},
-    {"export",
-     export_record,
-     {Opt::kCompact},
-     "FILE",
-     1,
-     1,
-     "takes one FILE",
-     false,
-     "the record as a JSON document on standard output"},
-    {"import",
-     import,
-     {Opt::kDryRun, Opt::kExitCode, Opt::kWait, Opt::kCreate, Opt::kPartial, Opt::kAllowOutOfRange,
-      Opt::kPrint, Opt::kBackup, Opt::kExclude, Opt::kUnexclude},
-     "FILE [SRC]",
-     1,
-     2,
-     "takes FILE and at most one SRC",
-     true,
-     "the record from a JSON document (SRC, or - or nothing for standard input), then "
-     "--unexclude and --exclude"},
-    {"check",
-     check,
-     {},
-     "FILE...",
-     1,
-     kAny,
-     "takes at least one FILE",
-     false,
-     "lists every value the editors would refuse, every text without terminator and every "
-     "colour that is no palette entry"},
-    {"diff",
-     diff,
-     {},
-     "FILE1 FILE2",
-     2,
-     2,
-     "takes two files",
-     false,
-     "the fields that differ, hidden bytes and bytes after the record included"},
-    {"create",
-     create,
-     {Opt::kDryRun, Opt::kExitCode, Opt::kWait, Opt::kAllowOutOfRange, Opt::kFrom, Opt::kPrint},
-     "FILE [KEY=VALUE...]",
-     1,
-     kAny,
-     "takes FILE",
-     true,
-     "a new file with every setting of the first-run walk given, as arguments or --from"},
-    {"keys",
-     keys,
-     {Opt::kJson},
-     "",
-     0,
-     0,
-     "takes no arguments",
-     false,
-     "every key with its type and accepted range, and the colour names"},
-    {"schema",
-     schema,
-     {},
-     "",
-     0,
-     0,
-     "takes no arguments",
-     false,
-     "the JSON Schema of the document that export writes and import reads"},
+    {
+        .name = "show",
+        .run = show,
+        .options = {Opt::kJson, Opt::kColour},
+        .arguments = "FILE",
+        .fewest = 1,
+        .most = 1,
+        .arity = "takes one FILE",
+        .writes = false,
+        .what =
+            "every setting for people: the value as the editor shows it, the exact value where it "
+            "differs, colours by name, and a note on each value the editors would refuse",
+        .names_in_locale = NamesInLocale::kUnlessJson,
+    },
+    {
+        .name = "get",
+        .run = get,
+        .options = {Opt::kNul, Opt::kJson},
+        .arguments = "FILE KEY...",
+        .fewest = 2,
+        .most = kAny,
+        .arity = "takes FILE and at least one KEY",
+        .writes = false,
+        .what = "the exact value of each key, one a line",
+        .names_in_locale = NamesInLocale::kUnlessJson,
+    },
+    {
+        .name = "set",
+        .run = set,
+        .options = {Opt::kDryRun, Opt::kExitCode, Opt::kWait, Opt::kCreate, Opt::kAllowOutOfRange,
+                    Opt::kPrint, Opt::kBackup, Opt::kExclude, Opt::kUnexclude},
+        .arguments = "FILE [KEY=VALUE...]",
+        .fewest = 2,
+        .most = kAny,
+        .arity = "takes FILE and at least one KEY=VALUE, --exclude or --unexclude",
+        .writes = true,
+        .what =
+            "changes the values, and with --exclude and --unexclude single excluded names, all or "
+            "nothing",
+        .names_in_locale = NamesInLocale::kAlways,
+    },
+    {
+        .name = "export",
+        .run = export_record,
+        .options = {Opt::kCompact},
+        .arguments = "FILE",
+        .fewest = 1,
+        .most = 1,
+        .arity = "takes one FILE",
+        .writes = false,
+        .what = "the record as a JSON document on standard output",
+    },
+    {
+        .name = "import",
+        .run = import,
+        .options = {Opt::kDryRun, Opt::kExitCode, Opt::kWait, Opt::kCreate, Opt::kPartial,
+                    Opt::kAllowOutOfRange, Opt::kPrint, Opt::kBackup, Opt::kExclude,
+                    Opt::kUnexclude},
+        .arguments = "FILE [SRC]",
+        .fewest = 1,
+        .most = 2,
+        .arity = "takes FILE and at most one SRC",
+        .writes = true,
+        .what = "the record from a JSON document (SRC, or - or nothing for standard input), then "
+                "--unexclude and --exclude",
+    },
+    {
+        .name = "check",
+        .run = check,
+        .options = {},
+        .arguments = "FILE...",
+        .fewest = 1,
+        .most = kAny,
+        .arity = "takes at least one FILE",
+        .writes = false,
+        .what =
+            "lists every value the editors would refuse, every text without terminator and every "
+            "colour that is no palette entry",
+    },
+    {
+        .name = "diff",
+        .run = diff,
+        .options = {},
+        .arguments = "FILE1 FILE2",
+        .fewest = 2,
+        .most = 2,
+        .arity = "takes two files",
+        .writes = false,
+        .what = "the fields that differ, hidden bytes and bytes after the record included",
+    },
+    {
+        .name = "create",
+        .run = create,
+        .options = {Opt::kDryRun, Opt::kExitCode, Opt::kWait, Opt::kAllowOutOfRange, Opt::kFrom,
+                    Opt::kPrint},
+        .arguments = "FILE [KEY=VALUE...]",
+        .fewest = 1,
+        .most = kAny,
+        .arity = "takes FILE",
+        .writes = true,
+        .what = "a new file with every setting of the first-run walk given, as arguments or --from",
+        .names_in_locale = NamesInLocale::kUnlessFrom,
+    },
+    {
+        .name = "keys",
+        .run = keys,
+        .options = {Opt::kJson},
+        .arguments = "",
+        .fewest = 0,
+        .most = 0,
+        .arity = "takes no arguments",
+        .writes = false,
+        .what = "every key with its type and accepted range, and the colour names",
+    },
+    {
+        .name = "schema",
+        .run = schema,
+        .options = {},
+        .arguments = "",
+        .fewest = 0,
+        .most = 0,
+        .arity = "takes no arguments",
+        .writes = false,
+        .what = "the JSON Schema of the document that export writes and import reads",
+    },
 };
 
 constexpr std::span<const CommandSpec> commands() { return kCommands; }
@@ -424,13 +485,11 @@ void print_help(const Context& c) {
                           kProgram + " keys' says which texts it touches.",
                       0)
                   .c_str());
-  c.out.print("\n%s", wrapped("",
-                              "Statuses: 0 done, 1 a \"no\" (diff differs, check found something, "
-                              "--exit-code and a change), 2 usage or syntax, 3 a value the editors "
-                              "refuse, 4 the file missing or short (for create: there already), 5 "
-                              "locked by an editor or another program, 99 an I/O error.",
-                              0)
-                          .c_str());
+  std::string statuses = "Statuses:";
+  for (const StatusMeaning& s : kStatusMeanings) {
+    statuses += (s.status == kDone ? " " : ", ") + std::to_string(s.status) + " " + s.meaning;
+  }
+  c.out.print("\n%s", wrapped("", statuses + ".", 0).c_str());
   c.out.print("\n'%s help COMMAND' tells more of one command;\n'man %s' has the manual.\n",
               kProgram, kProgram);
 }
@@ -507,18 +566,10 @@ int print_completion_values(const Context& c) {
   }
   c.out.print(" %s\n", std::string(colour::kNoColourName).c_str());
   for (const OptionSpec& o : kOptions) {
-    if (o.id == Opt::kCharset || o.id == Opt::kColor || o.id == Opt::kPrint) {
+    if (!o.values.empty()) {
       c.out.print("--%s", o.name);
-      if (o.id == Opt::kCharset) {
-        for (const text::CharsetName& charset : text::kCharsets) {
-          c.out.print(" %s", std::string(charset.name).c_str());
-        }
-      } else {
-        using Names = std::span<const std::string_view>;
-        for (const std::string_view when :
-             o.id == Opt::kColor ? Names(kColorWhens) : Names(kPrintWhats)) {
-          c.out.print(" %s", std::string(when).c_str());
-        }
+      for (const std::string_view value : o.values) {
+        c.out.print(" %s", std::string(value).c_str());
       }
       c.out.print("\n");
     }
@@ -551,6 +602,19 @@ constexpr const char* kCompletionValues = "completion-values";
 constexpr int kCompletionValuesCode = 998;
 // getopt_long's codes of the long options: their place in kOptions, past every letter.
 constexpr int kFirstLongCode = 1000;
+
+std::optional<std::string> unknown_value(Opt id, std::string_view given) {
+  const OptionSpec& o = option_spec(id);
+  if (std::find(o.values.begin(), o.values.end(), given) != o.values.end()) {
+    return std::nullopt;
+  }
+  std::string message = std::string("--") + o.name + " takes ";
+  for (std::size_t i = 0; i < o.values.size(); ++i) {
+    message += i == 0 ? "" : i + 1 == o.values.size() ? " or " : ", ";
+    message += o.values[i];
+  }
+  return message;
+}
 
 // How many of the options have a long name, and how many letters and colons their short names
 // take.
@@ -605,13 +669,16 @@ constexpr std::array<char, kShortRoom + 2> kShortOptions = [] {
 
 // Parses the command line into the options and the arguments; gives a status when the run ends
 // here (help, version, a usage error).
-std::optional<int> parse_options(Context& c, Arguments args, Arguments& arguments) {
+std::optional<int> parse_options(Context& c, const Arguments& args, Arguments& arguments) {
   const option* longs = kLongTable.data();
   const char* shorts = kShortOptions.data();
+  // getopt_long takes the arguments unconst: it may reorder this vector, which is ours, but never
+  // writes an argument itself.
   std::vector<char*> argv;
+  argv.reserve(args.size() + 2);
   argv.push_back(const_cast<char*>(kProgram));
-  for (std::string& a : args) {
-    argv.push_back(a.data());
+  for (const std::string& a : args) {
+    argv.push_back(const_cast<char*>(a.c_str()));
   }
   argv.push_back(nullptr);
   const int argc = static_cast<int>(argv.size()) - 1;
@@ -693,11 +760,10 @@ int run_command(Context& c, const Arguments& command_line) {
   const bool names_given = !c.options.exclude.empty() || !c.options.unexclude.empty();
   // The names of arguments and of plain output are the locale's characters: a code page that
   // cannot be honoured there is never dropped without a word.
-  const bool names_in_locale =
-      command->name == std::string_view("set") || names_given ||
-      (command->name == std::string_view("create") && !c.options.from) ||
-      ((command->name == std::string_view("show") || command->name == std::string_view("get")) &&
-       !c.options.json);
+  const NamesInLocale names = command->names_in_locale;
+  const bool names_in_locale = names_given || names == NamesInLocale::kAlways ||
+                               (names == NamesInLocale::kUnlessFrom && !c.options.from) ||
+                               (names == NamesInLocale::kUnlessJson && !c.options.json);
   if (c.options.charset != text::Charset::kRaw && names_in_locale && !c.surroundings.utf8()) {
     const std::string asked = request.from_option
                                   ? "--charset=" + request.name

@@ -40,12 +40,13 @@ enum class Opt {
   kPartial,
   kAllowOutOfRange,
   kFrom,
-  kColor,
+  kColour,
   kPrint,
   kBackup,
   kExclude,
   kUnexclude,
   kCharset,
+  kEnd,  // no option: the count of those above
 };
 
 // The options as the command line gave them, and the code page they came to.
@@ -64,7 +65,7 @@ struct Options {
   bool partial = false;
   bool allow_out_of_range = false;
   std::optional<std::string> from;
-  std::string color = "auto";
+  std::string colour = "auto";
   std::string print;  // "", "after" (plain --print) or "both"
   std::string backup;
   // Single excluded names to add and to take out, as given, in the locale's characters.

@@ -21,21 +21,11 @@ namespace vozodor::ctl {
 
 namespace {
 
-int rank(int status) {
-  switch (status) {
-    case kUsage:
-      return 0;
-    case kMissing:
-      return 1;
-    case kBusy:
-      return 2;
-    case kRefused:
-      return 3;
-    case kIoError:
-      return 4;
-    default:
-      return 5;
-  }
+// The place of a status in kStatusPrecedence; past its end for the others.
+std::size_t rank(int status) {
+  return static_cast<std::size_t>(
+      std::find(kStatusPrecedence.begin(), kStatusPrecedence.end(), status) -
+      kStatusPrecedence.begin());
 }
 
 // The keys' texts, each ended by a zero byte: a general setting's key is its field's name, a row

@@ -5,6 +5,7 @@
 // editor itself reads.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -20,14 +21,32 @@
 
 namespace vozodor::ctl {
 
-// The statuses of the companion command.
-inline constexpr int kDone = 0;      // done, or already as asked; check clean; diff equal
-inline constexpr int kAnswerNo = 1;  // a "no": diff differs, check found something, changed
-inline constexpr int kUsage = 2;     // usage or syntax: option, key, value or document
-inline constexpr int kRefused = 3;   // a value the editors would refuse
-inline constexpr int kMissing = 4;   // the file is missing, short, or (for create) already there
-inline constexpr int kBusy = 5;      // the lock is held by another program
-inline constexpr int kIoError = 99;  // reading or writing failed
+// The statuses of the companion command; kStatusMeanings says what each means.
+inline constexpr int kDone = 0;
+inline constexpr int kAnswerNo = 1;
+inline constexpr int kUsage = 2;
+inline constexpr int kRefused = 3;
+inline constexpr int kMissing = 4;
+inline constexpr int kBusy = 5;
+inline constexpr int kIoError = 99;
+
+// Each status and what it means, in the help's words.
+struct StatusMeaning {
+  int status;
+  const char* meaning;
+};
+inline constexpr std::array<StatusMeaning, 7> kStatusMeanings{{
+    {kDone, "done"},  // or already as asked; check clean; diff equal
+    {kAnswerNo, "a \"no\" (diff differs, check found something, --exit-code and a change)"},
+    {kUsage, "usage or syntax"},  // of an option, a key, a value or a document
+    {kRefused, "a value the editors refuse"},
+    {kMissing, "the file missing or short (for create: there already)"},
+    {kBusy, "locked by an editor or another program"},
+    {kIoError, "an I/O error"},
+}};
+
+// The statuses of problems, as a run with several reports the first of them that any has.
+inline constexpr std::array<int, 5> kStatusPrecedence{kUsage, kMissing, kBusy, kRefused, kIoError};
 
 // One problem, and the status it stands for.
 struct Problem {
@@ -38,7 +57,7 @@ struct Problem {
   std::string where;    // what it is about when not the file the command names: a document
 };
 
-// The status of a run with these problems: the first that applies in the order 2, 4, 5, 3, 99.
+// The status of a run with these problems: the first of kStatusPrecedence that one of them has.
 int worst_status(const std::vector<Problem>& problems);
 
 struct KindRules;

@@ -17,10 +17,10 @@ namespace vozodor::ctl {
 namespace {
 
 bool use_colour(const Context& c) {
-  if (c.options.color == "always") {
+  if (c.options.colour == "always") {
     return true;
   }
-  if (c.options.color == "never") {
+  if (c.options.colour == "never") {
     return false;
   }
   const std::optional<std::string>& no_color = c.surroundings.no_color;

@@ -84,8 +84,7 @@ std::optional<Problem> name_to_code_page(Assignment& a, text::Charset charset) {
     return Problem{
         kRefused,
         std::string(a.field->key) + ": \"" + io::cut(text::visible(a.value)) + "\" " +
-            (text::is_utf8(a.value) ? "has a character that " +
-                                          std::string(text::charset_entry(charset).name) + " lacks"
+            (text::is_utf8(a.value) ? text::lacking_character(text::charset_entry(charset).name)
                                     : std::string("is not UTF-8"))};
   }
   a.value = *bytes;

@@ -1,11 +1,10 @@
 // The row colours: a palette entry's sequence, or nothing, by number or by name.
-#include "ctl/kinds/shared.hpp"
-
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 
 #include "colour/palette.hpp"
+#include "ctl/kinds/shared.hpp"
 #include "io/text.hpp"
 #include "settings/settings.hpp"
 

@@ -1,9 +1,8 @@
 // The integers: a whole number that int16 holds, in its setting's own range.
-#include "ctl/kinds/shared.hpp"
-
 #include <algorithm>
 #include <cstdint>
 
+#include "ctl/kinds/shared.hpp"
 #include "settings/settings.hpp"
 
 namespace vozodor::ctl::kinds {

@@ -1,6 +1,5 @@
 // The excluded names: a user name in the board's code page, which --charset converts.
 #include "ctl/kinds/shared.hpp"
-
 #include "settings/settings.hpp"
 #include "text/charset.hpp"
 

@@ -144,8 +144,8 @@ std::optional<StoredText> read_text_value(const Field& f, const nlohmann::json& 
     const std::optional<std::string> bytes = text::encode(read.charset, text);
     if (!bytes) {
       fail(read, kRefused,
-           std::string(f.key) + ": " + echoed(text) + " has a character that " +
-               std::string(text::charset_entry(read.charset).name) + " lacks");
+           std::string(f.key) + ": " + echoed(text) + " " +
+               text::lacking_character(text::charset_entry(read.charset).name));
       return false;
     }
     text = *bytes;

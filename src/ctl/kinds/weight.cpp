@@ -1,9 +1,8 @@
 // The weights: a real, stored in single precision, that gives points or takes them.
-#include "ctl/kinds/shared.hpp"
-
 #include <bit>
 #include <cstdint>
 
+#include "ctl/kinds/shared.hpp"
 #include "settings/settings.hpp"
 #include "settings/values.hpp"
 
