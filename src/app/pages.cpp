@@ -20,6 +20,17 @@ constexpr unsigned char kAbortKey = '0';
 
 enum class Screen { kPage1, kColourPage, kExclusionPage };
 
+// The pages' last lines name the letters of their tables.
+static_assert(settings::kGeneralSettings.front().letter == 'A' &&
+                  settings::kGeneralSettings.back().letter == 'I',
+              "page 1 says \"Press letters A-I\"");
+static_assert(settings::kColourRows.front().letter == 'N' &&
+                  settings::kColourRows.back().letter == 'X',
+              "the colour page says \"Press letters N-X\"");
+static_assert(settings::kNameEntries.front().letter == 'A' &&
+                  settings::kNameEntries.back().letter == 'E',
+              "the exclusion page says \"Press letters A-E\"");
+
 // Where a page's key leads: another screen, or the end of the pages.
 using Next = std::variant<Screen, Ending>;
 
@@ -92,6 +103,8 @@ unsigned char take_key(console::Console& console) {
 
 void print_general_setting(console::Console& c, const record::ConfigRecord& r,
                            const settings::GeneralSetting& setting) {
+  c.write(std::string_view(&setting.letter, 1));
+  c.write(") ");
   c.write(setting.label);
   c.write(general_kind(setting).value(c, r, setting));
   c.write("\n");

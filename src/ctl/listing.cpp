@@ -30,7 +30,6 @@ std::string member_of(const Field& f) { return std::string(f.member()); }
 std::string about(const Field& f) {
   if (f.is_general()) {
     std::string_view label = f.general->label;
-    label.remove_prefix(label.find(") ") + 2);
     label.remove_suffix(label.size() - label.rfind(':'));
     return std::string(label);
   }

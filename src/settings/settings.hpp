@@ -59,7 +59,7 @@ inline constexpr IntegerRange kListSizes{kFewestUsers, kMostUsers};
 struct GeneralSetting {
   char letter;           // its line and key on page 1
   std::string_view key;  // the record's field name
-  const char* label;     // page 1's line up to the value
+  const char* label;     // page 1's line after "A) " up to the value
   const char* prompt;    // what its editor asks
   Kind kind;
   int walk_step;                   // 1 to 9: when the first-run walk asks it
@@ -74,7 +74,7 @@ struct GeneralSetting {
 inline constexpr std::array<GeneralSetting, 9> kGeneralSettings{{
     {.letter = 'A',
      .key = "users_listed",
-     .label = "A) Users listed: ",
+     .label = "Users listed: ",
      .prompt = "How many users will be listed? [1-99]\n",
      .kind = Kind::kInteger,
      .walk_step = 1,
@@ -82,7 +82,7 @@ inline constexpr std::array<GeneralSetting, 9> kGeneralSettings{{
      .range = kListSizes},
     {.letter = 'B',
      .key = "points_per_kb_up",
-     .label = "B) Points given for each KB uploaded: ",
+     .label = "Points given for each KB uploaded: ",
      .prompt = "\nHow many points should user get of each uploaded KB? [0.0-100.0]\n",
      .kind = Kind::kWeight,
      .walk_step = 2,
@@ -90,7 +90,7 @@ inline constexpr std::array<GeneralSetting, 9> kGeneralSettings{{
      .sign = Sign::kPositive},
     {.letter = 'C',
      .key = "points_per_kb_down",
-     .label = "C) Points taken for each KB downloaded: ",
+     .label = "Points taken for each KB downloaded: ",
      .prompt = "\nHow many points should user get of each downloaded KB? [-100.0-0.0]\n",
      .kind = Kind::kWeight,
      .walk_step = 3,
@@ -98,7 +98,7 @@ inline constexpr std::array<GeneralSetting, 9> kGeneralSettings{{
      .sign = Sign::kNegative},
     {.letter = 'D',
      .key = "points_per_call",
-     .label = "D) Points given for each call to BBS: ",
+     .label = "Points given for each call to BBS: ",
      .prompt = "\nHow many points should user get of each call? [0.0-100.0]\n",
      .kind = Kind::kWeight,
      .walk_step = 4,
@@ -106,7 +106,7 @@ inline constexpr std::array<GeneralSetting, 9> kGeneralSettings{{
      .sign = Sign::kPositive},
     {.letter = 'E',
      .key = "points_per_file_up",
-     .label = "E) Points given for each file uploaded: ",
+     .label = "Points given for each file uploaded: ",
      .prompt = "\nHow many points should user get of each uploaded file? [0.0-100.0]\n",
      .kind = Kind::kWeight,
      .walk_step = 6,
@@ -114,7 +114,7 @@ inline constexpr std::array<GeneralSetting, 9> kGeneralSettings{{
      .sign = Sign::kPositive},
     {.letter = 'F',
      .key = "points_per_file_down",
-     .label = "F) Points taken for each file downloaded: ",
+     .label = "Points taken for each file downloaded: ",
      .prompt = "\nHow many points should user get of each downloaded file? [-100.0-0.0]\n",
      .kind = Kind::kWeight,
      .walk_step = 7,
@@ -122,7 +122,7 @@ inline constexpr std::array<GeneralSetting, 9> kGeneralSettings{{
      .sign = Sign::kNegative},
     {.letter = 'G',
      .key = "points_per_message",
-     .label = "G) Points given for each written message: ",
+     .label = "Points given for each written message: ",
      .prompt = "\nHow many points should user get of each written message? [0.0-100.0]\n",
      .kind = Kind::kWeight,
      .walk_step = 5,
@@ -130,14 +130,14 @@ inline constexpr std::array<GeneralSetting, 9> kGeneralSettings{{
      .sign = Sign::kPositive},
     {.letter = 'H',
      .key = "user_file_path",
-     .label = "H) BBBS user file: ",
+     .label = "BBBS user file: ",
      .prompt = "\nName and location of BBBS user file, max. 200 characters\n",
      .kind = Kind::kUserFile,
      .walk_step = 8,
      .text = record::kUserFilePath},
     {.letter = 'I',
      .key = "bulletin_path",
-     .label = "I) Bulletin name: ",
+     .label = "Bulletin name: ",
      .prompt = "\nName and location of the bulletin file, max. 200 characters\n",
      .kind = Kind::kBulletin,
      .walk_step = 9,
