@@ -797,14 +797,15 @@ int run_command(Context& c, const Arguments& command_line) {
 int run(const std::vector<std::string>& args, Platform& platform,
         const text::Surroundings& surroundings) {
   io::Output out(platform.streams);
-  Context c{platform, surroundings, out, {}, {}, nullptr};
+  Done done;
+  Context c{platform, surroundings, out, {}, done};
   const int status = run_command(c, args);
   // Output that never arrived is a failure, whatever the command found: a backup made with
   // `export > file` on a full disk must not look made.
   if (!out.flush()) {
     c.tell(std::string(kProgram) + ": " +
-           (c.done != nullptr ? c.done_to + ": " + c.done + ", but standard output failed: "
-                              : std::string("write error: ")) +
+           (done.what != nullptr ? done.file + ": " + done.what + ", but standard output failed: "
+                                 : std::string("write error: ")) +
            io::describe(out.error()));
     return kIoError;
   }

@@ -26,7 +26,8 @@ inline constexpr int kDone = 0;
 inline constexpr int kAnswerNo = 1;
 inline constexpr int kUsage = 2;
 inline constexpr int kRefused = 3;
-inline constexpr int kMissing = 4;
+inline constexpr int kMissing = 4;       // no whole record there: the file is missing or short
+inline constexpr int kAlreadyThere = 4;  // kMissing's status, for create: the file is there already
 inline constexpr int kBusy = 5;
 inline constexpr int kIoError = 99;
 

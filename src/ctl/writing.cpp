@@ -280,8 +280,8 @@ void print_result(const Context& c, const std::optional<record::ConfigRecord>& b
 int finish_update(const Context& c, const std::string& file, const UpdateResult& result,
                   const std::vector<const Field*>& given) {
   if (result.written) {
-    c.done_to = file;
-    c.done = result.created ? "created" : "changed";
+    c.done.file = file;
+    c.done.what = result.created ? "created" : "changed";
   }
   if (result.judged) {
     const record::ConfigRecord before = result.before.value_or(record::ConfigRecord{});
@@ -292,7 +292,7 @@ int finish_update(const Context& c, const std::string& file, const UpdateResult&
   if (status != kDone) {
     return status;
   }
-  if (result.held_by_editor && !c.options.quiet) {
+  if (result.held_by_another && !c.options.quiet) {
     c.tell(std::string(kProgram) + ": " + file +
            ": note: locked by an editor, which may still change it");
   }
@@ -418,7 +418,7 @@ int create(const Context& c, const Arguments& args) {
   }
   // A dangling symbolic link is no file: its target is made, as the editor makes it.
   if (c.platform.probe.exists(file)) {
-    problems.push_back({kMissing, "already exists"});
+    problems.push_back({kAlreadyThere, "already exists"});
   }
   if (!problems.empty()) {
     return report(c, file, problems);
@@ -428,8 +428,8 @@ int create(const Context& c, const Arguments& args) {
     bool linked = false;
     const std::vector<Problem> made = create_record(c.platform, file, r, linked);
     if (linked) {
-      c.done_to = file;
-      c.done = "created";
+      c.done.file = file;
+      c.done.what = "created";
     }
     if (!made.empty()) {
       return report(c, file, made);
