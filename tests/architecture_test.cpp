@@ -55,12 +55,20 @@ TEST(Architecture, EveryKindIsOneFileOfItsDescriptor) {
   for (const std::string& name : names) {
     std::vector<std::string> defining;
     for (const fs::path& file : files) {
-      if (read_source(file).find("Descriptor<settings::Kind::" + name + ">::rules{") !=
-          std::string::npos) {
+      const std::string text = read_source(file);
+      const std::string defined = "Descriptor<settings::Kind::" + name + ">::rules";
+      if (text.find(defined + "{") != std::string::npos ||
+          text.find(defined + " =") != std::string::npos) {
         defining.push_back(file.filename().string());
       }
     }
     EXPECT_EQ(defining.size(), 1u) << name << " is the descriptor of one file";
+  }
+  // Declared beside the template, so that the gathering names a declared specialization.
+  const std::string shared = read_source(kSources / "ctl/kinds/shared.hpp");
+  for (const std::string& name : names) {
+    EXPECT_NE(shared.find("Descriptor<settings::Kind::" + name + ">::rules;"), std::string::npos)
+        << name << " is declared in shared.hpp";
   }
 }
 

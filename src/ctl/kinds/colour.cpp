@@ -126,7 +126,7 @@ void colour_schema(const Field& f, ListingEntry& schema) {
 }  // namespace
 
 template <>
-const KindRules Descriptor<settings::Kind::kColour>::rules{
+constinit const KindRules Descriptor<settings::Kind::kColour>::rules{
     .type_name = "colour",
     .text_field = true,
     .in_code_page = false,

@@ -84,7 +84,7 @@ void integer_schema(const Field&, ListingEntry& schema) {
 }  // namespace
 
 template <>
-const KindRules Descriptor<settings::Kind::kInteger>::rules{
+constinit const KindRules Descriptor<settings::Kind::kInteger>::rules{
     .type_name = "integer",
     .text_field = false,
     .in_code_page = false,

@@ -43,7 +43,7 @@ void name_limits(const Field& f, ListingEntry& entry) {
 }  // namespace
 
 template <>
-const KindRules Descriptor<settings::Kind::kName>::rules{
+constinit const KindRules Descriptor<settings::Kind::kName>::rules{
     .type_name = "text",
     .text_field = true,
     .in_code_page = true,

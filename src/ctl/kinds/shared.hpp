@@ -14,12 +14,24 @@
 namespace vozodor::ctl::kinds {
 
 // Each kind's descriptor, defined in the kind's own file of this folder as the specialization
-// of its kind; fields.cpp gathers them in the order of settings::Kind, so that a kind without
-// its file is a link error.
+// of its kind and declared here; fields.cpp gathers them in the order of settings::Kind, so that
+// a kind without its file is a link error.
 template <settings::Kind kind>
 struct Descriptor {
   static const KindRules rules;
 };
+template <>
+const KindRules Descriptor<settings::Kind::kInteger>::rules;
+template <>
+const KindRules Descriptor<settings::Kind::kWeight>::rules;
+template <>
+const KindRules Descriptor<settings::Kind::kUserFile>::rules;
+template <>
+const KindRules Descriptor<settings::Kind::kBulletin>::rules;
+template <>
+const KindRules Descriptor<settings::Kind::kColour>::rules;
+template <>
+const KindRules Descriptor<settings::Kind::kName>::rules;
 
 using Json = nlohmann::ordered_json;
 
@@ -78,5 +90,26 @@ std::string path_display(const Field& f, const record::ConfigRecord& r, const Sh
 std::optional<std::string> path_refused(const Field& f, const record::ConfigRecord& r,
                                         std::optional<double> typed, const std::string& named_as);
 void path_limits(const Field& f, ListingEntry& entry);
+
+// The descriptor of a path, with what its warning says of a new one.
+constexpr KindRules path_rules(std::optional<std::string> (*warning)(io::PathProbe& probe,
+                                                                     const std::string& path)) {
+  return {
+      .type_name = "text",
+      .text_field = true,
+      .in_code_page = false,
+      .range = path_range,
+      .exact = text_exact,
+      .display = path_display,
+      .parse = parse_text,
+      .refused = path_refused,
+      .same = same_text,
+      .path_warning = warning,
+      .document_value = text_document,
+      .read_document = read_text_document,
+      .limits = path_limits,
+      .schema = text_schema,
+  };
+}
 
 }  // namespace vozodor::ctl::kinds

@@ -109,7 +109,7 @@ void weight_schema(const Field&, ListingEntry& schema) {
 }  // namespace
 
 template <>
-const KindRules Descriptor<settings::Kind::kWeight>::rules{
+constinit const KindRules Descriptor<settings::Kind::kWeight>::rules{
     .type_name = "real",
     .text_field = false,
     .in_code_page = false,
