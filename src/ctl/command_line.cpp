@@ -148,7 +148,7 @@ constexpr OptionSpec kOptions[] = {
      &Options::dry_run},
     {Opt::kExitCode, "exit-code", 0, no_argument, nullptr, false, true,
      "status 1 when the file changed (or would)", &Options::exit_code},
-    {Opt::kWait, "wait", 0, required_argument, "SECONDS", false, true,
+    {Opt::kWait, kWaitOption, 0, required_argument, "SECONDS", false, true,
      "wait that long for an editor's lock", set_wait},
     {Opt::kCreate, "create", 0, no_argument, nullptr, false, true, "a missing file is created",
      &Options::create},
@@ -676,6 +676,7 @@ std::optional<int> parse_options(Context& c, const Arguments& args, Arguments& a
   // writes an argument itself.
   std::vector<char*> argv;
   argv.reserve(args.size() + 2);
+  arguments.reserve(args.size());
   argv.push_back(const_cast<char*>(kProgram));
   for (const std::string& a : args) {
     argv.push_back(const_cast<char*>(a.c_str()));

@@ -82,7 +82,7 @@ std::string keys_listing() {
   const Json listing{{"keys", std::move(keys)},
                      {"colours", std::move(colours)},
                      {"charsets", std::move(charsets)},
-                     {"wait", {{"minimum", 0}, {"maximum", kLongestWait}}}};
+                     {kWaitOption, {{"minimum", 0}, {"maximum", kLongestWait}}}};
   return listing.dump(2) + "\n";
 }
 
