@@ -719,6 +719,44 @@ std::optional<int> parse_options(Context& c, const Arguments& args, Arguments& a
   return std::nullopt;
 }
 
+// The code page of the names, from --charset or the variable, and the one in effect where the
+// locale cannot honour it; gives a status when the run ends here.
+std::optional<int> take_charset(Context& c, const CommandSpec& command, bool names_given) {
+  const text::CharsetRequest request =
+      text::charset_request(c.options.charset_option, c.surroundings.charset_variable);
+  if (!request.charset) {
+    return usage_error(c, std::string(request.from_option ? "--charset" : text::kCharsetVariable) +
+                              ": no charset '" + io::cut(request.name) + "' (" +
+                              text::charset_choices() + ")");
+  }
+  c.options.charset = *request.charset;
+  // The names of arguments and of plain output are the locale's characters: a code page that
+  // cannot be honoured there is never dropped without a word.
+  const NamesInLocale names = command.names_in_locale;
+  const bool names_in_locale = names_given || names == NamesInLocale::kAlways ||
+                               (names == NamesInLocale::kUnlessFrom && !c.options.from) ||
+                               (names == NamesInLocale::kUnlessJson && !c.options.json);
+  if (c.options.charset != text::Charset::kRaw && names_in_locale && !c.surroundings.utf8()) {
+    const std::string asked = request.from_option
+                                  ? "--charset=" + request.name
+                                  : std::string(text::kCharsetVariable) + "=" + request.name;
+    if (request.from_option) {
+      return usage_error(c, asked + ": the names cannot be taken or shown in " + request.name +
+                                " here, since " + c.surroundings.why_not() + "; " +
+                                c.surroundings.how_to() +
+                                ", or leave --charset out to keep the names' bytes");
+    }
+    if (!c.options.quiet) {
+      c.tell(std::string(kProgram) + ": warning: " + asked + " is not used here, since " +
+             c.surroundings.why_not() + ": the names are taken and shown as their bytes; " +
+             c.surroundings.how_to() + " to use it");
+    }
+  }
+  c.options.charset_in_effect =
+      text::charset_in_effect(c.options.charset, c.surroundings.locale_is_utf8);
+  return std::nullopt;
+}
+
 int run_command(Context& c, const Arguments& command_line) {
   Arguments args;
   if (const std::optional<int> ended = parse_options(c, command_line, args)) {
@@ -749,40 +787,11 @@ int run_command(Context& c, const Arguments& command_line) {
                  (o.name != nullptr ? std::string("--") + o.name : std::string("-") + o.letter));
     }
   }
-  const text::CharsetRequest request =
-      text::charset_request(c.options.charset_option, c.surroundings.charset_variable);
-  if (!request.charset) {
-    return usage_error(c, std::string(request.from_option ? "--charset" : text::kCharsetVariable) +
-                              ": no charset '" + io::cut(request.name) + "' (" +
-                              text::charset_choices() + ")");
-  }
-  c.options.charset = *request.charset;
   // Single names to add or take out, given on the command line.
   const bool names_given = !c.options.exclude.empty() || !c.options.unexclude.empty();
-  // The names of arguments and of plain output are the locale's characters: a code page that
-  // cannot be honoured there is never dropped without a word.
-  const NamesInLocale names = command->names_in_locale;
-  const bool names_in_locale = names_given || names == NamesInLocale::kAlways ||
-                               (names == NamesInLocale::kUnlessFrom && !c.options.from) ||
-                               (names == NamesInLocale::kUnlessJson && !c.options.json);
-  if (c.options.charset != text::Charset::kRaw && names_in_locale && !c.surroundings.utf8()) {
-    const std::string asked = request.from_option
-                                  ? "--charset=" + request.name
-                                  : std::string(text::kCharsetVariable) + "=" + request.name;
-    if (request.from_option) {
-      return usage_error(c, asked + ": the names cannot be taken or shown in " + request.name +
-                                " here, since " + c.surroundings.why_not() + "; " +
-                                c.surroundings.how_to() +
-                                ", or leave --charset out to keep the names' bytes");
-    }
-    if (!c.options.quiet) {
-      c.tell(std::string(kProgram) + ": warning: " + asked + " is not used here, since " +
-             c.surroundings.why_not() + ": the names are taken and shown as their bytes; " +
-             c.surroundings.how_to() + " to use it");
-    }
+  if (const std::optional<int> ended = take_charset(c, *command, names_given)) {
+    return *ended;
   }
-  c.options.charset_in_effect =
-      text::charset_in_effect(c.options.charset, c.surroundings.locale_is_utf8);
   args.erase(args.begin());
   // A single name to add or take out is a change of its own: with one, the FILE is enough.
   const std::size_t fewest =
