@@ -46,6 +46,8 @@ constexpr std::array<std::string_view, text::kCharsets.size()> kCharsetNames = [
 // The usage error of a value that is none of the option's own: "--print takes after or both",
 // from the option's row; nothing when it is one of them.
 std::optional<std::string> unknown_value(Opt id, std::string_view given);
+// "--backup": the option as its row names it.
+std::string long_name(Opt id);
 
 // What takes an option's argument (nullptr where an optional one was left out) into the options;
 // gives what the usage error says when the argument is no value of the option.
@@ -85,28 +87,28 @@ std::optional<std::string> set_print(Options& o, const char* argument) {
 
 std::optional<std::string> set_backup(Options& o, const char* argument) {
   if (*argument == '\0') {
-    return "--backup takes the path of a new file";
+    return long_name(Opt::kBackup) + " takes the path of a new file";
   }
   o.backup = argument;
   return std::nullopt;
 }
 
 // A single name of --exclude or --unexclude, after those that the option gave before.
-std::optional<std::string> add_name(std::vector<std::string>& names, const char* option,
+std::optional<std::string> add_name(std::vector<std::string>& names, Opt option,
                                     const char* argument) {
   if (*argument == '\0') {
-    return std::string(option) + " takes a name";
+    return long_name(option) + " takes a name";
   }
   names.emplace_back(argument);
   return std::nullopt;
 }
 
 std::optional<std::string> set_exclude(Options& o, const char* argument) {
-  return add_name(o.exclude, "--exclude", argument);
+  return add_name(o.exclude, Opt::kExclude, argument);
 }
 
 std::optional<std::string> set_unexclude(Options& o, const char* argument) {
-  return add_name(o.unexclude, "--unexclude", argument);
+  return add_name(o.unexclude, Opt::kUnexclude, argument);
 }
 
 std::optional<std::string> set_charset(Options& o, const char* argument) {
@@ -603,12 +605,14 @@ constexpr int kCompletionValuesCode = 998;
 // getopt_long's codes of the long options: their place in kOptions, past every letter.
 constexpr int kFirstLongCode = 1000;
 
+std::string long_name(Opt id) { return std::string("--") + option_spec(id).name; }
+
 std::optional<std::string> unknown_value(Opt id, std::string_view given) {
   const OptionSpec& o = option_spec(id);
   if (std::find(o.values.begin(), o.values.end(), given) != o.values.end()) {
     return std::nullopt;
   }
-  std::string message = std::string("--") + o.name + " takes ";
+  std::string message = long_name(id) + " takes ";
   for (std::size_t i = 0; i < o.values.size(); ++i) {
     message += i == 0 ? "" : i + 1 == o.values.size() ? " or " : ", ";
     message += o.values[i];
