@@ -184,6 +184,17 @@ std::pair<std::size_t, std::size_t> place(std::string_view given, const Prepared
 
 std::string type_name(const json& v) { return v.type_name(); }
 
+// The members of a document's top object: its header, the general settings, the sections and
+// the raw bytes.
+constexpr std::string_view kTopMembers[] = {"format",      "version",        "charset",
+                                            "row_colours", "excluded_names", "raw"};
+
+bool is_top_key(std::string_view key) {
+  return std::find(std::begin(kTopMembers), std::end(kTopMembers), key) != std::end(kTopMembers) ||
+         std::any_of(settings::kGeneralSettings.begin(), settings::kGeneralSettings.end(),
+                     [&](const settings::GeneralSetting& s) { return s.key == key; });
+}
+
 class Reader {
  public:
   Reader(const record::ConfigRecord& base, const ImportOptions& options, ImportResult& result)
@@ -197,16 +208,8 @@ class Reader {
     if (!check_header(doc) || !read_charset(doc)) {
       return;  // a document of another kind or version: its keys mean nothing here
     }
-    static const std::set<std::string> kTop = [] {
-      std::set<std::string> keys{"format",      "version",        "charset",
-                                 "row_colours", "excluded_names", "raw"};
-      for (const settings::GeneralSetting& s : settings::kGeneralSettings) {
-        keys.insert(std::string(s.key));
-      }
-      return keys;
-    }();
     for (const auto& [key, value] : doc.items()) {
-      if (kTop.count(key) == 0) {
+      if (!is_top_key(key)) {
         fail(kUsage, "unknown key " + echoed(key));
       }
     }
