@@ -5,9 +5,9 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 WINDOWS_BUILD ?= build-windows
 FUZZ_SECONDS ?= 60
-# The targets are listed once, in tests/fuzz/targets.cmake.
-FUZZ_TARGETS ?= $(shell sed -n 's/^set(VOZODOR_\(CTL_\)\{0,1\}FUZZ_TARGETS \([a-z_ ]*\))$$/\2/p' \
-  tests/fuzz/targets.cmake)
+# The targets are listed once, in tests/fuzz/targets.mk.
+include tests/fuzz/targets.mk
+FUZZ_TARGETS ?= $(VOZODOR_FUZZ_TARGETS) $(VOZODOR_CTL_FUZZ_TARGETS)
 CFG      ?= zuno.cfg
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 MAKEFLAGS += --no-print-directory
@@ -89,6 +89,7 @@ fuzz: deps
 	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOZODOR_FUZZ=ON >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	@[ -n "$(strip $(FUZZ_TARGETS))" ] || { echo "make fuzz: no targets"; exit 1; }
 	@for t in $(FUZZ_TARGETS); do \
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$t $(FUZZ_BUILD)/artifacts; \
 	  $(FUZZ_BUILD)/tests/fuzz/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=4096 \

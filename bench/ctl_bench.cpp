@@ -129,9 +129,9 @@ int main(int argc, char** argv) {
     double ratio_goal;
     long instruction_goal;
   } commands[] = {
-      {"get", {ctl, "get", "zuno.cfg", "users_listed"}, "", 1.3, 100000},
-      {"export", {ctl, "export", "zuno.cfg"}, "", 1.5, 400000},
-      {"import", {ctl, "import", "-q", "zuno.cfg"}, document, 1.5, 800000},
+      {"get", {ctl, "get", "zuno.cfg", "users_listed"}, "", 1.3, 77500},
+      {"export", {ctl, "export", "zuno.cfg"}, "", 1.5, 200000},
+      {"import", {ctl, "import", "-q", "zuno.cfg"}, document, 1.5, 360000},
   };
   for (const auto& c : commands) {
     double ms = 0;

@@ -418,7 +418,7 @@ int main(int argc, char** argv) {
     row("writes and system calls", "strace not installed", "", true);
   }
   row("instructions, page turns, B 2.5 and save", std::to_string(instructions_session),
-      "at most 160,000", instructions_session > 0 && instructions_session <= 160000);
+      "at most 140,000", instructions_session > 0 && instructions_session <= 140000);
   row("  of them the save's read-back", std::to_string(instructions_read_back), "",
       instructions_read_back > 0);
   row("instructions, start to page 1 and 0", std::to_string(instructions_start), "at most 100,000",

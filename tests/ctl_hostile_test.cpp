@@ -29,11 +29,13 @@
 #include "io/files_posix.hpp"
 #include "io/path_probe_posix.hpp"
 #include "record/config_record.hpp"
+#include "support/companion_in_process.hpp"
 #include "support/fat_image.hpp"
 #include "support/files.hpp"
 #include "support/forwarding_files.hpp"
 #include "support/in_process.hpp"
 #include "support/memory_streams.hpp"
+#include "support/open_watch.hpp"
 #include "support/process.hpp"
 #include "text/charset.hpp"
 #include "text/surroundings.hpp"
@@ -753,19 +755,7 @@ TEST(CtlHostile, HostileDocumentsAreRefusedBeforeAnythingRecurses) {
   EXPECT_LT(r.peak_memory_kb, 64 * 1024);
 }
 
-// Runs the companion in process on the real files, with the streams in memory, in surroundings
-// of its own whatever the caller's: no charset variable, a UTF-8 locale, and no colour.
-struct InProcess {
-  io::PosixFileSystem real_files;
-  io::PosixPathProbe probe;
-  testing::MemoryStreams streams;
-  text::Surroundings surroundings{.locale_is_utf8 = [] { return true; }, .no_color = "1"};
-
-  int run(const std::vector<std::string>& args, io::FileSystem* files = nullptr) {
-    ctl::Platform platform{files != nullptr ? *files : real_files, streams, probe};
-    return ctl::run(args, platform, surroundings);
-  }
-};
+using InProcess = testing::CompanionInProcess;
 
 TEST(CtlHostile, OutsideBytesAreShownToATerminalOnEachStreamAndPassedToScripts) {
   const std::string escapes = "\x1b]0;owned\x07\x1b[6n";
@@ -900,10 +890,12 @@ TEST(CtlHostile, WaitLocksTheFileThePathNamesWhenTheLockIsWon) {
   // path and the old one stays held.
   const int editor = open(dir.file("zuno.cfg").c_str(), O_RDWR);
   ASSERT_EQ(flock(editor, LOCK_EX), 0);
+  testing::OpenWatch opens(dir.file("zuno.cfg"));
   testing::ProcessResult r;
   std::thread waiting([&] { r = ctl({"set", "--wait=20", "zuno.cfg", "users_listed=7"}, dir); });
-  // The companion cannot be seen waiting (it holds nothing meanwhile): give it time to try.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The companion holds nothing while it waits, but it opens the path afresh at each try: the
+  // try that met the lock, the read that judged the change, and the next try.
+  EXPECT_TRUE(opens.wait_for_opens(3, std::chrono::seconds(10)));
   ASSERT_EQ(rename(dir.file("new.cfg").c_str(), dir.file("zuno.cfg").c_str()), 0);
   waiting.join();
   EXPECT_EQ(r.exit_status, 0) << r.errors;

@@ -25,9 +25,11 @@
 #include "io/files_posix.hpp"
 #include "io/path_probe_posix.hpp"
 #include "record/config_record.hpp"
+#include "support/companion_in_process.hpp"
 #include "support/files.hpp"
 #include "support/in_process.hpp"
 #include "support/memory_streams.hpp"
+#include "support/open_watch.hpp"
 #include "support/process.hpp"
 #include "support/pty_session.hpp"
 #include "text/charset.hpp"
@@ -42,6 +44,11 @@ using testing::TempDir;
 testing::ProcessResult ctl(const std::vector<std::string>& args, const TempDir& dir,
                            const std::string& input = "") {
   return testing::run_companion(args, dir.path(), input);
+}
+
+// The same in process, for what needs no file: the tables' help, usage errors and completion.
+testing::ProcessResult in_process(const std::vector<std::string>& args) {
+  return testing::run_companion_in_process(args);
 }
 
 // The record that kWalkAssignments make of a new file.
@@ -876,12 +883,14 @@ TEST(Ctl, TheEditorsLockIsHonouredAndWaitedFor) {
       << read.errors;
   EXPECT_EQ(ctl({"get", "-q", "zuno.cfg", "users_listed"}, dir).errors, "");
   // With --wait the change goes in once the editor has ended.
+  testing::OpenWatch opens(dir.file("zuno.cfg"));
   testing::ProcessResult waited;
   std::thread writer([&] {
     waited = ctl({"set", "--wait=10", "zuno.cfg", "users_listed=33"}, dir);
   });
-  // The waiting companion holds nothing that could be seen: give it time to try the lock.
-  usleep(300000);
+  // The waiting companion holds nothing meanwhile, but it opens the path afresh at each try:
+  // the try that met the lock, the read that judged the change, and the next try.
+  EXPECT_TRUE(opens.wait_for_opens(3, std::chrono::seconds(10)));
   editor.send("0");
   EXPECT_EQ(editor.wait_exit().exit_status, 3);
   writer.join();
@@ -1306,12 +1315,12 @@ PartialCase generated_partial(std::mt19937& random, const record::ConfigRecord& 
     }
     const std::string value = ctl::document_value(f, a);
     if (f.is_general()) {
-      made.document += ", \"" + f.key + "\": " + value;
+      made.document += ", \"" + std::string(f.key) + "\": " + value;
     } else if (is_name) {
       names += (names.empty() ? "" : ", ") + value;
     } else {
-      colours +=
-          (colours.empty() ? "\"" : ", \"") + f.key.substr(f.key.find('.') + 1) + "\": " + value;
+      colours += (colours.empty() ? "\"" : ", \"") +
+                 std::string(f.key.substr(f.key.find('.') + 1)) + "\": " + value;
     }
     if (f.rules().text_field) {
       texts.insert(&f);
@@ -1341,7 +1350,7 @@ PartialCase generated_partial(std::mt19937& random, const record::ConfigRecord& 
     bool first = true;
     for (const ctl::Field& f : ctl::fields()) {
       if (f.rules().text_field && named()) {
-        raw += std::string(first ? "\"" : ", \"") + f.key + "\": \"" +
+        raw += std::string(first ? "\"" : ", \"") + std::string(f.key) + "\": \"" +
                ctl::to_hex(ctl::read_text(a, f.text).tail) + "\"";
         first = false;
         tails.insert(&f);
@@ -2249,13 +2258,14 @@ TEST(Ctl, HelpUsageAndCompletionComeFromOneTableOfCommands) {
     const auto own = ctl({"help", name}, dir);
     EXPECT_EQ(own.exit_status, 0);
     EXPECT_EQ(own.output.rfind("Usage: vozodorctl " + name, 0), 0u) << own.output;
-    EXPECT_EQ(ctl({name, "--help"}, dir).output, own.output);
+    // The rest is what the tables make, the same in every build: in process, a run for each.
+    EXPECT_EQ(in_process({name, "--help"}).output, own.output);
     // A malformed option, and an option it does not take, are usage errors.
-    auto r = ctl({name, "--no-such-option"}, dir);
+    auto r = in_process({name, "--no-such-option"});
     EXPECT_EQ(r.exit_status, 2);
     EXPECT_NE(r.errors.find("unknown option '--no-such-option'"), std::string::npos);
     const std::string foreign = name == "import" ? "--json" : "--partial";
-    r = ctl({name, foreign}, dir);
+    r = in_process({name, foreign});
     EXPECT_EQ(r.exit_status, 2);
     EXPECT_NE(r.errors.find(name + " takes no " + foreign), std::string::npos) << r.errors;
     // Every option it lists is one it takes: only the missing file or arguments may stop it.
@@ -2264,14 +2274,23 @@ TEST(Ctl, HelpUsageAndCompletionComeFromOneTableOfCommands) {
       if (option.back() == '=') {
         option += option == "--wait=" ? "0" : "x";
       }
-      r = ctl({name, option}, dir);
+      r = in_process({name, option});
       EXPECT_EQ(r.errors.find("unknown option"), std::string::npos) << option << r.errors;
       EXPECT_EQ(r.errors.find("takes no"), std::string::npos) << option << r.errors;
       EXPECT_NE(own.output.find(line[i].substr(0, line[i].find('='))), std::string::npos)
           << line[i];
     }
   }
-  EXPECT_EQ(commands, 10u);
+  // The help lists no command that the completion lacks.
+  const std::size_t listed_from = help.output.find("\nCommands:\n");
+  const std::string listed =
+      help.output.substr(listed_from, help.output.find("\nOptions:\n") - listed_from);
+  std::size_t listed_commands = 0;
+  for (std::size_t line = listed.find("\n  "); line != std::string::npos;
+       line = listed.find("\n  ", line + 1)) {
+    listed_commands += listed[line + 3] != ' ' ? 1 : 0;  // a wrapped synopsis is indented further
+  }
+  EXPECT_EQ(commands, listed_commands);
   // An option that lacks its value, and a value an option refuses.
   EXPECT_EQ(ctl({"set", "--wait"}, dir).exit_status, 2);
   EXPECT_EQ(ctl({"set", "--wait=soon", "zuno.cfg", "users_listed=3"}, dir).exit_status, 2);

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <limits>
+#include <string>
 
 namespace vozodor::settings {
 namespace {
@@ -101,6 +105,40 @@ TEST(FormatReal, OneDecimalHalfToEvenNoSignOnZero) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shown);
     EXPECT_EQ(format_real(c.value), c.shown);
+  }
+}
+
+// The display is the C library's "%.1f" of the widened value, spelled without it: the two agree
+// on floats spread over every exponent and on the floats nearest the ties of the settings' range.
+TEST(FormatReal, IsTheCLibrarysOneDecimal) {
+  const auto same_as_printf = [](std::uint32_t bits) {
+    const auto value = std::bit_cast<float>(bits);
+    if (!std::isfinite(value)) {
+      return true;
+    }
+    char expected[64];
+    const int length = std::snprintf(expected, sizeof expected, "%.1f", static_cast<double>(value));
+    std::string shown(expected, static_cast<std::size_t>(length));
+    if (shown == "-0.0") {
+      shown = "0.0";
+    }
+    const bool same = format_real(value) == shown;
+    EXPECT_TRUE(same) << std::hex << bits << ": " << format_real(value) << " for " << shown;
+    return same;
+  };
+  for (std::uint64_t bits = 0; bits <= UINT32_MAX; bits += 40009) {
+    if (!same_as_printf(static_cast<std::uint32_t>(bits))) {
+      return;
+    }
+  }
+  // The floats nearest each half tenth from 0.05 to 200.05, and their negatives.
+  for (int twentieths = 1; twentieths <= 4001; twentieths += 2) {
+    const auto middle = std::bit_cast<std::uint32_t>(static_cast<float>(twentieths / 20.0));
+    for (std::uint32_t bits = middle - 8; bits <= middle + 8; ++bits) {
+      if (!same_as_printf(bits) || !same_as_printf(bits | 0x80000000u)) {
+        return;
+      }
+    }
   }
 }
 

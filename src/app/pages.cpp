@@ -20,6 +20,17 @@ constexpr unsigned char kAbortKey = '0';
 
 enum class Screen { kPage1, kColourPage, kExclusionPage };
 
+// The pages' last lines name the letters of their tables.
+static_assert(settings::kGeneralSettings.front().letter == 'A' &&
+                  settings::kGeneralSettings.back().letter == 'I',
+              "page 1 says \"Press letters A-I\"");
+static_assert(settings::kColourRows.front().letter == 'N' &&
+                  settings::kColourRows.back().letter == 'X',
+              "the colour page says \"Press letters N-X\"");
+static_assert(settings::kNameEntries.front().letter == 'A' &&
+                  settings::kNameEntries.back().letter == 'E',
+              "the exclusion page says \"Press letters A-E\"");
+
 // Where a page's key leads: another screen, or the end of the pages.
 using Next = std::variant<Screen, Ending>;
 
@@ -92,17 +103,21 @@ unsigned char take_key(console::Console& console) {
 
 void print_general_setting(console::Console& c, const record::ConfigRecord& r,
                            const settings::GeneralSetting& setting) {
-  c.print("%s%s\n", setting.label, general_kind(setting).value(c, r, setting).c_str());
+  c.write(std::string_view(&setting.letter, 1));
+  c.write(") ");
+  c.write(setting.label);
+  c.write(general_kind(setting).value(c, r, setting));
+  c.write("\n");
 }
 
 Next show_page1(Session& s) {
   console::Console& c = s.console;
   c.clear_screen();
-  c.print("\n\nYour previous ZUNO configuration is this:\n\n");
+  c.write("\n\nYour previous ZUNO configuration is this:\n\n");
   for (const settings::GeneralSetting& setting : settings::kGeneralSettings) {
     print_general_setting(c, s.record, setting);
   }
-  c.print(
+  c.write(
       "\n\nPress letters A-I to change, 0 to abort, enter to save or any other key\nto display "
       "next page.\n");
   const unsigned char key = take_key(c);
@@ -119,14 +134,17 @@ Next show_page1(Session& s) {
 Next show_colour_page(Session& s) {
   console::Console& c = s.console;
   c.clear_screen();
-  c.print("\nYour previous ZUNO color configuration is this:\n\n");
+  c.write("\nYour previous ZUNO color configuration is this:\n\n");
   for (int slot = 1; slot <= record::kRowColourSlots; ++slot) {
     const settings::ColourRow& row = settings::kColourRows[static_cast<std::size_t>(slot - 1)];
     // The stored sequence goes in as a text, so the words behind it show in its colour.
-    c.print("\x1b[0m%c) %s%s", row.letter,
-            c.colour_for_output(s.record.text(record::row_colour(slot))).c_str(), row.page_text);
+    c.write("\x1b[0m");
+    c.write(std::string_view(&row.letter, 1));
+    c.write(") ");
+    c.write(c.colour_for_output(s.record.text(record::row_colour(slot))));
+    c.write(row.page_text);
   }
-  c.print(
+  c.write(
       "\n\nPress letters N-X to change, 0 to abort, enter to quit&save or\n any other key to "
       "display previous page.");
   const unsigned char key = take_key(c);
@@ -143,16 +161,17 @@ Next show_colour_page(Session& s) {
 Next show_exclusion_page(Session& s) {
   console::Console& c = s.console;
   c.clear_screen();
-  c.print("\n\n\nThese persons will NOT be listed in KORVALD bulletin:\n\n");
+  c.write("\n\n\nThese persons will NOT be listed in KORVALD bulletin:\n\n");
   for (int entry = 1; entry <= record::kExcludedNameEntries; ++entry) {
     const settings::NameEntry& name = settings::kNameEntries[static_cast<std::size_t>(entry - 1)];
-    c.print("%c) %s\n", name.letter,
-            text::name_for_stream(s.charset, s.record.text(record::excluded_name(entry)),
-                                  c.output_is_terminal())
-                .c_str());
+    c.write(std::string_view(&name.letter, 1));
+    c.write(") ");
+    c.write(text::name_for_stream(s.charset, s.record.text(record::excluded_name(entry)),
+                                  c.output_is_terminal()));
+    c.write("\n");
   }
-  c.print("\n");
-  c.print("\nPress letters A-E to change or enter to quit&save\n");
+  c.write("\n");
+  c.write("\nPress letters A-E to change or enter to quit&save\n");
   const unsigned char key = take_key(c);
   if (const std::optional<int> entry = settings::name_entry_of_key(key)) {
     editors::edit_excluded_name(c, s.record, *entry, s.charset);

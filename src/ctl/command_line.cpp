@@ -31,9 +31,23 @@ namespace {
 // The help's lines fit a terminal of this many columns.
 constexpr std::size_t kHelpWidth = 80;
 // When --color shows colour names in their colour.
-constexpr std::array<std::string_view, 3> kColorWhens = {"auto", "always", "never"};
+constexpr std::array<std::string_view, 3> kColourWhens = {"auto", "always", "never"};
 // What --print=WHAT prints: the resulting document, or the one before the change and it.
 constexpr std::array<std::string_view, 2> kPrintWhats = {"after", "both"};
+// The code pages that --charset names, which the completion offers.
+constexpr std::array<std::string_view, text::kCharsets.size()> kCharsetNames = [] {
+  std::array<std::string_view, text::kCharsets.size()> names{};
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    names[i] = text::kCharsets[i].name;
+  }
+  return names;
+}();
+
+// The usage error of a value that is none of the option's own: "--print takes after or both",
+// from the option's row; nothing when it is one of them.
+std::optional<std::string> unknown_value(Opt id, std::string_view given);
+// "--backup": the option as its row names it.
+std::string long_name(Opt id);
 
 // What takes an option's argument (nullptr where an optional one was left out) into the options;
 // gives what the usage error says when the argument is no value of the option.
@@ -72,46 +86,40 @@ std::optional<std::string> set_from(Options& o, const char* argument) {
   return std::nullopt;
 }
 
-std::optional<std::string> set_color(Options& o, const char* argument) {
-  o.color = argument != nullptr ? argument : "always";
-  if (std::find(kColorWhens.begin(), kColorWhens.end(), o.color) == kColorWhens.end()) {
-    return "--color takes auto, always or never";
-  }
-  return std::nullopt;
+std::optional<std::string> set_colour(Options& o, const char* argument) {
+  o.colour = argument != nullptr ? argument : "always";
+  return unknown_value(Opt::kColour, o.colour);
 }
 
 std::optional<std::string> set_print(Options& o, const char* argument) {
   o.print = argument != nullptr ? argument : std::string(kPrintWhats[0]);
-  if (std::find(kPrintWhats.begin(), kPrintWhats.end(), o.print) == kPrintWhats.end()) {
-    return "--print takes after or both";
-  }
-  return std::nullopt;
+  return unknown_value(Opt::kPrint, o.print);
 }
 
 std::optional<std::string> set_backup(Options& o, const char* argument) {
   if (*argument == '\0') {
-    return "--backup takes the path of a new file";
+    return long_name(Opt::kBackup) + " takes the path of a new file";
   }
   o.backup = argument;
   return std::nullopt;
 }
 
 // A single name of --exclude or --unexclude, after those that the option gave before.
-std::optional<std::string> add_name(std::vector<std::string>& names, const char* option,
+std::optional<std::string> add_name(std::vector<std::string>& names, Opt option,
                                     const char* argument) {
   if (*argument == '\0') {
-    return std::string(option) + " takes a name";
+    return long_name(option) + " takes a name";
   }
   names.emplace_back(argument);
   return std::nullopt;
 }
 
 std::optional<std::string> set_exclude(Options& o, const char* argument) {
-  return add_name(o.exclude, "--exclude", argument);
+  return add_name(o.exclude, Opt::kExclude, argument);
 }
 
 std::optional<std::string> set_unexclude(Options& o, const char* argument) {
-  return add_name(o.unexclude, "--unexclude", argument);
+  return add_name(o.unexclude, Opt::kUnexclude, argument);
 }
 
 std::optional<std::string> set_charset(Options& o, const char* argument) {
@@ -131,6 +139,7 @@ struct OptionSpec {
   bool listed;        // in the synopses, the help and the completion (not an alias)
   const char* help;
   Landing lands;
+  std::span<const std::string_view> values{};  // the few values it takes, which completion offers
 };
 
 constexpr OptionSpec kOptions[] = {
@@ -152,7 +161,7 @@ constexpr OptionSpec kOptions[] = {
      &Options::dry_run},
     {Opt::kExitCode, "exit-code", 0, no_argument, nullptr, false, true,
      "status 1 when the file changed (or would)", &Options::exit_code},
-    {Opt::kWait, "wait", 0, required_argument, "SECONDS", false, true,
+    {Opt::kWait, kWaitOption, 0, required_argument, "SECONDS", false, true,
      "wait that long for an editor's lock", set_wait},
     {Opt::kCreate, "create", 0, no_argument, nullptr, false, true, "a missing file is created",
      &Options::create},
@@ -162,13 +171,14 @@ constexpr OptionSpec kOptions[] = {
      "store values the editors would refuse", &Options::allow_out_of_range},
     {Opt::kFrom, "from", 0, required_argument, "SRC", false, true,
      "the settings from a document (- for standard input)", set_from},
-    {Opt::kColor, "color", 0, optional_argument, "WHEN", false, true,
-     "colour names in their colour: auto, always or never", set_color},
-    {Opt::kColor, "colour", 0, optional_argument, "WHEN", false, false, nullptr, set_color},
+    {Opt::kColour, "color", 0, optional_argument, "WHEN", false, true,
+     "colour names in their colour: auto, always or never", set_colour, kColourWhens},
+    {Opt::kColour, "colour", 0, optional_argument, "WHEN", false, false, nullptr, set_colour,
+     kColourWhens},
     {Opt::kPrint, "print", 0, optional_argument, "WHAT", false, true,
      "the resulting document on standard output (with -n: the one that would result); =both: "
      "the one read before the change too, in one object",
-     set_print},
+     set_print, kPrintWhats},
     {Opt::kBackup, "backup", 0, required_argument, "PATH", false, true,
      "before a change, the old bytes to the new file PATH", set_backup},
     {Opt::kExclude, "exclude", 0, required_argument, "NAME", false, true,
@@ -179,16 +189,28 @@ constexpr OptionSpec kOptions[] = {
      set_unexclude},
     // Every command takes it, as every command sees the variable.
     {Opt::kCharset, "charset", 0, required_argument, "NAME", true, true,
-     "the excluded names in the board's code page NAME", set_charset},
+     "the excluded names in the board's code page NAME", set_charset, kCharsetNames},
 };
 
-const OptionSpec& option_spec(Opt id) {
-  for (const OptionSpec& o : kOptions) {
-    if (o.id == id) {
-      return o;
+// Whether every option has its row, so that option_spec always finds one.
+constexpr bool every_option_has_a_row() {
+  for (int id = 0; id < static_cast<int>(Opt::kEnd); ++id) {
+    if (std::none_of(std::begin(kOptions), std::end(kOptions),
+                     [&](const OptionSpec& o) { return o.id == static_cast<Opt>(id); })) {
+      return false;
     }
   }
-  return kOptions[0];
+  return true;
+}
+static_assert(every_option_has_a_row(), "every Opt has its row in kOptions");
+
+// The first row of the option: the one listed, before an alias.
+constexpr const OptionSpec& option_spec(Opt id) {
+  const OptionSpec* row = std::begin(kOptions);
+  while (row->id != id) {
+    ++row;
+  }
+  return *row;
 }
 
 // What follows an option's long name: "=SECONDS", "[=WHEN]", or nothing.
@@ -242,122 +264,178 @@ std::string wrapped(std::string first, std::string_view text, std::size_t indent
   return lines + "\n";
 }
 
+// The options of a command's row, as many as a command takes.
+class OptList {
+ public:
+  constexpr OptList(std::initializer_list<Opt> ids) {
+    for (const Opt id : ids) {
+      ids_[count_++] = id;
+    }
+  }
+  constexpr const Opt* begin() const { return ids_.data(); }
+  constexpr const Opt* end() const { return ids_.data() + count_; }
+
+ private:
+  std::array<Opt, std::size(kOptions)> ids_{};
+  std::size_t count_ = 0;
+};
+
+// When a command takes or shows excluded names in the locale's characters (beside --exclude and
+// --unexclude, which every writing command takes so).
+enum class NamesInLocale {
+  kNever,
+  kAlways,      // its KEY=VALUE arguments
+  kUnlessFrom,  // its arguments, unless --from gives the values
+  kUnlessJson,  // its plain output, unless --json
+};
+
 struct CommandSpec {
   const char* name;
   int (*run)(const Context& c, const Arguments& args);
-  std::vector<Opt> options;  // beyond those that every command takes
-  const char* arguments;     // as the synopsis names them
-  std::size_t fewest;        // how many arguments it takes
+  OptList options;        // beyond those that every command takes
+  const char* arguments;  // as the synopsis names them
+  std::size_t fewest;     // how many arguments it takes
   std::size_t most;
   const char* arity;  // how many, as the usage error says it: "takes two files"
   bool writes;
   const char* what;
+  // Whether the names of its arguments and plain output are the locale's characters, so that a
+  // code page that cannot be honoured there is never dropped without a word.
+  NamesInLocale names_in_locale = NamesInLocale::kNever;
 };
 
 constexpr std::size_t kAny = SIZE_MAX;
 
 // The commands, in the order the help lists them.
-const std::vector<CommandSpec>& commands() {
-  static const std::vector<CommandSpec> all = {
-      {"show",
-       show,
-       {Opt::kJson, Opt::kColor},
-       "FILE",
-       1,
-       1,
-       "takes one FILE",
-       false,
-       "every setting for people: the value as the editor shows it, the exact value where it "
-       "differs, colours by name, and a note on each value the editors would refuse"},
-      {"get",
-       get,
-       {Opt::kNul, Opt::kJson},
-       "FILE KEY...",
-       2,
-       kAny,
-       "takes FILE and at least one KEY",
-       false,
-       "the exact value of each key, one a line"},
-      {"set",
-       set,
-       {Opt::kDryRun, Opt::kExitCode, Opt::kWait, Opt::kCreate, Opt::kAllowOutOfRange, Opt::kPrint,
-        Opt::kBackup, Opt::kExclude, Opt::kUnexclude},
-       "FILE [KEY=VALUE...]",
-       2,
-       kAny,
-       "takes FILE and at least one KEY=VALUE, --exclude or --unexclude",
-       true,
-       "changes the values, and with --exclude and --unexclude single excluded names, all or "
-       "nothing"},
-      {"export",
-       export_record,
-       {Opt::kCompact},
-       "FILE",
-       1,
-       1,
-       "takes one FILE",
-       false,
-       "the record as a JSON document on standard output"},
-      {"import",
-       import,
-       {Opt::kDryRun, Opt::kExitCode, Opt::kWait, Opt::kCreate, Opt::kPartial,
-        Opt::kAllowOutOfRange, Opt::kPrint, Opt::kBackup, Opt::kExclude, Opt::kUnexclude},
-       "FILE [SRC]",
-       1,
-       2,
-       "takes FILE and at most one SRC",
-       true,
-       "the record from a JSON document (SRC, or - or nothing for standard input), then "
-       "--unexclude and --exclude"},
-      {"check",
-       check,
-       {},
-       "FILE...",
-       1,
-       kAny,
-       "takes at least one FILE",
-       false,
-       "lists every value the editors would refuse, every text without terminator and every "
-       "colour that is no palette entry"},
-      {"diff",
-       diff,
-       {},
-       "FILE1 FILE2",
-       2,
-       2,
-       "takes two files",
-       false,
-       "the fields that differ, hidden bytes and bytes after the record included"},
-      {"create",
-       create,
-       {Opt::kDryRun, Opt::kExitCode, Opt::kWait, Opt::kAllowOutOfRange, Opt::kFrom, Opt::kPrint},
-       "FILE [KEY=VALUE...]",
-       1,
-       kAny,
-       "takes FILE",
-       true,
-       "a new file with every setting of the first-run walk given, as arguments or --from"},
-      {"keys",
-       keys,
-       {Opt::kJson},
-       "",
-       0,
-       0,
-       "takes no arguments",
-       false,
-       "every key with its type and accepted range, and the colour names"},
-      {"schema",
-       schema,
-       {},
-       "",
-       0,
-       0,
-       "takes no arguments",
-       false,
-       "the JSON Schema of the document that export writes and import reads"},
-  };
-  return all;
-}
+constexpr CommandSpec kCommands[] = {
+    {
+        .name = "show",
+        .run = show,
+        .options = {Opt::kJson, Opt::kColour},
+        .arguments = "FILE",
+        .fewest = 1,
+        .most = 1,
+        .arity = "takes one FILE",
+        .writes = false,
+        .what =
+            "every setting for people: the value as the editor shows it, the exact value where it "
+            "differs, colours by name, and a note on each value the editors would refuse",
+        .names_in_locale = NamesInLocale::kUnlessJson,
+    },
+    {
+        .name = "get",
+        .run = get,
+        .options = {Opt::kNul, Opt::kJson},
+        .arguments = "FILE KEY...",
+        .fewest = 2,
+        .most = kAny,
+        .arity = "takes FILE and at least one KEY",
+        .writes = false,
+        .what = "the exact value of each key, one a line",
+        .names_in_locale = NamesInLocale::kUnlessJson,
+    },
+    {
+        .name = "set",
+        .run = set,
+        .options = {Opt::kDryRun, Opt::kExitCode, Opt::kWait, Opt::kCreate, Opt::kAllowOutOfRange,
+                    Opt::kPrint, Opt::kBackup, Opt::kExclude, Opt::kUnexclude},
+        .arguments = "FILE [KEY=VALUE...]",
+        .fewest = 2,
+        .most = kAny,
+        .arity = "takes FILE and at least one KEY=VALUE, --exclude or --unexclude",
+        .writes = true,
+        .what =
+            "changes the values, and with --exclude and --unexclude single excluded names, all or "
+            "nothing",
+        .names_in_locale = NamesInLocale::kAlways,
+    },
+    {
+        .name = "export",
+        .run = export_record,
+        .options = {Opt::kCompact},
+        .arguments = "FILE",
+        .fewest = 1,
+        .most = 1,
+        .arity = "takes one FILE",
+        .writes = false,
+        .what = "the record as a JSON document on standard output",
+    },
+    {
+        .name = "import",
+        .run = import,
+        .options = {Opt::kDryRun, Opt::kExitCode, Opt::kWait, Opt::kCreate, Opt::kPartial,
+                    Opt::kAllowOutOfRange, Opt::kPrint, Opt::kBackup, Opt::kExclude,
+                    Opt::kUnexclude},
+        .arguments = "FILE [SRC]",
+        .fewest = 1,
+        .most = 2,
+        .arity = "takes FILE and at most one SRC",
+        .writes = true,
+        .what = "the record from a JSON document (SRC, or - or nothing for standard input), then "
+                "--unexclude and --exclude",
+    },
+    {
+        .name = "check",
+        .run = check,
+        .options = {},
+        .arguments = "FILE...",
+        .fewest = 1,
+        .most = kAny,
+        .arity = "takes at least one FILE",
+        .writes = false,
+        .what =
+            "lists every value the editors would refuse, every text without terminator and every "
+            "colour that is no palette entry",
+    },
+    {
+        .name = "diff",
+        .run = diff,
+        .options = {},
+        .arguments = "FILE1 FILE2",
+        .fewest = 2,
+        .most = 2,
+        .arity = "takes two files",
+        .writes = false,
+        .what = "the fields that differ, hidden bytes and bytes after the record included",
+    },
+    {
+        .name = "create",
+        .run = create,
+        .options = {Opt::kDryRun, Opt::kExitCode, Opt::kWait, Opt::kAllowOutOfRange, Opt::kFrom,
+                    Opt::kPrint},
+        .arguments = "FILE [KEY=VALUE...]",
+        .fewest = 1,
+        .most = kAny,
+        .arity = "takes FILE",
+        .writes = true,
+        .what = "a new file with every setting of the first-run walk given, as arguments or --from",
+        .names_in_locale = NamesInLocale::kUnlessFrom,
+    },
+    {
+        .name = "keys",
+        .run = keys,
+        .options = {Opt::kJson},
+        .arguments = "",
+        .fewest = 0,
+        .most = 0,
+        .arity = "takes no arguments",
+        .writes = false,
+        .what = "every key with its type and accepted range, and the colour names",
+    },
+    {
+        .name = "schema",
+        .run = schema,
+        .options = {},
+        .arguments = "",
+        .fewest = 0,
+        .most = 0,
+        .arity = "takes no arguments",
+        .writes = false,
+        .what = "the JSON Schema of the document that export writes and import reads",
+    },
+};
+
+constexpr std::span<const CommandSpec> commands() { return kCommands; }
 
 const CommandSpec* find_command(std::string_view name) {
   for (const CommandSpec& command : commands()) {
@@ -420,13 +498,11 @@ void print_help(const Context& c) {
                           kProgram + " keys' says which texts it touches.",
                       0)
                   .c_str());
-  c.out.print("\n%s", wrapped("",
-                              "Statuses: 0 done, 1 a \"no\" (diff differs, check found something, "
-                              "--exit-code and a change), 2 usage or syntax, 3 a value the editors "
-                              "refuse, 4 the file missing or short (for create: there already), 5 "
-                              "locked by an editor or another program, 99 an I/O error.",
-                              0)
-                          .c_str());
+  std::string statuses = "Statuses:";
+  for (const StatusMeaning& s : kStatusMeanings) {
+    statuses += (s.status == kDone ? " " : ", ") + std::to_string(s.status) + " " + s.meaning;
+  }
+  c.out.print("\n%s", wrapped("", statuses + ".", 0).c_str());
   c.out.print("\n'%s help COMMAND' tells more of one command;\n" VOZODOR_MANUAL_OF
               " has the manual.\n",
               kProgram, kProgram);
@@ -466,7 +542,7 @@ int print_command_help(const Context& c, const std::string& name) {
 int print_completion_table(const Context& c) {
   for (const CommandSpec& command : commands()) {
     c.out.print("%s", command.name);
-    std::vector<Opt> taken = command.options;
+    std::vector<Opt> taken(command.options.begin(), command.options.end());
     for (const OptionSpec& o : kOptions) {
       if (taken_everywhere(o)) {
         taken.push_back(o.id);
@@ -496,7 +572,7 @@ int print_completion_table(const Context& c) {
 int print_completion_values(const Context& c) {
   c.out.print("key");
   for (const Field& f : fields()) {
-    c.out.print(" %s", f.key.c_str());
+    c.out.print(" %s", f.key.data());
   }
   c.out.print("\ncolour");
   for (const colour::PaletteEntry& entry : colour::colour_palette) {
@@ -504,18 +580,10 @@ int print_completion_values(const Context& c) {
   }
   c.out.print(" %s\n", std::string(colour::kNoColourName).c_str());
   for (const OptionSpec& o : kOptions) {
-    if (o.id == Opt::kCharset || o.id == Opt::kColor || o.id == Opt::kPrint) {
+    if (!o.values.empty()) {
       c.out.print("--%s", o.name);
-      if (o.id == Opt::kCharset) {
-        for (const text::CharsetName& charset : text::kCharsets) {
-          c.out.print(" %s", std::string(charset.name).c_str());
-        }
-      } else {
-        using Names = std::span<const std::string_view>;
-        for (const std::string_view when :
-             o.id == Opt::kColor ? Names(kColorWhens) : Names(kPrintWhats)) {
-          c.out.print(" %s", std::string(when).c_str());
-        }
+      for (const std::string_view value : o.values) {
+        c.out.print(" %s", std::string(value).c_str());
       }
       c.out.print("\n");
     }
@@ -570,30 +638,86 @@ std::string unknown_option(std::string_view given, std::string_view shown) {
   return "option '--" + io::cut(name) + "' is ambiguous: it may be " + choices;
 }
 
-// Parses the command line into the options and the arguments; gives a status when the run ends
-// here (help, version, a usage error).
-std::optional<int> parse_options(Context& c, Arguments args, Arguments& arguments) {
-  // getopt_long's table and short options, from the one table of options.
-  std::vector<option> longs;
-  std::string shorts = "-";  // options anywhere, also under POSIXLY_CORRECT: see below
+std::string long_name(Opt id) { return std::string("--") + option_spec(id).name; }
+
+std::optional<std::string> unknown_value(Opt id, std::string_view given) {
+  const OptionSpec& o = option_spec(id);
+  if (std::find(o.values.begin(), o.values.end(), given) != o.values.end()) {
+    return std::nullopt;
+  }
+  std::string message = long_name(id) + " takes ";
+  for (std::size_t i = 0; i < o.values.size(); ++i) {
+    message += i == 0 ? "" : i + 1 == o.values.size() ? " or " : ", ";
+    message += o.values[i];
+  }
+  return message;
+}
+
+// How many of the options have a long name, and how many letters and colons their short names
+// take.
+constexpr std::size_t kLongOptions = [] {
+  std::size_t n = 0;
   for (const OptionSpec& o : kOptions) {
+    n += o.name != nullptr ? 1 : 0;
+  }
+  return n;
+}();
+constexpr std::size_t kShortRoom = [] {
+  std::size_t n = 0;
+  for (const OptionSpec& o : kOptions) {
+    n += o.letter == 0 ? 0 : o.argument == required_argument ? 2 : 1;
+  }
+  return n;
+}();
+
+// getopt_long's table of long options, from the one table of options, with the completion's
+// hidden ones and the end.
+constexpr std::array<option, kLongOptions + 3> kLongTable = [] {
+  std::array<option, kLongOptions + 3> longs{};
+  std::size_t i = 0;
+  for (std::size_t o = 0; o < std::size(kOptions); ++o) {
     // An alias has the code of its option's first row, so that a prefix of both is no choice.
-    if (o.name != nullptr) {
-      longs.push_back({o.name, o.argument, nullptr,
-                       kFirstLongCode + static_cast<int>(&option_spec(o.id) - kOptions)});
-    }
-    if (o.letter != 0) {
-      shorts += o.letter;
-      shorts += o.argument == required_argument ? ":" : "";
+    if (kOptions[o].name != nullptr) {
+      longs[i++] = {kOptions[o].name, kOptions[o].argument, nullptr,
+                    kFirstLongCode + static_cast<int>(&option_spec(kOptions[o].id) - kOptions)};
     }
   }
-  longs.push_back({kCompletionTable, no_argument, nullptr, kCompletionCode});
-  longs.push_back({kCompletionValues, no_argument, nullptr, kCompletionValuesCode});
-  longs.push_back({nullptr, 0, nullptr, 0});
+  longs[i++] = {kCompletionTable, no_argument, nullptr, kCompletionCode};
+  longs[i++] = {kCompletionValues, no_argument, nullptr, kCompletionValuesCode};
+  longs[i] = {nullptr, 0, nullptr, 0};
+  return longs;
+}();
+
+// getopt_long's short options: options anywhere, also under POSIXLY_CORRECT (see below), then
+// each letter, with a colon where it takes an argument; ended by a zero byte.
+constexpr std::array<char, kShortRoom + 2> kShortOptions = [] {
+  std::array<char, kShortRoom + 2> shorts{};
+  std::size_t i = 0;
+  shorts[i++] = '-';
+  for (const OptionSpec& o : kOptions) {
+    if (o.letter != 0) {
+      shorts[i++] = o.letter;
+      if (o.argument == required_argument) {
+        shorts[i++] = ':';
+      }
+    }
+  }
+  return shorts;
+}();
+
+// Parses the command line into the options and the arguments; gives a status when the run ends
+// here (help, version, a usage error).
+std::optional<int> parse_options(Context& c, const Arguments& args, Arguments& arguments) {
+  const option* longs = kLongTable.data();
+  const char* shorts = kShortOptions.data();
+  // getopt_long takes the arguments unconst: it may reorder this vector, which is ours, but never
+  // writes an argument itself.
   std::vector<char*> argv;
+  argv.reserve(args.size() + 2);
+  arguments.reserve(args.size());
   argv.push_back(const_cast<char*>(kProgram));
-  for (std::string& a : args) {
-    argv.push_back(a.data());
+  for (const std::string& a : args) {
+    argv.push_back(const_cast<char*>(a.c_str()));
   }
   argv.push_back(nullptr);
   const int argc = static_cast<int>(argv.size()) - 1;
@@ -601,7 +725,7 @@ std::optional<int> parse_options(Context& c, Arguments args, Arguments& argument
   optind = 0;  // a fresh scan, also when a run follows another in the same process
   int code = 0;
   // The leading "-" hands each argument over in its place (as code 1); "--" ends the options.
-  while ((code = getopt_long(argc, argv.data(), shorts.c_str(), longs.data(), nullptr)) != -1) {
+  while ((code = getopt_long(argc, argv.data(), shorts, longs, nullptr)) != -1) {
     const OptionSpec* chosen = nullptr;
     if (code >= kFirstLongCode && code < kFirstLongCode + static_cast<int>(std::size(kOptions))) {
       chosen = &kOptions[code - kFirstLongCode];
@@ -637,6 +761,44 @@ std::optional<int> parse_options(Context& c, Arguments args, Arguments& argument
   return std::nullopt;
 }
 
+// The code page of the names, from --charset or the variable, and the one in effect where the
+// locale cannot honour it; gives a status when the run ends here.
+std::optional<int> take_charset(Context& c, const CommandSpec& command, bool names_given) {
+  const text::CharsetRequest request =
+      text::charset_request(c.options.charset_option, c.surroundings.charset_variable);
+  if (!request.charset) {
+    return usage_error(c, std::string(request.from_option ? "--charset" : text::kCharsetVariable) +
+                              ": no charset '" + io::cut(request.name) + "' (" +
+                              text::charset_choices() + ")");
+  }
+  c.options.charset = *request.charset;
+  // The names of arguments and of plain output are the locale's characters: a code page that
+  // cannot be honoured there is never dropped without a word.
+  const NamesInLocale names = command.names_in_locale;
+  const bool names_in_locale = names_given || names == NamesInLocale::kAlways ||
+                               (names == NamesInLocale::kUnlessFrom && !c.options.from) ||
+                               (names == NamesInLocale::kUnlessJson && !c.options.json);
+  if (c.options.charset != text::Charset::kRaw && names_in_locale && !c.surroundings.utf8()) {
+    const std::string asked = request.from_option
+                                  ? "--charset=" + request.name
+                                  : std::string(text::kCharsetVariable) + "=" + request.name;
+    if (request.from_option) {
+      return usage_error(c, asked + ": the names cannot be taken or shown in " + request.name +
+                                " here, since " + c.surroundings.why_not() + "; " +
+                                c.surroundings.how_to() +
+                                ", or leave --charset out to keep the names' bytes");
+    }
+    if (!c.options.quiet) {
+      c.tell(std::string(kProgram) + ": warning: " + asked + " is not used here, since " +
+             c.surroundings.why_not() + ": the names are taken and shown as their bytes; " +
+             c.surroundings.how_to() + " to use it");
+    }
+  }
+  c.options.charset_in_effect =
+      text::charset_in_effect(c.options.charset, c.surroundings.locale_is_utf8);
+  return std::nullopt;
+}
+
 int run_command(Context& c, const Arguments& command_line) {
   Arguments args;
   if (const std::optional<int> ended = parse_options(c, command_line, args)) {
@@ -668,41 +830,11 @@ int run_command(Context& c, const Arguments& command_line) {
                  (o.name != nullptr ? std::string("--") + o.name : std::string("-") + o.letter));
     }
   }
-  const text::CharsetRequest request =
-      text::charset_request(c.options.charset_option, c.surroundings.charset_variable);
-  if (!request.charset) {
-    return usage_error(c, std::string(request.from_option ? "--charset" : text::kCharsetVariable) +
-                              ": no charset '" + io::cut(request.name) + "' (" +
-                              text::charset_choices() + ")");
-  }
-  c.options.charset = *request.charset;
   // Single names to add or take out, given on the command line.
   const bool names_given = !c.options.exclude.empty() || !c.options.unexclude.empty();
-  // The names of arguments and of plain output are the locale's characters: a code page that
-  // cannot be honoured there is never dropped without a word.
-  const bool names_in_locale =
-      command->name == std::string_view("set") || names_given ||
-      (command->name == std::string_view("create") && !c.options.from) ||
-      ((command->name == std::string_view("show") || command->name == std::string_view("get")) &&
-       !c.options.json);
-  if (c.options.charset != text::Charset::kRaw && names_in_locale && !c.surroundings.utf8()) {
-    const std::string asked = request.from_option
-                                  ? "--charset=" + request.name
-                                  : std::string(text::kCharsetVariable) + "=" + request.name;
-    if (request.from_option) {
-      return usage_error(c, asked + ": the names cannot be taken or shown in " + request.name +
-                                " here, since " + c.surroundings.why_not() + "; " +
-                                c.surroundings.how_to() +
-                                ", or leave --charset out to keep the names' bytes");
-    }
-    if (!c.options.quiet) {
-      c.tell(std::string(kProgram) + ": warning: " + asked + " is not used here, since " +
-             c.surroundings.why_not() + ": the names are taken and shown as their bytes; " +
-             c.surroundings.how_to() + " to use it");
-    }
+  if (const std::optional<int> ended = take_charset(c, *command, names_given)) {
+    return *ended;
   }
-  c.options.charset_in_effect =
-      text::charset_in_effect(c.options.charset, c.surroundings.locale_is_utf8);
   args.erase(args.begin());
   // A single name to add or take out is a change of its own: with one, the FILE is enough.
   const std::size_t fewest =
@@ -718,14 +850,15 @@ int run_command(Context& c, const Arguments& command_line) {
 int run(const std::vector<std::string>& args, Platform& platform,
         const text::Surroundings& surroundings) {
   io::Output out(platform.streams);
-  Context c{platform, surroundings, out, {}, {}, nullptr};
+  Done done;
+  Context c{platform, surroundings, out, {}, done};
   const int status = run_command(c, args);
   // Output that never arrived is a failure, whatever the command found: a backup made with
   // `export > file` on a full disk must not look made.
   if (!out.flush()) {
     c.tell(std::string(kProgram) + ": " +
-           (c.done != nullptr ? c.done_to + ": " + c.done + ", but standard output failed: "
-                              : std::string("write error: ")) +
+           (done.what != nullptr ? done.file + ": " + done.what + ", but standard output failed: "
+                                 : std::string("write error: ")) +
            io::describe(out.error()));
     return kIoError;
   }

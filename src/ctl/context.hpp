@@ -40,12 +40,13 @@ enum class Opt {
   kPartial,
   kAllowOutOfRange,
   kFrom,
-  kColor,
+  kColour,
   kPrint,
   kBackup,
   kExclude,
   kUnexclude,
   kCharset,
+  kEnd,  // no option: the count of those above
 };
 
 // The options as the command line gave them, and the code page they came to.
@@ -64,7 +65,7 @@ struct Options {
   bool partial = false;
   bool allow_out_of_range = false;
   std::optional<std::string> from;
-  std::string color = "auto";
+  std::string colour = "auto";
   std::string print;  // "", "after" (plain --print) or "both"
   std::string backup;
   // Single excluded names to add and to take out, as given, in the locale's characters.
@@ -78,17 +79,21 @@ struct Options {
   std::vector<Opt> given;  // the options given that not every command takes, for the check
 };
 
+// The file that a writing command changed or created, and which of the two, so that a failure
+// of the output after it says so.
+struct Done {
+  std::string file;
+  const char* what = nullptr;  // "changed" or "created", or nothing
+};
+
 // What every command works with: the platform, its surroundings, its gathered output and the
-// options.
+// options; and where a writing command tells what it did.
 struct Context {
   Platform& platform;
   const text::Surroundings& surroundings;
   io::Output& out;
   Options options;
-  // The file that a writing command changed or created, and which of the two, so that a failure
-  // of the output after it says so: "changed" or "created", or nothing.
-  mutable std::string done_to;
-  mutable const char* done = nullptr;
+  Done& done;
 
   // Outside text (values, document texts, file names) as it may go to standard output.
   std::string for_output(std::string_view text) const;

@@ -95,12 +95,12 @@ Prepared spell_negative_zeros(std::string_view text) {
   Prepared p;
   p.text.reserve(text.size());
   bool in_string = false;
+  std::size_t plain = 0;  // where the bytes not yet copied begin
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    p.text.push_back(c);
     if (in_string) {
       if (c == '\\' && i + 1 < text.size()) {
-        p.text.push_back(text[++i]);
+        ++i;
       } else if (c == '"') {
         in_string = false;
       }
@@ -111,12 +111,14 @@ Prepared spell_negative_zeros(std::string_view text) {
     } else if (c == '-' && i + 1 < text.size() && text[i + 1] == '0' &&
                (i + 2 >= text.size() ||
                 std::string_view(".eE0123456789").find(text[i + 2]) == std::string_view::npos)) {
-      p.text.push_back('0');
+      p.text.append(text, plain, i + 2 - plain);
       ++i;
       p.insertions.push_back(p.text.size());
       p.text += ".0";
+      plain = i + 1;
     }
   }
+  p.text.append(text, plain, text.size() - plain);
   return p;
 }
 
@@ -183,6 +185,17 @@ std::pair<std::size_t, std::size_t> place(std::string_view given, const Prepared
 
 std::string type_name(const json& v) { return v.type_name(); }
 
+// The members of a document's top object: its header, the general settings, the sections and
+// the raw bytes.
+constexpr std::string_view kTopMembers[] = {"format",      "version",        "charset",
+                                            "row_colours", "excluded_names", "raw"};
+
+bool is_top_key(std::string_view key) {
+  return std::find(std::begin(kTopMembers), std::end(kTopMembers), key) != std::end(kTopMembers) ||
+         std::any_of(settings::kGeneralSettings.begin(), settings::kGeneralSettings.end(),
+                     [&](const settings::GeneralSetting& s) { return s.key == key; });
+}
+
 class Reader {
  public:
   Reader(const record::ConfigRecord& base, const ImportOptions& options, ImportResult& result)
@@ -196,16 +209,8 @@ class Reader {
     if (!check_header(doc) || !read_charset(doc)) {
       return;  // a document of another kind or version: its keys mean nothing here
     }
-    static const std::set<std::string> kTop = [] {
-      std::set<std::string> keys{"format",      "version",        "charset",
-                                 "row_colours", "excluded_names", "raw"};
-      for (const settings::GeneralSetting& s : settings::kGeneralSettings) {
-        keys.insert(std::string(s.key));
-      }
-      return keys;
-    }();
     for (const auto& [key, value] : doc.items()) {
-      if (kTop.count(key) == 0) {
+      if (!is_top_key(key)) {
         fail(kUsage, "unknown key " + echoed(key));
       }
     }
@@ -214,7 +219,7 @@ class Reader {
         if (doc.contains(f.key)) {
           read_value(f, doc.at(f.key));
         } else if (!options_.partial) {
-          fail(kUsage, f.key + ": missing");
+          fail(kUsage, std::string(f.key) + ": missing");
         }
       }
     }
@@ -295,13 +300,13 @@ class Reader {
     }
     std::set<std::string> known;
     for (const Field& f : fields()) {
-      if (f.kind == settings::Kind::kColour) {
+      if (f.section == Section::kRowColours) {
         const std::string member(member_of(f));
         known.insert(member);
         if (colours.contains(member)) {
           read_value(f, colours.at(member));
         } else if (required || options_.walk_settings_only) {
-          fail(kUsage, f.key + ": missing");
+          fail(kUsage, std::string(f.key) + ": missing");
         }
       }
     }
@@ -327,7 +332,7 @@ class Reader {
       return;
     }
     for (const Field& f : fields()) {
-      if (f.kind == settings::Kind::kName) {
+      if (f.section == Section::kExcludedNames) {
         read_value(f, names.at(static_cast<std::size_t>(f.entry - 1)));
       }
     }
@@ -419,7 +424,7 @@ class Reader {
         exact = used + t.tail.size() <= f.text.width || t.tail != read_text(base_, f.text).tail;
       }
       if (!write_text(result_.record, f.text, t, exact)) {
-        fail(kUsage, "raw.tails." + f.key + ": its " + std::to_string(t.tail.size()) +
+        fail(kUsage, "raw.tails." + std::string(f.key) + ": its " + std::to_string(t.tail.size()) +
                          " bytes do not fit behind the " + std::to_string(t.text.size()) +
                          "-byte text in the " + std::to_string(f.text.width) +
                          "-byte field; it is not the file's tail, so it is written as given "
@@ -466,7 +471,7 @@ std::string export_document(const record::ConfigRecord& record, bool compact,
   w.key("row_colours");
   w.open('{');
   for (const Field& f : fields()) {
-    if (f.kind == settings::Kind::kColour) {
+    if (f.section == Section::kRowColours) {
       w.key(member_of(f));
       w.value(f, record);
     }
@@ -475,7 +480,7 @@ std::string export_document(const record::ConfigRecord& record, bool compact,
   w.key("excluded_names");
   w.open('[');
   for (const Field& f : fields()) {
-    if (f.kind == settings::Kind::kName) {
+    if (f.section == Section::kExcludedNames) {
       w.item();
       w.value(f, record);
     }

@@ -1,6 +1,7 @@
-// A document's value as the kinds' readers are given it, and the JSON forms of texts that the
-// document and the kinds share: for the companion's document code alone, which alone builds with
-// the JSON library.
+// A document's value as the kinds' readers are given it, a kind's entry of the listing as its
+// descriptor fills it in, and the JSON forms of texts that the document and the kinds share: for
+// the sources of the companion that build with the JSON library (the document, the listing, the
+// keys and the kinds' descriptors), never for the commands or the command line.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -11,6 +12,10 @@ namespace vozodor::ctl {
 
 struct DocumentValue {
   const nlohmann::json& json;
+};
+
+struct ListingEntry {
+  nlohmann::ordered_json& json;
 };
 
 // A text as a JSON string; a text or a document's value as a message echoes it, cut after

@@ -1,11 +1,14 @@
-// The companion command's view of the record: every key it knows, and for each kind of setting
-// one descriptor that owns all the kind means to the companion (its range, its exact text and
-// display, its argument, the editors' verdict, its value in the document and its fit), through
-// the settings table that the editor itself reads.
+// The companion command's view of the record: every key it knows, in its section, and the shape
+// of the descriptor that owns all a kind means to the companion (its range, its exact text and
+// display, its argument, the editors' verdict, its value in the document, its listing and its
+// schema), each written in its kind's file of ctl/kinds/; all through the settings table that the
+// editor itself reads.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,14 +21,33 @@
 
 namespace vozodor::ctl {
 
-// The statuses of the companion command.
-inline constexpr int kDone = 0;      // done, or already as asked; check clean; diff equal
-inline constexpr int kAnswerNo = 1;  // a "no": diff differs, check found something, changed
-inline constexpr int kUsage = 2;     // usage or syntax: option, key, value or document
-inline constexpr int kRefused = 3;   // a value the editors would refuse
-inline constexpr int kMissing = 4;   // the file is missing, short, or (for create) already there
-inline constexpr int kBusy = 5;      // the lock is held by another program
-inline constexpr int kIoError = 99;  // reading or writing failed
+// The statuses of the companion command; kStatusMeanings says what each means.
+inline constexpr int kDone = 0;
+inline constexpr int kAnswerNo = 1;
+inline constexpr int kUsage = 2;
+inline constexpr int kRefused = 3;
+inline constexpr int kMissing = 4;       // no whole record there: the file is missing or short
+inline constexpr int kAlreadyThere = 4;  // kMissing's status, for create: the file is there already
+inline constexpr int kBusy = 5;
+inline constexpr int kIoError = 99;
+
+// Each status and what it means, in the help's words.
+struct StatusMeaning {
+  int status;
+  const char* meaning;
+};
+inline constexpr std::array<StatusMeaning, 7> kStatusMeanings{{
+    {kDone, "done"},  // or already as asked; check clean; diff equal
+    {kAnswerNo, "a \"no\" (diff differs, check found something, --exit-code and a change)"},
+    {kUsage, "usage or syntax"},  // of an option, a key, a value or a document
+    {kRefused, "a value the editors refuse"},
+    {kMissing, "the file missing or short (for create: there already)"},
+    {kBusy, "locked by an editor or another program"},
+    {kIoError, "an I/O error"},
+}};
+
+// The statuses of problems, as a run with several reports the first of them that any has.
+inline constexpr std::array<int, 5> kStatusPrecedence{kUsage, kMissing, kBusy, kRefused, kIoError};
 
 // One problem, and the status it stands for.
 struct Problem {
@@ -36,14 +58,20 @@ struct Problem {
   std::string where;    // what it is about when not the file the command names: a document
 };
 
-// The status of a run with these problems: the first that applies in the order 2, 4, 5, 3, 99.
+// The status of a run with these problems: the first of kStatusPrecedence that one of them has.
 int worst_status(const std::vector<Problem>& problems);
 
 struct KindRules;
 
+// Where a setting stands in the record and the document: one of page 1's, a row colour, or an
+// excluded name.
+enum class Section { kGeneral, kRowColours, kExcludedNames };
+
 struct Field {
-  std::string key;  // "users_listed", "row_colours.fup", "excluded_names.1"
+  // "users_listed", "row_colours.fup", "excluded_names.1"; a zero byte follows the key's view.
+  std::string_view key;
   settings::Kind kind;
+  Section section = Section::kGeneral;
   record::IntegerField integer{};                     // integers
   settings::IntegerRange range{};                     // integers
   record::RealField real{};                           // reals
@@ -53,9 +81,11 @@ struct Field {
   int slot = 0;                                       // colours: 1 to 11
   int entry = 0;                                      // names: 1 to 5
   // One of the nine settings of page 1.
-  bool is_general() const { return general != nullptr; }
+  constexpr bool is_general() const { return section == Section::kGeneral; }
   // The first-run walk gives it a value, so a new file needs it.
-  bool in_walk() const { return kind != settings::Kind::kName; }
+  constexpr bool in_walk() const { return section != Section::kExcludedNames; }
+  // Its name inside its section: the key after "row_colours." or "excluded_names.".
+  constexpr std::string_view member() const { return key.substr(key.find('.') + 1); }
   // What its kind is asked.
   const KindRules& rules() const;
 };
@@ -97,9 +127,12 @@ struct DocumentRead {
   std::optional<StoredText> text;  // a text, stored after the rest with the document's tails
 };
 
-// What the companion asks of each kind of setting; one entry for each of settings::Kind.
+// A kind's entry of the listing or its schema, which only the listing and the kinds see inside.
+struct ListingEntry;
+
+// What the companion asks of each kind of setting: its descriptor, written in the kind's own file
+// of ctl/kinds/, one for each of settings::Kind.
 struct KindRules {
-  settings::Kind kind;
   const char* type_name;  // as `keys` says it: "integer", "real", "text", "colour"
   bool text_field;        // held in a text field, with a terminator and bytes behind it
   bool in_code_page;      // converted by --charset: the excluded names
@@ -127,12 +160,17 @@ struct KindRules {
                                 Spacing spacing, text::Charset charset);
   // Reads the value the document gives; false, with its problem, when the value is refused.
   bool (*read_document)(const Field& field, const DocumentValue& value, DocumentRead& read);
+  // Its entry of `keys --json` beyond what every key has: the limits the editors accept, and
+  // what its field holds.
+  void (*limits)(const Field& field, ListingEntry& entry);
+  // The forms of its value in the document's JSON Schema.
+  void (*schema)(const Field& field, ListingEntry& schema);
 };
 
 const KindRules& rules_of(settings::Kind kind);
 
-// Every key, in record order.
-const std::vector<Field>& fields();
+// Every key, in record order: a table that the compiler builds.
+std::span<const Field> fields();
 const Field* find_field(std::string_view key);
 
 StoredText read_text(const record::ConfigRecord& record, record::TextField field);

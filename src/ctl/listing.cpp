@@ -7,7 +7,9 @@
 #include <string_view>
 
 #include "colour/palette.hpp"
+#include "ctl/document_value.hpp"
 #include "ctl/fields.hpp"
+#include "ctl/kinds/shared.hpp"
 #include "settings/settings.hpp"
 #include "text/charset.hpp"
 
@@ -15,112 +17,27 @@ namespace vozodor::ctl {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using kinds::hex_string;
+using kinds::Json;
 
 constexpr std::string_view kFormat = "zuno-config";
 constexpr int kVersion = 1;
 constexpr const char* kDraft = "https://json-schema.org/draft/2020-12/schema";
 
-std::string member_of(const Field& f) { return f.key.substr(f.key.find('.') + 1); }
+std::string member_of(const Field& f) { return std::string(f.member()); }
 
 // What a key is about, in the words of the editor's pages.
 std::string about(const Field& f) {
   if (f.is_general()) {
     std::string_view label = f.general->label;
-    label.remove_prefix(label.find(") ") + 2);
     label.remove_suffix(label.size() - label.rfind(':'));
     return std::string(label);
   }
-  if (f.kind == settings::Kind::kColour) {
+  if (f.section == Section::kRowColours) {
     return std::string("The colour of the ") +
            settings::kColourRows[static_cast<std::size_t>(f.slot - 1)].label + " row";
   }
   return "Excluded user name " + std::to_string(f.entry);
-}
-
-// The hex digits of bytes, at most `bytes` of them.
-Json hex_string(std::size_t bytes) {
-  return Json{{"type", "string"}, {"pattern", "^([0-9a-fA-F]{2})*$"}, {"maxLength", 2 * bytes}};
-}
-
-// A text field's forms: a string, or an object with its text or hex and whether it is
-// unterminated.
-Json text_forms(const Field& f, Json as_string) {
-  Json object{{"type", "object"},
-              {"properties",
-               {{"text", {{"type", "string"}, {"maxLength", f.text.width}}},
-                {"hex", hex_string(f.text.width)},
-                {"unterminated", {{"type", "boolean"}}}}},
-              {"oneOf", Json::array({{{"required", {"text"}}}, {{"required", {"hex"}}}})},
-              {"additionalProperties", false}};
-  return Json{{"oneOf", Json::array({std::move(as_string), std::move(object)})}};
-}
-
-// How each kind is listed and what its schema is, in the order of settings::Kind.
-struct KindListing {
-  void (*limits)(const Field& f, Json& entry);
-  Json (*schema)(const Field& f);
-};
-
-void integer_limits(const Field&, Json& entry) {
-  entry["minimum"] = settings::kFewestUsers;
-  entry["maximum"] = settings::kMostUsers;
-  entry["holds"] = {{"minimum", INT16_MIN}, {"maximum", INT16_MAX}};
-}
-Json integer_schema(const Field&) {
-  return Json{{"type", "integer"}, {"minimum", INT16_MIN}, {"maximum", INT16_MAX}};
-}
-
-void real_limits(const Field& f, Json& entry) {
-  const bool positive = f.sign == settings::Sign::kPositive;
-  entry["minimum"] = positive ? 0.0 : -settings::kWeightLimit;
-  entry["maximum"] = positive ? settings::kWeightLimit : 0.0;
-}
-Json real_schema(const Field&) {
-  Json bits{{"type", "object"},
-            {"properties", {{"bits", {{"type", "string"}, {"pattern", "^[0-9a-fA-F]{8}$"}}}}},
-            {"required", {"bits"}},
-            {"additionalProperties", false}};
-  return Json{{"oneOf", Json::array({{{"type", "number"}}, std::move(bits)})}};
-}
-
-void text_limits(std::size_t longest, const Field& f, Json& entry) {
-  entry["longest"] = longest;
-  entry["bytes"] = f.text.width;
-}
-void path_limits(const Field& f, Json& entry) { text_limits(settings::kPathRoom, f, entry); }
-void name_limits(const Field& f, Json& entry) { text_limits(settings::kLongestName, f, entry); }
-Json text_schema(const Field& f) {
-  return text_forms(f, {{"type", "string"}, {"maxLength", f.text.width - 1}});
-}
-
-void colour_limits(const Field&, Json& entry) {
-  entry["minimum"] = settings::kFirstColour;
-  entry["maximum"] = settings::kLastColour;
-}
-// A colour: its name, or its number as a number or a string, as `set` takes it.
-Json colour_schema(const Field& f) {
-  Json names = Json::array();
-  for (const colour::PaletteEntry& e : colour::colour_palette) {
-    names.push_back(e.name);
-  }
-  names.push_back(colour::kNoColourName);
-  const Json number{
-      {"type", "integer"}, {"minimum", settings::kFirstColour}, {"maximum", settings::kLastColour}};
-  Json forms = text_forms(f, {{"type", "string"}, {"enum", std::move(names)}});
-  forms["oneOf"].push_back(number);
-  forms["oneOf"].push_back({{"type", "string"}, {"pattern", "^[+]?0*([1-9]|[12][0-9]|3[01])$"}});
-  return forms;
-}
-
-constexpr KindListing kListings[] = {
-    {integer_limits, integer_schema}, {real_limits, real_schema},     {path_limits, text_schema},
-    {path_limits, text_schema},       {colour_limits, colour_schema}, {name_limits, text_schema},
-};
-static_assert(std::size(kListings) == settings::kKindCount);
-
-const KindListing& listing_of(const Field& f) {
-  return kListings[static_cast<std::size_t>(f.kind)];
 }
 
 Json charset_names() {
@@ -134,7 +51,10 @@ Json charset_names() {
 // The schema of a key: its kind's forms, and what it is about.
 Json key_schema(const Field& f) {
   Json schema{{"description", about(f) + " (the editors accept " + range_text(f) + ")"}};
-  schema.update(listing_of(f).schema(f));
+  Json forms;
+  ListingEntry kind_schema{forms};
+  f.rules().schema(f, kind_schema);
+  schema.update(forms);
   return schema;
 }
 
@@ -146,7 +66,8 @@ std::string keys_listing() {
     Json entry{{"key", f.key},           {"type", f.rules().type_name},
                {"about", about(f)},      {"range", range_text(f)},
                {"in_walk", f.in_walk()}, {"in_code_page", f.rules().in_code_page}};
-    listing_of(f).limits(f, entry);
+    ListingEntry limits{entry};
+    f.rules().limits(f, limits);
     keys.push_back(std::move(entry));
   }
   Json colours = Json::array();
@@ -161,7 +82,7 @@ std::string keys_listing() {
   const Json listing{{"keys", std::move(keys)},
                      {"colours", std::move(colours)},
                      {"charsets", std::move(charsets)},
-                     {"wait", {{"minimum", 0}, {"maximum", kLongestWait}}}};
+                     {kWaitOption, {{"minimum", 0}, {"maximum", kLongestWait}}}};
   return listing.dump(2) + "\n";
 }
 
@@ -180,7 +101,7 @@ std::string document_schema() {
     if (f.is_general()) {
       properties[f.key] = key_schema(f);
       required_keys.push_back(f.key);
-    } else if (f.kind == settings::Kind::kColour) {
+    } else if (f.section == Section::kRowColours) {
       colours[member_of(f)] = key_schema(f);
       colour_keys.push_back(member_of(f));
     } else {

@@ -7,7 +7,9 @@
 
 namespace vozodor::ctl {
 
-// The longest --wait, in seconds.
+// The option that waits for an editor's lock, and the longest wait it takes, in seconds: the
+// command line's row and the listing's range of it.
+inline constexpr const char* kWaitOption = "wait";
 inline constexpr double kLongestWait = 86400;
 
 // What `keys --json` prints: every key in record order with its type, the range the editors

@@ -18,10 +18,10 @@ namespace vozodor::ctl {
 namespace {
 
 bool use_colour(const Context& c) {
-  if (c.options.color == "always") {
+  if (c.options.colour == "always") {
     return true;
   }
-  if (c.options.color == "never") {
+  if (c.options.colour == "never") {
     return false;
   }
   const std::optional<std::string>& no_color = c.surroundings.no_color;
@@ -47,7 +47,8 @@ std::vector<std::pair<std::string, std::string>> compared_items(const record::Co
                                        bytes + record::kReservedOffset, record::kReservedSize)))));
   for (const Field& f : fields()) {
     if (f.rules().text_field) {
-      all.emplace_back("raw.tails." + f.key, in_double_quotes(to_hex(read_text(r, f.text).tail)));
+      all.emplace_back("raw.tails." + std::string(f.key),
+                       in_double_quotes(to_hex(read_text(r, f.text).tail)));
     }
   }
   return all;
@@ -76,7 +77,7 @@ int show(const Context& c, const Arguments& args) {
     if (const std::optional<std::string> why = why_refused(f, r)) {
       value += "  (the editors would refuse this: " + c.for_output(*why) + ")";
     }
-    c.out.print("%-24s %s\n", f.key.c_str(), value.c_str());
+    c.out.print("%-24s %s\n", f.key.data(), value.c_str());
   }
   return kDone;
 }
@@ -143,7 +144,7 @@ int check(const Context& c, const Arguments& files) {
     note_tail(c, file, loaded);
     for (const Field& f : fields()) {
       if (const std::optional<std::string> why = why_refused(f, *loaded.record)) {
-        c.out.print("%s: %s: %s\n", c.for_output(file).c_str(), f.key.c_str(),
+        c.out.print("%s: %s: %s\n", c.for_output(file).c_str(), f.key.data(),
                     c.for_output(*why).c_str());
         all.push_back({kAnswerNo, ""});
       }
@@ -203,7 +204,7 @@ int keys(const Context& c, const Arguments& /*args*/) {
     return kDone;
   }
   for (const Field& f : fields()) {
-    c.out.print("%-24s %-8s %s\n", f.key.c_str(), f.rules().type_name, range_text(f).c_str());
+    c.out.print("%-24s %-8s %s\n", f.key.data(), f.rules().type_name, range_text(f).c_str());
   }
   c.out.print("\ncolours:\n");
   for (std::size_t i = 0; i < colour::colour_palette.size(); ++i) {

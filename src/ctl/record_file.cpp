@@ -143,7 +143,7 @@ std::optional<Problem> write_backup(io::FileSystem& files, int fd, const std::st
                                     bool dry_run) {
   if (dry_run) {
     return files.name_taken(path)
-               ? std::optional<Problem>(Problem{kMissing, "already exists", path})
+               ? std::optional<Problem>(Problem{kAlreadyThere, "already exists", path})
                : std::nullopt;
   }
   bool created = false;
@@ -151,7 +151,7 @@ std::optional<Problem> write_backup(io::FileSystem& files, int fd, const std::st
     return std::nullopt;
   }
   if (files.error() == EEXIST) {
-    return Problem{kMissing, "already exists", path};
+    return Problem{kAlreadyThere, "already exists", path};
   }
   return Problem{
       kIoError,
@@ -257,7 +257,7 @@ std::optional<UpdateResult> judged_as_it_is(Platform& platform, const std::strin
   }
   result.before = *now.record;
   result.after = *now.record;
-  result.held_by_editor = now.held_by_another;
+  result.held_by_another = now.held_by_another;
   result.problems = change(result.after);
   result.judged = result.problems.empty();
   if (!result.problems.empty() || result.after.bytes() == now.record->bytes()) {
@@ -350,7 +350,7 @@ UpdateResult update_record(Platform& platform, const std::string& path,
         return result;
       }
       std::vector<Problem> made = create_record(platform, path, result.after, result.written);
-      if (!made.empty() && made.front().status == kMissing) {
+      if (!made.empty() && made.front().status == kAlreadyThere) {
         made_by_another = true;  // somebody else made it meanwhile: change that one
         continue;
       }
@@ -425,7 +425,7 @@ namespace {
 // record in place, under the lock; anything else is there already.
 std::vector<Problem> fill_empty(io::FileSystem& files, const std::string& path,
                                 const record::ConfigRecord& record, bool& made) {
-  const std::vector<Problem> taken = {{kMissing, "already exists"}};
+  const std::vector<Problem> taken = {{kAlreadyThere, "already exists"}};
   const std::optional<int> fd = files.open_for_change(path, true);
   if (!fd) {
     return taken;

@@ -78,8 +78,8 @@ struct UpdateResult {
   // created), and as it resulted, or with a dry run would result.
   std::optional<record::ConfigRecord> before;
   record::ConfigRecord after;
-  bool judged = false;          // the change was made on the record without a problem
-  bool held_by_editor = false;  // judged as it is while an editor holds it, which may change it
+  bool judged = false;           // the change was made on the record without a problem
+  bool held_by_another = false;  // judged as it is while an editor holds it, which may change it
 };
 
 // Takes the editor's lock for a change, reads the record under it, lets `change` compute the

@@ -26,8 +26,8 @@ void warn_about_paths(const Context& c, const std::string& file, const record::C
     }
     const std::string path(after.text(f.text));
     if (const std::optional<std::string> warning = f.rules().path_warning(c.platform.probe, path)) {
-      c.tell(std::string(kProgram) + ": " + file + ": warning: " + f.key + ": " + path + " " +
-             *warning);
+      c.tell(std::string(kProgram) + ": " + file + ": warning: " + std::string(f.key) + ": " +
+             path + " " + *warning);
     }
   }
 }
@@ -43,9 +43,9 @@ void tell_changes(const Context& c, const record::ConfigRecord& before,
     const std::string old_value = document_value(*f, before);
     const std::string new_value = document_value(*f, after);
     if (old_value == new_value) {
-      c.tell("unchanged: " + f->key);
+      c.tell("unchanged: " + std::string(f->key));
     } else {
-      c.tell(changed + f->key + ": " + old_value + " -> " + new_value);
+      c.tell(changed + std::string(f->key) + ": " + old_value + " -> " + new_value);
     }
   }
 }
@@ -61,7 +61,8 @@ std::vector<Problem> missing_from_walk(const std::vector<const Field*>& given) {
   for (const Field& f : fields()) {
     if (f.in_walk() && std::find(given.begin(), given.end(), &f) == given.end()) {
       problems.push_back(
-          {kUsage, f.key + ": missing (a new file needs every setting of the first-run walk)"});
+          {kUsage, std::string(f.key) +
+                       ": missing (a new file needs every setting of the first-run walk)"});
     }
   }
   return problems;
@@ -102,9 +103,8 @@ std::optional<Problem> name_to_code_page(Assignment& a, text::Charset charset) {
   if (!bytes) {
     return Problem{
         kRefused,
-        a.field->key + ": \"" + io::cut(text::visible(a.value)) + "\" " +
-            (text::is_utf8(a.value) ? "has a character that " +
-                                          std::string(text::charset_entry(charset).name) + " lacks"
+        std::string(a.field->key) + ": \"" + io::cut(text::visible(a.value)) + "\" " +
+            (text::is_utf8(a.value) ? text::lacking_character(text::charset_entry(charset).name)
                                     : std::string("is not UTF-8"))};
   }
   a.value = *bytes;
@@ -157,7 +157,7 @@ struct NameChanges {
 std::vector<const Field*> name_entries() {
   std::vector<const Field*> entries;
   for (const Field& f : fields()) {
-    if (f.kind == settings::Kind::kName) {
+    if (f.section == Section::kExcludedNames) {
       entries.push_back(&f);
     }
   }
@@ -300,8 +300,8 @@ void print_result(const Context& c, const std::optional<record::ConfigRecord>& b
 int finish_update(const Context& c, const std::string& file, const UpdateResult& result,
                   const std::vector<const Field*>& given) {
   if (result.written) {
-    c.done_to = file;
-    c.done = result.created ? "created" : "changed";
+    c.done.file = file;
+    c.done.what = result.created ? "created" : "changed";
   }
   if (result.judged) {
     const record::ConfigRecord before = result.before.value_or(record::ConfigRecord{});
@@ -312,7 +312,7 @@ int finish_update(const Context& c, const std::string& file, const UpdateResult&
   if (status != kDone) {
     return status;
   }
-  if (result.held_by_editor && !c.options.quiet) {
+  if (result.held_by_another && !c.options.quiet) {
     c.tell(std::string(kProgram) + ": " + file +
            ": note: locked by an editor, which may still change it");
   }
@@ -455,7 +455,7 @@ int create(const Context& c, const Arguments& args) {
   }
   // A dangling symbolic link is no file: its target is made, as the editor makes it.
   if (name_is_taken(c.platform, file)) {
-    problems.push_back({kMissing, "already exists"});
+    problems.push_back({kAlreadyThere, "already exists"});
   }
   if (!problems.empty()) {
     return report(c, file, problems);
@@ -465,8 +465,8 @@ int create(const Context& c, const Arguments& args) {
     bool linked = false;
     const std::vector<Problem> made = create_record(c.platform, file, r, linked);
     if (linked) {
-      c.done_to = file;
-      c.done = "created";
+      c.done.file = file;
+      c.done.what = "created";
     }
     if (!made.empty()) {
       return report(c, file, made);

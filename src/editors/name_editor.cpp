@@ -8,6 +8,10 @@
 
 namespace vozodor::editors {
 
+// The prompt and the refusal of a long name write the longest name as the screen has it.
+static_assert(settings::kLongestName == 30,
+              "\"max. 30 characters\", \"longer than 30 characters\"");
+
 void edit_excluded_name(console::Console& console, record::ConfigRecord& record, int entry,
                         text::Charset charset) {
   for (;;) {
@@ -19,8 +23,8 @@ void edit_excluded_name(console::Console& console, record::ConfigRecord& record,
       console.print("Name %s is not UTF-8 text! Please re-enter.\n",
                     console.for_output(typed).c_str());
     } else if (!name) {
-      console.print("Name %s has a character that %s lacks! Please re-enter.\n",
-                    console.for_output(typed).c_str(), text::charset_entry(charset).title);
+      console.print("Name %s %s! Please re-enter.\n", console.for_output(typed).c_str(),
+                    text::lacking_character(text::charset_entry(charset).title).c_str());
     } else if (settings::name_accepted(*name)) {
       record.set_text(record::excluded_name(entry), *name);
       return;

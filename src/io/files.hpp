@@ -29,6 +29,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "io/reason.hpp"
 
@@ -48,7 +49,22 @@ inline bool is_held(int error) {
   return error == kHeldBySession || error == kHeldByChange || error == EWOULDBLOCK;
 }
 
-// The reason as a message ends: "No such file or directory", "is not a regular file".
+// What the layer's own reasons say, alike on every system; nothing for a system's error number.
+constexpr std::optional<std::string_view> own_reason(int error) {
+  switch (error) {
+    case kNotRegularFile:
+      return "is not a regular file";
+    case kHeldBySession:
+      return "is locked by an editor that has it open";
+    case kHeldByChange:
+      return "is locked by another change";
+    default:
+      return std::nullopt;
+  }
+}
+
+// The reason as a message ends: "No such file or directory", "is not a regular file"; the
+// layer's own reasons as own_reason says them, the system's as the system words them.
 std::string describe(int error);
 
 class FileSystem : public Reasons {

@@ -20,14 +20,8 @@
 namespace vozodor::io {
 
 std::string describe(int error) {
-  if (error == kNotRegularFile) {
-    return "is not a regular file";
-  }
-  if (error == kHeldBySession) {
-    return "is locked by an editor that has it open";
-  }
-  if (error == kHeldByChange) {
-    return "is locked by another change";
+  if (const std::optional<std::string_view> own = own_reason(error)) {
+    return std::string(*own);
   }
   return describe_windows_reason(error);
 }

@@ -40,6 +40,79 @@ constexpr bool walk_steps_are_a_permutation() {
 }
 static_assert(walk_steps_are_a_permutation(), "every general setting has its own walk step");
 
+// The prompts keep the editors' words, ranges included: each range they write is the one that
+// its constants hold. A number as the prompts write it, and a text made of such pieces.
+struct PromptText {
+  std::array<char, 48> bytes{};
+  std::size_t size = 0;
+  constexpr PromptText& operator<<(std::string_view text) {
+    for (const char c : text) {
+      bytes[size++] = c;
+    }
+    return *this;
+  }
+  constexpr PromptText& operator<<(long n) {
+    if (n < 0) {
+      *this << "-";
+      n = -n;
+    }
+    char digits[20]{};
+    std::size_t count = 0;
+    do {
+      digits[count++] = static_cast<char>('0' + n % 10);
+      n /= 10;
+    } while (n != 0);
+    while (count > 0) {
+      bytes[size++] = digits[--count];
+    }
+    return *this;
+  }
+  constexpr std::string_view view() const { return std::string_view(bytes.data(), size); }
+};
+
+constexpr bool mentions(std::string_view prompt, const PromptText& part) {
+  return prompt.find(part.view()) != std::string_view::npos;
+}
+
+constexpr long kWholeWeightLimit = static_cast<long>(kWeightLimit);
+static_assert(kWholeWeightLimit == kWeightLimit);
+
+constexpr bool general_prompts_name_their_ranges() {
+  for (const GeneralSetting& s : kGeneralSettings) {
+    PromptText range;
+    if (s.kind == Kind::kInteger) {
+      range << "[" << s.range.least << "-" << s.range.most << "]";
+    } else if (s.kind == Kind::kWeight && s.sign == Sign::kPositive) {
+      range << "[0.0-" << kWholeWeightLimit << ".0]";
+    } else if (s.kind == Kind::kWeight) {
+      range << "[" << -kWholeWeightLimit << ".0-0.0]";
+    } else {
+      // The prompt's number is the field's width, its terminator's byte counted.
+      range << "max. " << static_cast<long>(s.text.width) << " characters";
+    }
+    if (!mentions(s.prompt, range)) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(general_prompts_name_their_ranges(),
+              "each prompt of page 1 writes the range its setting accepts");
+
+constexpr bool colour_prompts_name_the_palette() {
+  PromptText range;
+  range << "[" << kFirstColour << "-" << kLastColour << "]";
+  for (const ColourRow& row : kColourRows) {
+    if (std::string_view(row.prompt).find('[') != std::string_view::npos &&
+        !mentions(row.prompt, range)) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(colour_prompts_name_the_palette(),
+              "each colour prompt that writes a range writes the palette's numbers");
+
 }  // namespace
 
 bool integer_accepted(IntegerRange range, std::int16_t n) {

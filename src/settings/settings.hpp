@@ -16,8 +16,9 @@ namespace vozodor::settings {
 
 // Every kind of setting, the one list of them: each has its editor, its page text, its range
 // and its forms in the companion's arguments and documents. A setting of a kind is a row of the
-// tables below; a new kind is a line here and a row in each table by kind, which the compiler
-// checks for their order.
+// tables below; a new kind is a line here (before kEnd), its row of the editor's table of kinds,
+// which the compiler checks for its order, and its descriptor's file in ctl/kinds/, without
+// which the companion does not link.
 enum class Kind {
   kInteger,   // an integer that int16 holds, in its setting's range
   kWeight,    // a real, stored in single precision
@@ -25,8 +26,9 @@ enum class Kind {
   kBulletin,  // a path where the bulletin is written
   kColour,    // a row colour: a palette entry's sequence, or nothing
   kName,      // an excluded user name
+  kEnd,       // no kind: the count of those above
 };
-inline constexpr std::size_t kKindCount = 6;
+inline constexpr std::size_t kKindCount = static_cast<std::size_t>(Kind::kEnd);
 
 // Whether a table by kind lists the kinds in the order of Kind, each once.
 template <typename Table>
@@ -57,7 +59,7 @@ inline constexpr IntegerRange kListSizes{kFewestUsers, kMostUsers};
 struct GeneralSetting {
   char letter;           // its line and key on page 1
   std::string_view key;  // the record's field name
-  const char* label;     // page 1's line up to the value
+  const char* label;     // page 1's line after "A) " up to the value
   const char* prompt;    // what its editor asks
   Kind kind;
   int walk_step;                   // 1 to 9: when the first-run walk asks it
@@ -72,7 +74,7 @@ struct GeneralSetting {
 inline constexpr std::array<GeneralSetting, 9> kGeneralSettings{{
     {.letter = 'A',
      .key = "users_listed",
-     .label = "A) Users listed: ",
+     .label = "Users listed: ",
      .prompt = "How many users will be listed? [1-99]\n",
      .kind = Kind::kInteger,
      .walk_step = 1,
@@ -80,7 +82,7 @@ inline constexpr std::array<GeneralSetting, 9> kGeneralSettings{{
      .range = kListSizes},
     {.letter = 'B',
      .key = "points_per_kb_up",
-     .label = "B) Points given for each KB uploaded: ",
+     .label = "Points given for each KB uploaded: ",
      .prompt = "\nHow many points should user get of each uploaded KB? [0.0-100.0]\n",
      .kind = Kind::kWeight,
      .walk_step = 2,
@@ -88,7 +90,7 @@ inline constexpr std::array<GeneralSetting, 9> kGeneralSettings{{
      .sign = Sign::kPositive},
     {.letter = 'C',
      .key = "points_per_kb_down",
-     .label = "C) Points taken for each KB downloaded: ",
+     .label = "Points taken for each KB downloaded: ",
      .prompt = "\nHow many points should user get of each downloaded KB? [-100.0-0.0]\n",
      .kind = Kind::kWeight,
      .walk_step = 3,
@@ -96,7 +98,7 @@ inline constexpr std::array<GeneralSetting, 9> kGeneralSettings{{
      .sign = Sign::kNegative},
     {.letter = 'D',
      .key = "points_per_call",
-     .label = "D) Points given for each call to BBS: ",
+     .label = "Points given for each call to BBS: ",
      .prompt = "\nHow many points should user get of each call? [0.0-100.0]\n",
      .kind = Kind::kWeight,
      .walk_step = 4,
@@ -104,7 +106,7 @@ inline constexpr std::array<GeneralSetting, 9> kGeneralSettings{{
      .sign = Sign::kPositive},
     {.letter = 'E',
      .key = "points_per_file_up",
-     .label = "E) Points given for each file uploaded: ",
+     .label = "Points given for each file uploaded: ",
      .prompt = "\nHow many points should user get of each uploaded file? [0.0-100.0]\n",
      .kind = Kind::kWeight,
      .walk_step = 6,
@@ -112,7 +114,7 @@ inline constexpr std::array<GeneralSetting, 9> kGeneralSettings{{
      .sign = Sign::kPositive},
     {.letter = 'F',
      .key = "points_per_file_down",
-     .label = "F) Points taken for each file downloaded: ",
+     .label = "Points taken for each file downloaded: ",
      .prompt = "\nHow many points should user get of each downloaded file? [-100.0-0.0]\n",
      .kind = Kind::kWeight,
      .walk_step = 7,
@@ -120,7 +122,7 @@ inline constexpr std::array<GeneralSetting, 9> kGeneralSettings{{
      .sign = Sign::kNegative},
     {.letter = 'G',
      .key = "points_per_message",
-     .label = "G) Points given for each written message: ",
+     .label = "Points given for each written message: ",
      .prompt = "\nHow many points should user get of each written message? [0.0-100.0]\n",
      .kind = Kind::kWeight,
      .walk_step = 5,
@@ -128,14 +130,14 @@ inline constexpr std::array<GeneralSetting, 9> kGeneralSettings{{
      .sign = Sign::kPositive},
     {.letter = 'H',
      .key = "user_file_path",
-     .label = "H) BBBS user file: ",
+     .label = "BBBS user file: ",
      .prompt = "\nName and location of BBBS user file, max. 200 characters\n",
      .kind = Kind::kUserFile,
      .walk_step = 8,
      .text = record::kUserFilePath},
     {.letter = 'I',
      .key = "bulletin_path",
-     .label = "I) Bulletin name: ",
+     .label = "Bulletin name: ",
      .prompt = "\nName and location of the bulletin file, max. 200 characters\n",
      .kind = Kind::kBulletin,
      .walk_step = 9,

@@ -2,13 +2,62 @@
 // stored real.
 #include "settings/values.hpp"
 
+#include <bit>
 #include <cmath>
-#include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 
 namespace vozodor::settings {
 
 namespace {
+
+// Wide enough for the whole part of every float.
+__extension__ typedef unsigned __int128 Wide;
+
+// The exact decimal expansion of a finite float to one decimal, an exact half rounded to even,
+// as the C library's "%.1f" prints its double: the float is a whole number of 2^exponent, so
+// whole numbers and tenths are exact in 128 bits.
+std::string one_decimal(float value) {
+  const auto bits = std::bit_cast<std::uint32_t>(value);
+  const bool negative = (bits >> 31) != 0;
+  const int biased = static_cast<int>((bits >> 23) & 0xFF);
+  std::uint32_t mantissa = bits & 0x7FFFFF;
+  int exponent = biased - 150;
+  if (biased == 0) {
+    exponent = -149;  // subnormal
+  } else {
+    mantissa |= 0x800000;
+  }
+  // The value in tenths, rounded; a whole number's below 2^128 but not always ten times it.
+  Wide whole = 0;
+  Wide tenths = 0;
+  if (exponent >= 0) {
+    whole = static_cast<Wide>(mantissa) << exponent;
+  } else if (exponent > -64) {
+    const int shift = -exponent;
+    const Wide scaled = static_cast<Wide>(mantissa) * 10;
+    const Wide rest = scaled & ((static_cast<Wide>(1) << shift) - 1);
+    const Wide half = static_cast<Wide>(1) << (shift - 1);
+    tenths = scaled >> shift;
+    if (rest > half || (rest == half && (tenths & 1) != 0)) {
+      ++tenths;
+    }
+    whole = tenths / 10;
+  }
+  char digits[48];
+  char* end = digits + sizeof digits;
+  char* at = end;
+  *--at = static_cast<char>('0' + static_cast<int>(tenths % 10));
+  *--at = '.';
+  do {
+    *--at = static_cast<char>('0' + static_cast<int>(whole % 10));
+    whole /= 10;
+  } while (whole != 0);
+  if (negative) {
+    *--at = '-';
+  }
+  return std::string(at, end);
+}
 
 bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -103,10 +152,7 @@ std::string format_real(float value) {
   if (std::isnan(widened)) {
     return std::signbit(widened) ? "-nan" : "nan";
   }
-  // The C library prints the exact decimal expansion and rounds an exact half to even.
-  char digits[64];
-  const int length = std::snprintf(digits, sizeof digits, "%.1f", widened);
-  std::string formatted(digits, static_cast<std::size_t>(length));
+  std::string formatted = one_decimal(value);
   if (formatted == "-0.0") {
     formatted.erase(0, 1);
   }

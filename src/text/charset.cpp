@@ -169,6 +169,10 @@ std::string charset_choices() {
   return list;
 }
 
+std::string lacking_character(std::string_view code_page) {
+  return "has a character that " + std::string(code_page) + " lacks";
+}
+
 CharsetRequest charset_request(const std::optional<std::string>& option,
                                const std::optional<std::string>& variable) {
   CharsetRequest request;

@@ -48,6 +48,9 @@ std::optional<Charset> charset_named(std::string_view name);
 const CharsetName& charset_entry(Charset charset);
 // "raw, cp437, cp850 or latin1", for the messages.
 std::string charset_choices();
+// What a refusal says of a text that the code page cannot hold: "has a character that cp437
+// lacks", with the code page as the message names it (its name, or its title on a screen).
+std::string lacking_character(std::string_view code_page);
 
 // Gives the request of the option when it is given, else of the variable when it is set and not
 // empty, else of raw.

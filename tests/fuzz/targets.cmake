@@ -1,8 +1,19 @@
-# Every fuzz target, listed once: the libFuzzer build (`make fuzz`, which reads this list too),
-# and the replay of each target's seed corpus as an ordinary test.
-set(VOZODOR_FUZZ_TARGETS parse read_line record session telnet)
-# The companion's, where it is built.
-set(VOZODOR_CTL_FUZZ_TARGETS import command)
+# The fuzz targets, from their one list in targets.mk, which the Makefile includes: the libFuzzer
+# build and the replay of each target's seed corpus as an ordinary test. A line this does not
+# read as a whole list (one wrapped, say) stops the configuration.
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/targets.mk vozodor_target_lines)
+foreach(line ${vozodor_target_lines})
+  if(line MATCHES "^#" OR line STREQUAL "")
+    continue()
+  endif()
+  if(NOT line MATCHES "^(VOZODOR_(CTL_)?FUZZ_TARGETS) = ([a-z_]+( [a-z_]+)*)$")
+    message(FATAL_ERROR "tests/fuzz/targets.mk: \"${line}\" is not a list on one line")
+  endif()
+  string(REPLACE " " ";" ${CMAKE_MATCH_1} "${CMAKE_MATCH_3}")
+endforeach()
+if(NOT VOZODOR_FUZZ_TARGETS OR NOT VOZODOR_CTL_FUZZ_TARGETS)
+  message(FATAL_ERROR "tests/fuzz/targets.mk lists no targets")
+endif()
 
 # What each target drives: the number readers of the model, the telnet filter of the editor's
 # console, the document of the companion; the others drive the editor or the companion through
