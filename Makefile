@@ -17,7 +17,7 @@ PREFIX   ?= /usr/local
 DESTDIR  ?=
 
 .PHONY: all build build-deps build-tests run test test-fresh deps asan fuzz bench install uninstall \
-  package package-deps screenshots format format-check clean windows package-windows
+  package package-all package-deps screenshots format format-check clean windows package-windows
 
 all: build
 
@@ -96,14 +96,23 @@ install: build
 uninstall: build
 	@DESTDIR="$(DESTDIR)" scripts/uninstall $(BUILD) "$(PREFIX)"
 
-# A Debian package in build/, through CPack, and the Ansible collection's tarball beside it.
-# ansible-galaxy wants a UTF-8 locale, whatever the caller's is.
+# The Debian package in build/ (build/vozodor_<version>_<arch>.deb and its -dbgsym), built from
+# debian/ by dpkg-buildpackage, which installs nothing: the build dependencies are installed
+# here first. Then the Ansible collection's tarball beside it. Both are the same from every
+# build of the same sources: their time is SOURCE_DATE_EPOCH, from debian/changelog.
+# VOZODOR_MAINTAINER="Name <address>" names whoever publishes the package as its maintainer.
+SOURCE_DATE_EPOCH ?= $(shell dpkg-parsechangelog -l debian/changelog -STimestamp 2>/dev/null)
+export SOURCE_DATE_EPOCH
 package: package-deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS)
-	@cd $(BUILD) && cpack -G DEB
-	@LC_ALL=C.UTF-8 ansible-galaxy collection build --force --output-path $(BUILD) \
-	  contrib/ansible_collections/vozodor/zuno
+	@scripts/build-package $(BUILD)
+	@scripts/collection-tarball contrib/ansible_collections/vozodor/zuno $(BUILD)
+
+# The package for every machine a board runs on: amd64 here, and arm64, armhf and i386 through
+# Debian's cross compilers, each .deb in build/.
+PACKAGE_ARCHES ?= arm64 armhf i386
+package-all: package
+	@scripts/install-deps cross
+	@for arch in $(PACKAGE_ARCHES); do scripts/build-package $(BUILD) $$arch || exit 1; done
 
 package-deps:
 	@scripts/install-deps package
