@@ -99,4 +99,27 @@ if [ -x "$work/root/usr/bin/vozodorctl" ]; then
     cmp - "$work/root/usr/share/vozodor/zuno-config.schema.json"
   test "$("$work/root/usr/bin/vozodorctl" get zuno.cfg points_per_kb_up)" = "2.5"
 fi
-echo "package: $(basename "$deb") unpacks and saves a scripted session"
+# DEB_BUILD_OPTIONS as Debian means them: nostrip keeps the symbols in the programs (and makes
+# no -dbgsym), noopt compiles without the optimiser, nocheck runs no check, parallel=2 builds two
+# at a time. The default build above ran its check.
+grep -q '^smoke test: ' "$work"/out/package-native/build.log ||
+  { echo "the default build ran no check"; exit 1; }
+DEB_BUILD_OPTIONS="nostrip noopt nocheck parallel=2" VOZODOR_KEEP_PACKAGE_TREE=1 \
+  "$sources/scripts/build-package" "$work/options" > "$work/options.log" ||
+  { cat "$work/options.log"; exit 1; }
+log="$work/options/package-native/build.log"
+test ! -e "$work/options/vozodor-dbgsym_${version}_$arch.deb" ||
+  { echo "nostrip made a -dbgsym package"; exit 1; }
+dpkg-deb -x "$work/options/vozodor_${version}_$arch.deb" "$work/options/root"
+for program in vozodor vozodorctl; do
+  readelf -S "$work/options/root/usr/bin/$program" | grep -q ' \.symtab ' ||
+    { echo "nostrip: $program is stripped"; exit 1; }
+  readelf --debug-dump=info "$work/options/root/usr/bin/$program" | grep DW_AT_producer |
+    grep -v ' -O0 ' | grep -q 'GNU C++' && { echo "noopt: $program has optimised code"; exit 1; }
+done
+grep -q 'make -j2 ' "$log" || { echo "parallel=2: the build did not run two at a time"; exit 1; }
+if grep -q 'smoke test: ' "$log"; then
+  echo "nocheck: the build ran its check"
+  exit 1
+fi
+echo "package: $(basename "$deb") unpacks and saves a scripted session; DEB_BUILD_OPTIONS hold"
