@@ -1,0 +1,70 @@
+#!/bin/sh
+# Builds the Debian package, its -dbgsym and the Ansible collection's tarball twice, from two
+# copies of the sources that differ in their folder, and in builds that differ in the user (where
+# the test may become another one), the umask, the time zone, the locale and the time, and
+# compares them byte for byte.
+set -eu
+sources=$(cd "$(dirname "$0")/.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+chmod 755 "$work"
+# The sources as git has them, committed or not; a tree without git, without its build folders.
+copy() {
+  mkdir -p "$1"
+  if git -C "$sources" rev-parse --is-inside-work-tree > /dev/null 2>&1; then
+    (cd "$sources" && git ls-files -z --cached --others --exclude-standard |
+      xargs -0 sh -c 'for f; do [ -e "$f" ] && printf "%s\0" "$f"; done' sh |
+      tar --null -T - -cf -) | tar -xf - -C "$1"
+  else
+    (cd "$sources" && tar --exclude='./build' --exclude='./build-*' -cf - .) | tar -xf - -C "$1"
+  fi
+}
+# One build: the package and the tarball into the folder's out/, as `make package` makes them.
+# The time is the changelog's, as `make package` gives it.
+build_script='set -eu
+cd "$1"
+export SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l debian/changelog -STimestamp)
+scripts/build-package "$2" > /dev/null
+scripts/collection-tarball contrib/ansible_collections/vozodor/zuno "$2" > /dev/null'
+
+copy "$work/first/vozodor"
+mkdir "$work/first/out"
+(umask 022 && env TZ=UTC LC_ALL=C.UTF-8 LANG=C.UTF-8 HOME="$work/first" \
+  sh -c "$build_script" sh "$work/first/vozodor" "$work/first/out")
+
+# The second: another folder, deeper; another user where the test can be one; umask 077, a
+# time zone fourteen hours ahead, the C locale with another language asked for, and later.
+second="$work/second/a/much/longer/folder/for/the/sources"
+copy "$second"
+mkdir -p "$work/second/out" "$work/second/home"
+as_other=""
+if [ "$(id -u)" -eq 0 ]; then
+  chown -R nobody:nogroup "$work/second"
+  as_other="setpriv --reuid=nobody --regid=nogroup --clear-groups"
+  echo "the second build runs as nobody"
+elif command -v sudo > /dev/null && sudo -n -u nobody true 2> /dev/null; then
+  chmod -R a+rwX "$work/second"
+  as_other="sudo -n -u nobody"
+  echo "the second build runs as nobody"
+else
+  echo "the second build runs as $(id -un): no other user is at hand (neither root nor sudo)"
+fi
+sleep 2
+# shellcheck disable=SC2086
+(umask 077 && $as_other env -i PATH="$PATH" TZ=Pacific/Kiritimati LANG=C LC_ALL= \
+  LANGUAGE=fr USER=other LOGNAME=other HOME="$work/second/home" \
+  sh -c "umask 077 && $build_script" sh "$second" "$work/second/out")
+
+status=0
+count=0
+for first in "$work"/first/out/*.deb "$work"/first/out/*.tar.gz; do
+  name=$(basename "$first")
+  count=$((count + 1))
+  if ! cmp "$first" "$work/second/out/$name"; then
+    echo "$name differs between the two builds"
+    status=1
+  fi
+done
+[ "$count" -eq 3 ] || { echo "expected the .deb, its -dbgsym and the tarball, found $count"; exit 1; }
+[ "$status" -eq 0 ] && echo "the package, its -dbgsym and the collection's tarball are the same from both builds"
+exit "$status"
