@@ -4,6 +4,8 @@ BUILD    ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 WINDOWS_BUILD ?= build-windows
+# The Linux builds for the other machines a board runs on, each in build-<Debian architecture>.
+CROSS_ARCHES ?= arm64 armhf i386
 FUZZ_SECONDS ?= 60
 # The targets are listed once, in tests/fuzz/targets.cmake.
 FUZZ_TARGETS ?= $(shell sed -n 's/^set(VOZODOR_\(CTL_\)\{0,1\}FUZZ_TARGETS \([a-z_ ]*\))$$/\2/p' \
@@ -17,7 +19,8 @@ PREFIX   ?= /usr/local
 DESTDIR  ?=
 
 .PHONY: all build build-deps build-tests run test test-fresh deps asan fuzz bench install uninstall \
-  package package-all package-deps screenshots format format-check clean windows package-windows
+  package package-all package-deps screenshots format format-check clean windows package-windows \
+  cross
 
 all: build
 
@@ -28,10 +31,13 @@ build: build-deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# The tests run the Windows build too, under wine.
-build-tests: deps windows
+# The tests run the Windows build too, under wine, and the builds for the other machines under
+# qemu-user.
+build-tests: deps windows cross
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DVOZODOR_TESTS=ON \
-	  -DVOZODOR_WINDOWS_BUILD=$(abspath $(WINDOWS_BUILD)) $(CMAKE_FLAGS) >/dev/null
+	  -DVOZODOR_WINDOWS_BUILD=$(abspath $(WINDOWS_BUILD)) \
+	  -DVOZODOR_CROSS_BUILDS="$(foreach arch,$(CROSS_ARCHES),$(arch)=$(abspath build-$(arch));)" \
+	  $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # The editor alone: nothing else is built for it. Leaving it with 0 (status 3) is no failure.
@@ -53,6 +59,16 @@ windows:
 	@cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 	  -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+# Both programs for each of CROSS_ARCHES (64-bit and 32-bit ARM, 32-bit x86), as `make build`
+# builds them here, through Debian's cross compilers (cmake/linux-<arch>.cmake), each in its own
+# build folder.
+cross:
+	@scripts/install-deps cross
+	@for arch in $(CROSS_ARCHES); do \
+	  cmake -S . -B build-$$arch --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/linux-$$arch.cmake \
+	    -DCMAKE_BUILD_TYPE=Release >/dev/null && cmake --build build-$$arch -j $(JOBS) || exit 1; \
+	done
 
 package-windows: windows
 	@cmake --build $(WINDOWS_BUILD) --target package-windows
@@ -111,7 +127,7 @@ package: package-deps
 # Debian's cross compilers, each .deb in build/.
 PACKAGE_ARCHES ?= arm64 armhf i386
 package-all: package
-	@scripts/install-deps cross
+	@scripts/install-deps package-cross $(PACKAGE_ARCHES)
 	@for arch in $(PACKAGE_ARCHES); do scripts/build-package $(BUILD) $$arch || exit 1; done
 
 package-deps:
@@ -139,4 +155,4 @@ format-check: deps
 	@clang-format --dry-run -Werror $$(git ls-files '*.cpp' '*.hpp')
 
 clean:
-	@rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD)
+	@rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD) $(CROSS_ARCHES:%=build-%)

@@ -222,20 +222,19 @@ std::optional<std::string> real_text(float value) {
   return text;
 }
 
-std::string bits_text(float value) {
+std::string bits_text(std::uint32_t bits) {
   char buffer[16];
-  const auto end =
-      std::to_chars(buffer, buffer + sizeof buffer, std::bit_cast<std::uint32_t>(value), 16);
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, bits, 16);
   std::string hex(buffer, end.ptr);
   return std::string(8 - hex.size(), '0') + hex;
 }
 
-std::string real_argument(float value) {
-  const std::optional<std::string> text = real_text(value);
-  return text ? *text : "bits:" + bits_text(value);
+std::string real_argument(std::uint32_t bits) {
+  const std::optional<std::string> text = real_text(std::bit_cast<float>(bits));
+  return text ? *text : "bits:" + bits_text(bits);
 }
 
-std::optional<float> float_from_bits(std::string_view hex) {
+std::optional<std::uint32_t> bits_from_text(std::string_view hex) {
   if (hex.size() != 8) {
     return std::nullopt;
   }
@@ -244,7 +243,7 @@ std::optional<float> float_from_bits(std::string_view hex) {
   if (parsed.ec != std::errc{} || parsed.ptr != hex.data() + hex.size()) {
     return std::nullopt;
   }
-  return std::bit_cast<float>(bits);
+  return bits;
 }
 
 std::optional<std::string_view> colour_name(std::string_view stored) {
@@ -411,12 +410,12 @@ std::optional<Problem> store_integer(const Field& field, long long n, const std:
 // Stores a real given by its bits ("7fc00001"); false when they are not 8 hex digits.
 bool store_bits(const Field& field, std::string_view hex, record::ConfigRecord& record,
                 std::optional<double>& typed) {
-  const std::optional<float> f = float_from_bits(hex);
-  if (!f) {
+  const std::optional<std::uint32_t> bits = bits_from_text(hex);
+  if (!bits) {
     return false;
   }
-  record.set_real(field.real, *f);
-  typed = static_cast<double>(*f);
+  record.set_real_bits(field.real, *bits);
+  typed = static_cast<double>(std::bit_cast<float>(*bits));
   return true;
 }
 
@@ -596,14 +595,14 @@ std::string weight_range(const Field& field) {
              : settings::format_real(static_cast<float>(-settings::kWeightLimit)) + "..0.0";
 }
 std::string weight_exact(const Field& f, const record::ConfigRecord& r) {
-  return real_argument(r.real(f.real));
+  return real_argument(r.real_bits(f.real));
 }
 // The editor's one decimal, and the exact value beside it where the two differ.
 std::string weight_display(const Field& f, const record::ConfigRecord& r, const ShowSettings&) {
-  const float v = r.real(f.real);
-  std::string value = settings::format_real(v);
-  if (real_argument(v) != value) {
-    value += " (stored " + real_argument(v) + ")";
+  const std::uint32_t bits = r.real_bits(f.real);
+  std::string value = settings::format_real(std::bit_cast<float>(bits));
+  if (real_argument(bits) != value) {
+    value += " (stored " + real_argument(bits) + ")";
   }
   return value;
 }
@@ -635,16 +634,15 @@ std::optional<std::string> weight_refused(const Field& f, const record::ConfigRe
   return std::nullopt;
 }
 bool same_weight(const Field& f, const record::ConfigRecord& a, const record::ConfigRecord& b) {
-  return std::bit_cast<std::uint32_t>(a.real(f.real)) ==
-         std::bit_cast<std::uint32_t>(b.real(f.real));
+  return a.real_bits(f.real) == b.real_bits(f.real);
 }
 std::string weight_document(const Field& f, const record::ConfigRecord& r, Spacing sp,
                             text::Charset) {
-  const float value = r.real(f.real);
-  if (const std::optional<std::string> text = real_text(value)) {
+  const std::uint32_t bits = r.real_bits(f.real);
+  if (const std::optional<std::string> text = real_text(std::bit_cast<float>(bits))) {
     return *text;
   }
-  return "{\"bits\"" + std::string(sp.colon) + "\"" + bits_text(value) + "\"}";
+  return "{\"bits\"" + std::string(sp.colon) + "\"" + bits_text(bits) + "\"}";
 }
 bool read_weight(const Field& f, const DocumentValue& value, DocumentRead& read) {
   const nlohmann::json& v = value.json;
