@@ -120,7 +120,7 @@ uninstall: build
 SOURCE_DATE_EPOCH ?= $(shell dpkg-parsechangelog -l debian/changelog -STimestamp 2>/dev/null)
 export SOURCE_DATE_EPOCH
 package: package-deps
-	@scripts/build-package $(BUILD)
+	@JOBS=$(JOBS) scripts/build-package $(BUILD)
 	@scripts/collection-tarball contrib/ansible_collections/vozodor/zuno $(BUILD)
 
 # The package for every machine a board runs on: amd64 here, and arm64, armhf and i386 through
@@ -128,7 +128,7 @@ package: package-deps
 PACKAGE_ARCHES ?= arm64 armhf i386
 package-all: package
 	@scripts/install-deps package-cross $(PACKAGE_ARCHES)
-	@for arch in $(PACKAGE_ARCHES); do scripts/build-package $(BUILD) $$arch || exit 1; done
+	@for arch in $(PACKAGE_ARCHES); do JOBS=$(JOBS) scripts/build-package $(BUILD) $$arch || exit 1; done
 
 package-deps:
 	@scripts/install-deps package
