@@ -6,6 +6,8 @@
 set -eu
 umask 077
 export LC_ALL=C.UTF-8 TZ=UTC
+# Three builds at a time: the other tests run beside it.
+export JOBS=3
 sources=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

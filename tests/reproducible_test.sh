@@ -8,26 +8,16 @@ sources=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
-# The sources as git has them, committed or not; a tree without git, without its build folders.
-copy() {
-  mkdir -p "$1"
-  if git -C "$sources" rev-parse --is-inside-work-tree > /dev/null 2>&1; then
-    (cd "$sources" && git ls-files -z --cached --others --exclude-standard |
-      xargs -0 sh -c 'for f; do [ -e "$f" ] && printf "%s\0" "$f"; done' sh |
-      tar --null -T - -cf -) | tar -xf - -C "$1"
-  else
-    (cd "$sources" && tar --exclude='./build' --exclude='./build-*' -cf - .) | tar -xf - -C "$1"
-  fi
-}
 # One build: the package and the tarball into the folder's out/, as `make package` makes them.
 # The time is the changelog's, as `make package` gives it.
+# shellcheck disable=SC2016
 build_script='set -eu
 cd "$1"
 export SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l debian/changelog -STimestamp)
-scripts/build-package "$2" > /dev/null
+JOBS=3 scripts/build-package "$2" > /dev/null
 scripts/collection-tarball contrib/ansible_collections/vozodor/zuno "$2" > /dev/null'
 
-copy "$work/first/vozodor"
+"$sources/scripts/copy-sources" "$work/first/vozodor"
 mkdir "$work/first/out"
 (umask 022 && env TZ=UTC LC_ALL=C.UTF-8 LANG=C.UTF-8 HOME="$work/first" \
   sh -c "$build_script" sh "$work/first/vozodor" "$work/first/out")
@@ -35,7 +25,7 @@ mkdir "$work/first/out"
 # The second: another folder, deeper; another user where the test can be one; umask 077, a
 # time zone fourteen hours ahead, the C locale with another language asked for, and later.
 second="$work/second/a/much/longer/folder/for/the/sources"
-copy "$second"
+"$sources/scripts/copy-sources" "$second"
 mkdir -p "$work/second/out" "$work/second/home"
 as_other=""
 if [ "$(id -u)" -eq 0 ]; then
