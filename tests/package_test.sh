@@ -106,9 +106,15 @@ fi
 # at a time. The default build above ran its check.
 grep -q '^smoke test: ' "$work"/out/package-native/build.log ||
   { echo "the default build ran no check"; exit 1; }
+# That build is also a publisher's, who names themselves as the package's maintainer: the
+# project's name stays in the tree, and the default build names the project.
+test "$(dpkg-deb -f "$deb" Maintainer)" = "$(sed -n 's/^Maintainer: //p' "$sources/debian/control")"
+publisher="Pat Publisher <pat@example.org>"
 DEB_BUILD_OPTIONS="nostrip noopt nocheck parallel=2" VOZODOR_KEEP_PACKAGE_TREE=1 \
-  "$sources/scripts/build-package" "$work/options" > "$work/options.log" ||
-  { cat "$work/options.log"; exit 1; }
+  VOZODOR_MAINTAINER="$publisher" "$sources/scripts/build-package" "$work/options" \
+  > "$work/options.log" || { cat "$work/options.log"; exit 1; }
+test "$(dpkg-deb -f "$work/options/vozodor_${version}_$arch.deb" Maintainer)" = "$publisher"
+grep -qx "Changed-By: $publisher" "$work/options/vozodor_${version}_$arch.changes"
 log="$work/options/package-native/build.log"
 test ! -e "$work/options/vozodor-dbgsym_${version}_$arch.deb" ||
   { echo "nostrip made a -dbgsym package"; exit 1; }
