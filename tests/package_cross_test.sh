@@ -1,8 +1,8 @@
 #!/bin/sh
 # Builds the Debian package for arm64, armhf and i386 as `make package-all` does
-# (dpkg-buildpackage -a with Debian's cross compilers), holds each to lintian's pedantic checks,
-# reads that its programs are the machine's and depend on its libraries, and runs them from the
-# unpacked package on a scripted session under qemu-user. Where dpkg does not know those
+# (dpkg-buildpackage -a with Debian's cross compilers), holds each to lintian's pedantic checks
+# and hardening-check, reads that its programs are the machine's and depend on its libraries,
+# and runs them from the unpacked package on a scripted session under qemu-user. Where dpkg does not know those
 # architectures or lacks their libraries (`make package-all` installs them), it says so and is
 # skipped (status 77).
 set -eu
@@ -65,6 +65,10 @@ for arch in $arches; do
   for program in vozodor vozodorctl; do
     file -b "$root/usr/bin/$program" | grep -q "$machine.*dynamically linked" ||
       { file "$root/usr/bin/$program"; exit 1; }
+    # As on amd64 (tests/package_test.sh): all but the control-flow mark, which is x86's and
+    # which Debian 12's start files lack there.
+    hardening-check --nocfprotection "$root/usr/bin/$program" > "$work/hardening.log" 2>&1 ||
+      { cat "$work/hardening.log"; exit 1; }
   done
   mkdir "$work/$arch/run"
   (
