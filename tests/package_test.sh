@@ -35,6 +35,15 @@ for program in vozodor vozodorctl; do
   grep -q "usr/lib/debug/.build-id/$(echo "$id" | cut -c1-2)/$(echo "$id" | cut -c3-).debug" \
     "$work/dbgsym.list" || { echo "$program's debugging symbols are not in the -dbgsym package"; exit 1; }
 done
+# Every flag of dpkg-buildflags (with all the hardening) on the compiler's and the linker's
+# command lines.
+for flag in $(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS) \
+  $(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CPPFLAGS) \
+  $(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get LDFLAGS); do
+  case $flag in -ffile-prefix-map=*) flag=-ffile-prefix-map= ;; esac
+  grep -qF -e " $flag" "$work/out/package-native/build.log" ||
+    { echo "the package's build does not use $flag"; exit 1; }
+done
 # Debian's own checks, the pedantic and informational ones too: nothing but what an override
 # (each with its reason) silences, and no override that silences nothing.
 if command -v lintian > /dev/null; then
