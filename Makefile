@@ -117,8 +117,6 @@ uninstall: build
 # here first. Then the Ansible collection's tarball beside it. Both are the same from every
 # build of the same sources: their time is SOURCE_DATE_EPOCH, from debian/changelog.
 # VOZODOR_MAINTAINER="Name <address>" names whoever publishes the package as its maintainer.
-SOURCE_DATE_EPOCH ?= $(shell dpkg-parsechangelog -l debian/changelog -STimestamp 2>/dev/null)
-export SOURCE_DATE_EPOCH
 package: package-deps
 	@JOBS=$(JOBS) scripts/build-package $(BUILD)
 	@scripts/collection-tarball contrib/ansible_collections/vozodor/zuno $(BUILD)

@@ -6,18 +6,21 @@
 set -eu
 sources=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+as_other=""
+# What the other user made, that user removes.
+# shellcheck disable=SC2016
+trap '{ $as_other rm -rf "$work/second"; } 2> /dev/null; rm -rf "$work"' EXIT
 chmod 755 "$work"
-# One build: the package and the tarball into the folder's out/, as `make package` makes them.
-# The time is the changelog's, as `make package` gives it.
+# One build: the package and the tarball into the folder's out/, as `make package` makes them,
+# at the time of the changelog's entry, which both take when SOURCE_DATE_EPOCH is not set.
 # shellcheck disable=SC2016
 build_script='set -eu
 cd "$1"
-export SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l debian/changelog -STimestamp)
+unset SOURCE_DATE_EPOCH
 JOBS=3 scripts/build-package "$2" > /dev/null
 scripts/collection-tarball contrib/ansible_collections/vozodor/zuno "$2" > /dev/null'
 
-"$sources/scripts/copy-sources" "$work/first/vozodor"
+(umask 022 && "$sources/scripts/copy-sources" "$work/first/vozodor")
 mkdir "$work/first/out"
 (umask 022 && env TZ=UTC LC_ALL=C.UTF-8 LANG=C.UTF-8 HOME="$work/first" \
   sh -c "$build_script" sh "$work/first/vozodor" "$work/first/out")
@@ -25,9 +28,8 @@ mkdir "$work/first/out"
 # The second: another folder, deeper; another user where the test can be one; umask 077, a
 # time zone fourteen hours ahead, the C locale with another language asked for, and later.
 second="$work/second/a/much/longer/folder/for/the/sources"
-"$sources/scripts/copy-sources" "$second"
+(umask 077 && "$sources/scripts/copy-sources" "$second")
 mkdir -p "$work/second/out" "$work/second/home"
-as_other=""
 if [ "$(id -u)" -eq 0 ]; then
   chown -R nobody:nogroup "$work/second"
   as_other="setpriv --reuid=nobody --regid=nogroup --clear-groups"
@@ -44,6 +46,8 @@ sleep 2
 (umask 077 && $as_other env -i PATH="$PATH" TZ=Pacific/Kiritimati LANG=C LC_ALL= \
   LANGUAGE=fr USER=other LOGNAME=other HOME="$work/second/home" \
   sh -c "umask 077 && $build_script" sh "$second" "$work/second/out")
+# shellcheck disable=SC2086
+$as_other chmod -R a+rX "$work/second/out"
 
 status=0
 count=0
