@@ -16,8 +16,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE BOTH)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 
 # The build runs the programs it built (the companion writes the document's JSON Schema) through
-# Debian's qemu-user-static.
-find_program(VOZODOR_CROSS_EMULATOR qemu-${VOZODOR_QEMU_ARCH}-static)
+# Debian's qemu-user, a program that is not static with the cross compiler's libraries.
+find_program(VOZODOR_CROSS_EMULATOR qemu-${VOZODOR_QEMU_ARCH})
 if(VOZODOR_CROSS_EMULATOR)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${VOZODOR_CROSS_EMULATOR})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${VOZODOR_CROSS_EMULATOR} -L /usr/${VOZODOR_CROSS_TRIPLET})
 endif()

@@ -375,14 +375,14 @@ TEST(CtlHostile, BackupsAreCopiesMadeWholeInBoundedMemory) {
     EXPECT_EQ(copy.st_mode & 07777, 0600u);
   }
   // A 1 GiB file (sparse, so that the test writes little) under a 256 MiB address limit, which
-  // a sanitized build's shadow memory alone exceeds, and so does qemu-user's reservation of a
-  // 32-bit machine's whole address space.
-  const std::string machine = testing::emulated_machine();
-  if (machine == "armhf" || machine == "i386") {
-    std::printf("a 256 MiB address limit: left out under qemu-user for %s\n", machine.c_str());
+  // a sanitized build's shadow memory alone exceeds, and so does qemu-user, which reserves the
+  // emulated machine's address space within the same limit.
+  const bool emulated = !testing::emulated_machine().empty();
+  if (emulated) {
+    std::printf("a 256 MiB address limit: left out under qemu-user, which it bounds too\n");
   }
 #ifndef __SANITIZE_ADDRESS__
-  if (machine != "armhf" && machine != "i386") {
+  if (!emulated) {
     const TempDir dir;
     write_record(dir, "zuno.cfg", sample(10));
     ASSERT_EQ(truncate(dir.file("zuno.cfg").c_str(), off_t{1} << 30), 0);

@@ -58,9 +58,9 @@ for arch in $arches; do
   root="$work/$arch/root"
   dpkg-deb -x "$deb" "$root"
   case $arch in
-    arm64) machine="ARM aarch64" qemu=qemu-aarch64-static triplet=aarch64-linux-gnu ;;
-    armhf) machine="ARM, EABI5" qemu=qemu-arm-static triplet=arm-linux-gnueabihf ;;
-    i386) machine="Intel 80386" qemu=qemu-i386-static triplet=i686-linux-gnu ;;
+    arm64) machine="ARM aarch64" qemu=qemu-aarch64 triplet=aarch64-linux-gnu ;;
+    armhf) machine="ARM, EABI5" qemu=qemu-arm triplet=arm-linux-gnueabihf ;;
+    i386) machine="Intel 80386" qemu=qemu-i386 triplet=i686-linux-gnu ;;
   esac
   for program in vozodor vozodorctl; do
     file -b "$root/usr/bin/$program" | grep -q "$machine.*dynamically linked" ||
