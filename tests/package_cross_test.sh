@@ -8,6 +8,8 @@
 set -eu
 umask 022
 export LC_ALL=C.UTF-8 TZ=UTC
+# The default package: no build options, profiles or publisher of the caller's.
+unset DEB_BUILD_OPTIONS DEB_BUILD_PROFILES VOZODOR_MAINTAINER
 sources=$(cd "$(dirname "$0")/.." && pwd)
 arches="arm64 armhf i386"
 for arch in $arches; do

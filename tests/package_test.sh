@@ -6,6 +6,8 @@
 set -eu
 umask 077
 export LC_ALL=C.UTF-8 TZ=UTC
+# The default package: no build options, profiles or publisher of the caller's.
+unset DEB_BUILD_OPTIONS DEB_BUILD_PROFILES VOZODOR_MAINTAINER
 # Three builds at a time: the other tests run beside it.
 export JOBS=3
 sources=$(cd "$(dirname "$0")/.." && pwd)

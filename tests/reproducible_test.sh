@@ -4,6 +4,8 @@
 # the test may become another one), the umask, the time zone, the locale and the time, and
 # compares them byte for byte.
 set -eu
+# The default package: no build options, profiles or publisher of the caller's.
+unset DEB_BUILD_OPTIONS DEB_BUILD_PROFILES VOZODOR_MAINTAINER
 sources=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 as_other=""
