@@ -11,7 +11,7 @@ work=$(mktemp -d)
 as_other=""
 # What the other user made, that user removes.
 # shellcheck disable=SC2016
-trap '{ $as_other rm -rf "$work/second"; } 2> /dev/null; rm -rf "$work"' EXIT
+trap '{ $as_other rm -rf "$work/second" || true; } 2> /dev/null; rm -rf "$work"' EXIT
 chmod 755 "$work"
 # One build: the package and the tarball into the folder's out/, as `make package` makes them,
 # at the time of the changelog's entry, which both take when SOURCE_DATE_EPOCH is not set.
