@@ -4,6 +4,8 @@ BUILD    ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 WINDOWS_BUILD ?= build-windows
+# The Linux builds for the other machines a board runs on, each in build-<Debian architecture>.
+CROSS_ARCHES ?= arm64 armhf i386
 FUZZ_SECONDS ?= 60
 # The targets are listed once, in tests/fuzz/targets.mk.
 include tests/fuzz/targets.mk
@@ -17,8 +19,8 @@ PREFIX   ?= /usr/local
 DESTDIR  ?=
 
 .PHONY: all build build-deps build-tests run test check check-deps test-fresh deps asan fuzz bench \
-  install uninstall package package-deps screenshots format format-check clean windows \
-  package-windows
+  install uninstall package package-all package-deps screenshots format format-check clean windows \
+  package-windows cross
 
 all: build
 
@@ -29,10 +31,13 @@ build: build-deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# The tests run the Windows build too, under wine.
-build-tests: deps windows
+# The tests run the Windows build too, under wine, and the builds for the other machines under
+# qemu-user.
+build-tests: deps windows cross
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DVOZODOR_TESTS=ON \
-	  -DVOZODOR_WINDOWS_BUILD=$(abspath $(WINDOWS_BUILD)) $(CMAKE_FLAGS) >/dev/null
+	  -DVOZODOR_WINDOWS_BUILD=$(abspath $(WINDOWS_BUILD)) \
+	  -DVOZODOR_CROSS_BUILDS="$(foreach arch,$(CROSS_ARCHES),$(arch)=$(abspath build-$(arch));)" \
+	  $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # The editor alone: nothing else is built for it. Leaving it with 0 (status 3) is no failure.
@@ -54,6 +59,16 @@ windows:
 	@cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 	  -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+# Both programs for each of CROSS_ARCHES (64-bit and 32-bit ARM, 32-bit x86), as `make build`
+# builds them here, through Debian's cross compilers (cmake/linux-<arch>.cmake), each in its own
+# build folder.
+cross:
+	@scripts/install-deps cross
+	@for arch in $(CROSS_ARCHES); do \
+	  cmake -S . -B build-$$arch --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/linux-$$arch.cmake \
+	    -DCMAKE_BUILD_TYPE=Release >/dev/null && cmake --build build-$$arch -j $(JOBS) || exit 1; \
+	done
 
 package-windows: windows
 	@cmake --build $(WINDOWS_BUILD) --target package-windows
@@ -111,14 +126,21 @@ install:
 uninstall:
 	@DESTDIR="$(DESTDIR)" scripts/uninstall "$(PREFIX)"
 
-# A Debian package in build/, through CPack, and the Ansible collection's tarball beside it.
-# ansible-galaxy wants a UTF-8 locale, whatever the caller's is.
+# The Debian package in build/ (build/vozodor_<version>_<arch>.deb and its -dbgsym), built from
+# debian/ by dpkg-buildpackage, which installs nothing: the build dependencies are installed
+# here first. Then the Ansible collection's tarball beside it. Both are the same from every
+# build of the same sources: their time is SOURCE_DATE_EPOCH, from debian/changelog.
+# VOZODOR_MAINTAINER="Name <address>" names whoever publishes the package as its maintainer.
 package: package-deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS)
-	@cd $(BUILD) && cpack -G DEB
-	@LC_ALL=C.UTF-8 ansible-galaxy collection build --force --output-path $(BUILD) \
-	  contrib/ansible_collections/vozodor/zuno
+	@JOBS=$(JOBS) scripts/build-package $(BUILD)
+	@scripts/collection-tarball contrib/ansible_collections/vozodor/zuno $(BUILD)
+
+# The package for every machine a board runs on: amd64 here, and arm64, armhf and i386 through
+# Debian's cross compilers, each .deb in build/.
+PACKAGE_ARCHES ?= arm64 armhf i386
+package-all: package
+	@scripts/install-deps package-cross $(PACKAGE_ARCHES)
+	@for arch in $(PACKAGE_ARCHES); do JOBS=$(JOBS) scripts/build-package $(BUILD) $$arch || exit 1; done
 
 package-deps:
 	@scripts/install-deps package
@@ -145,4 +167,4 @@ format-check: deps
 	@clang-format --dry-run -Werror $$(git ls-files '*.cpp' '*.hpp')
 
 clean:
-	@rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD)
+	@rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD) $(CROSS_ARCHES:%=build-%)

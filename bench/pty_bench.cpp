@@ -4,6 +4,10 @@
 //
 // Usage: bench_pty <vozodor> <baseline> <instructions-session> <instructions-start>
 //   <instructions-read-back>
+//
+// With --linking, the start-up alone of the static and the dynamically linked build (the Debian
+// package's linking) beside the C program linked each way, in alternating rounds:
+//        bench_pty --linking <vozodor> <dynamic vozodor> <baseline> <dynamic baseline>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/personality.h>
@@ -298,7 +302,70 @@ std::string fmt(const char* format, double v) {
 
 }  // namespace
 
+// The example record of the pictures: 25 users, a few weights, two paths, in a new folder.
+std::string example_folder() {
+  char folder_template[] = "/tmp/vozodor-bench-XXXXXX";
+  const std::string folder = mkdtemp(folder_template);
+  std::vector<unsigned char> record(1206, 0);
+  record[0] = 25;
+  const float weights[] = {2.5f, -0.5f, 1.0f, 3.0f, -2.0f, 4.0f};
+  std::memcpy(record.data() + 2, weights, sizeof weights);
+  const std::string users = "/var/bbbs/users.dat";
+  const std::string bulletin = "/var/bbbs/bulletins/zuno.ans";
+  std::copy(users.begin(), users.end(), record.begin() + 26);
+  std::copy(bulletin.begin(), bulletin.end(), record.begin() + 226);
+  std::ofstream(folder + "/zuno.cfg", std::ios::binary)
+      .write(reinterpret_cast<const char*>(record.data()), 1206);
+  return folder;
+}
+
+// What linking against the system's libraries costs at start: each round starts the four
+// programs once, in an order that turns from round to round, and the first rounds only warm
+// the caches. The cost is the median of the rounds' differences, the editor's and the floor's.
+int linking(const std::vector<std::string>& programs) {
+  const std::string folder = example_folder();
+  constexpr int kRounds = 201;
+  std::vector<std::vector<double>> ms(programs.size());
+  std::vector<double> ours_cost;
+  std::vector<double> floor_cost;
+  for (int round = 0; round < kRounds + 4; ++round) {
+    std::vector<double> t(programs.size());
+    for (std::size_t k = 0; k < programs.size(); ++k) {
+      const std::size_t which = (k + static_cast<std::size_t>(round)) % programs.size();
+      t[which] = time_start({programs[which], "zuno.cfg"}, folder, kPage1End, "0").ms;
+    }
+    if (round >= 4) {
+      for (std::size_t k = 0; k < programs.size(); ++k) {
+        ms[k].push_back(t[k]);
+      }
+      ours_cost.push_back(t[1] - t[0]);
+      floor_cost.push_back(t[3] - t[2]);
+    }
+  }
+  std::printf("\n| %-52s | %-10s |\n|%s|%s|\n", "start-up to page 1 on a pty, median", "value",
+              std::string(54, '-').c_str(), std::string(12, '-').c_str());
+  const char* names[] = {"vozodor, static PIE", "vozodor, dynamic PIE (the package's linking)",
+                         "the minimal C program, static", "the minimal C program, dynamic PIE"};
+  for (std::size_t k = 0; k < programs.size(); ++k) {
+    std::printf("| %-52s | %7.3f ms |\n", names[k], median(ms[k]));
+  }
+  std::printf("| %-52s | %7.3f ms |\n", "dynamic linking's cost to vozodor, median of rounds",
+              median(ours_cost));
+  std::printf("| %-52s | %7.3f ms |\n", "dynamic linking's cost to the C program, median",
+              median(floor_cost));
+  std::printf("| %-52s | %10.2f |\n", "dynamic vozodor to the dynamic C program",
+              median(ms[1]) / median(ms[3]));
+  std::printf("| %-52s | %10.2f |\n", "static vozodor to the static C program",
+              median(ms[0]) / median(ms[2]));
+  std::printf("\n%ld cores, %d rounds.\n", sysconf(_SC_NPROCESSORS_ONLN), kRounds);
+  const std::string cleanup = "rm -rf " + folder;
+  return std::system(cleanup.c_str()) == 0 ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 6 && std::strcmp(argv[1], "--linking") == 0) {
+    return linking({argv[2], argv[3], argv[4], argv[5]});
+  }
   if (argc != 6) {
     std::fprintf(stderr,
                  "usage: bench_pty <vozodor> <baseline> <instr-session> <instr-start> "
@@ -311,21 +378,7 @@ int main(int argc, char** argv) {
   const long instructions_start = std::atol(argv[4]);
   const long instructions_read_back = std::atol(argv[5]);
 
-  char folder_template[] = "/tmp/vozodor-bench-XXXXXX";
-  const std::string folder = mkdtemp(folder_template);
-  {
-    // The example record of the pictures: 25 users, a few weights, two paths.
-    std::vector<unsigned char> record(1206, 0);
-    record[0] = 25;
-    const float weights[] = {2.5f, -0.5f, 1.0f, 3.0f, -2.0f, 4.0f};
-    std::memcpy(record.data() + 2, weights, sizeof weights);
-    const std::string users = "/var/bbbs/users.dat";
-    const std::string bulletin = "/var/bbbs/bulletins/zuno.ans";
-    std::copy(users.begin(), users.end(), record.begin() + 26);
-    std::copy(bulletin.begin(), bulletin.end(), record.begin() + 226);
-    std::ofstream(folder + "/zuno.cfg", std::ios::binary)
-        .write(reinterpret_cast<const char*>(record.data()), 1206);
-  }
+  const std::string folder = example_folder();
 
   constexpr int kPairs = 41;
   std::vector<double> ours;

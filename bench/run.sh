@@ -9,3 +9,7 @@ set -- $(bench/callgrind.sh "$build/vozodor")
 if [ -x "$build/bench/bench_ctl" ]; then
   "$build/bench/bench_ctl" "$build/vozodorctl" "$build/bench/bench_baseline"
 fi
+# What linking as the Debian package does (dynamically) costs at start, against the floor linked
+# each way.
+"$build/bench/bench_pty" --linking "$build/vozodor" "$build/bench/bench_vozodor_dynamic" \
+  "$build/bench/bench_baseline" "$build/bench/bench_baseline_dynamic"

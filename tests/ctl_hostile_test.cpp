@@ -131,17 +131,22 @@ TEST(CtlHostile, AFailureAfterTheChangeSaysThatTheChangeIsMade) {
   // Four descriptors are enough to create a file: the new one is closed before its folder is
   // opened to bring its name to the disk. (A sanitized build's runtime needs more of its own.)
 #ifndef __SANITIZE_ADDRESS__
-  testing::Launch few;
-  few.in_child = [] {
-    for (int fd = 3; fd < 1024; ++fd) {
-      close(fd);  // the streams' own descriptors, as a shell leaves none behind
-    }
-    const rlimit four{4, 4};
-    setrlimit(RLIMIT_NOFILE, &four);
-  };
-  const auto limited = ctl(with({"create", "-q", "four.cfg"}, kWalk), dir, "", few);
-  EXPECT_EQ(limited.exit_status, 0) << limited.errors;
-  EXPECT_EQ(testing::read_file(dir.file("four.cfg")).value_or(Bytes{}).size(), record::kRecordSize);
+  if (!testing::emulated_machine().empty()) {
+    std::printf("four descriptors: left out under qemu-user, which needs more of its own\n");
+  } else {
+    testing::Launch few;
+    few.in_child = [] {
+      for (int fd = 3; fd < 1024; ++fd) {
+        close(fd);  // the streams' own descriptors, as a shell leaves none behind
+      }
+      const rlimit four{4, 4};
+      setrlimit(RLIMIT_NOFILE, &four);
+    };
+    const auto limited = ctl(with({"create", "-q", "four.cfg"}, kWalk), dir, "", few);
+    EXPECT_EQ(limited.exit_status, 0) << limited.errors;
+    EXPECT_EQ(testing::read_file(dir.file("four.cfg")).value_or(Bytes{}).size(),
+              record::kRecordSize);
+  }
 #endif
   // A folder its user may write but not read: the name cannot be brought to the disk, and the
   // file is there, whole, as the message says.
@@ -403,9 +408,14 @@ TEST(CtlHostile, BackupsAreCopiesMadeWholeInBoundedMemory) {
     EXPECT_EQ(copy.st_mode & 07777, 0600u);
   }
   // A 1 GiB file (sparse, so that the test writes little) under a 256 MiB address limit, which
-  // a sanitized build's shadow memory alone exceeds.
+  // a sanitized build's shadow memory alone exceeds, and so does qemu-user, which reserves the
+  // emulated machine's address space within the same limit.
+  const bool emulated = !testing::emulated_machine().empty();
+  if (emulated) {
+    std::printf("a 256 MiB address limit: left out under qemu-user, which it bounds too\n");
+  }
 #ifndef __SANITIZE_ADDRESS__
-  {
+  if (!emulated) {
     const TempDir dir;
     write_record(dir, "zuno.cfg", sample(10));
     ASSERT_EQ(truncate(dir.file("zuno.cfg").c_str(), off_t{1} << 30), 0);

@@ -1,20 +1,55 @@
 #!/bin/sh
-# Builds the Debian package, checks it with lintian, unpacks it into a temporary folder and runs
+# Builds the Debian package from debian/ as `make package` does (dpkg-buildpackage), checks it
+# and its -dbgsym with lintian and hardening-check, unpacks it into a temporary folder and runs
 # the unpacked programs on a scripted session. It builds under the tightest umask a caller may
 # have: the package's modes must not depend on it.
 set -eu
 umask 077
-build=$1
+export LC_ALL=C.UTF-8 TZ=UTC
+# The default package: no build options, profiles or publisher of the caller's.
+unset DEB_BUILD_OPTIONS DEB_BUILD_PROFILES VOZODOR_MAINTAINER
+# Three builds at a time: the other tests run beside it.
+export JOBS=3
 sources=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-(cd "$build" && cpack -G DEB -B "$work/out" > "$work/cpack.log") || { cat "$work/cpack.log"; exit 1; }
-deb=$(ls "$work"/out/*.deb)
+VOZODOR_KEEP_PACKAGE_TREE=1 "$sources/scripts/build-package" "$work/out" > "$work/build.log" ||
+  { cat "$work/build.log"; exit 1; }
+arch=$(dpkg --print-architecture)
+version=$(dpkg-parsechangelog -l "$sources/debian/changelog" -SVersion)
+deb="$work/out/vozodor_${version}_$arch.deb"
+dbgsym="$work/out/vozodor-dbgsym_${version}_$arch.deb"
+build=$(ls -d "$work"/out/package-native/vozodor-*/obj-*)
 dpkg-deb --info "$deb" | grep -q "Package: vozodor"
+# Linked against Debian's libraries, and depending on the packages that hold them, as their
+# shlibs give them.
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libc6 libstdc++6 libgcc-s1; do
+  case ", $depends," in
+    *", $library ("*) ;;
+    *) echo "the package does not depend on $library: $depends"; exit 1 ;;
+  esac
+done
+# The debugging symbols of both programs, in the -dbgsym package, by their build ids.
+for program in vozodor vozodorctl; do
+  id=$(readelf -n "$build/$program" | sed -n 's/^ *Build ID: //p')
+  dpkg-deb -c "$dbgsym" > "$work/dbgsym.list"
+  grep -q "usr/lib/debug/.build-id/$(echo "$id" | cut -c1-2)/$(echo "$id" | cut -c3-).debug" \
+    "$work/dbgsym.list" || { echo "$program's debugging symbols are not in the -dbgsym package"; exit 1; }
+done
+# Every flag of dpkg-buildflags (with all the hardening) on the compiler's and the linker's
+# command lines.
+for flag in $(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS) \
+  $(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CPPFLAGS) \
+  $(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get LDFLAGS); do
+  case $flag in -ffile-prefix-map=*) flag=-ffile-prefix-map= ;; esac
+  grep -qF -e " $flag" "$work/out/package-native/build.log" ||
+    { echo "the package's build does not use $flag"; exit 1; }
+done
 # Debian's own checks, the pedantic and informational ones too: nothing but what an override
 # (each with its reason) silences, and no override that silences nothing.
 if command -v lintian > /dev/null; then
-  lintian -I --pedantic --tag-display-limit 0 "$deb" > "$work/lintian.log" 2>&1 || true
+  lintian -I --pedantic --tag-display-limit 0 "$deb" "$dbgsym" > "$work/lintian.log" 2>&1 || true
   if grep -E '^[EWIPX]:' "$work/lintian.log"; then
     exit 1
   fi
@@ -29,33 +64,26 @@ dpkg-deb -c "$deb" | awk '
   /^-/ && $6 !~ /^\.\/usr\/bin\// && $1 != "-rw-r--r--" { print "file " $6 " is " $1; bad = 1 }
   END { exit bad }'
 dpkg-deb -x "$deb" "$work/root"
-# Hardening. hardening-check reads only dynamically linked programs, so the properties are read
-# here: a PIE (ELF type DYN with the PIE flag), bound at once, with read-only relocations.
+# Hardening, as devscripts' hardening-check reads it: a PIE, the stack protector, the fortified
+# calls, read-only relocations bound at once. Its control-flow check reads the program's own
+# mark of x86's IBT and SHSTK, which the linker gives only where every object has them, and the
+# start files of Debian 12's C library (built without them) have none, so no program linked
+# there has the mark (/usr/bin/ls neither); that protection is checked on the project's objects
+# instead, where the target has it.
 for program in "$work"/root/usr/bin/*; do
-  readelf -h "$program" | grep -q 'Type: *DYN' || { echo "$program is no PIE"; exit 1; }
-  readelf -d "$program" | grep -q 'Flags:.*PIE' || { echo "$program lacks the PIE flag"; exit 1; }
-  readelf -d "$program" | grep -q 'BIND_NOW' || { echo "$program is not bound at once"; exit 1; }
-  readelf -l "$program" | grep -q 'GNU_RELRO' || { echo "$program lacks RELRO"; exit 1; }
+  hardening-check --nocfprotection "$program" > "$work/hardening.log" ||
+    { cat "$work/hardening.log"; exit 1; }
 done
-# The project's own objects: control-flow protection on each, and the stack protector and the
-# fortified calls among them.
-objects=$(cd "$build" && for o in $(find CMakeFiles/vozodor_platform.dir \
-  CMakeFiles/vozodor_model.dir CMakeFiles/vozodor_editor.dir CMakeFiles/vozodorctl_core.dir \
-  -name '*.cpp.o' 2>/dev/null); do
-  source=${o#CMakeFiles/*.dir/}
-  [ -f "$sources/${source%.o}" ] && echo "$build/$o"
-done)
+objects=$(find "$build/CMakeFiles/vozodor_platform.dir" "$build/CMakeFiles/vozodor_model.dir" \
+  "$build/CMakeFiles/vozodor_editor.dir" "$build/CMakeFiles/vozodorctl_core.dir" -name '*.cpp.o')
 [ -n "$objects" ] || { echo "no objects of the project found"; exit 1; }
-for o in $objects; do
-  readelf -n "$o" | grep -q 'IBT, SHSTK' || { echo "$o is built without -fcf-protection"; exit 1; }
-done
-# shellcheck disable=SC2086
-nm $objects | grep -q ' U __stack_chk_fail$' || { echo "no stack protector"; exit 1; }
-# The fortified calls need an optimised build; a debug build (the sanitized one) has none.
-if ! grep -q '^CMAKE_BUILD_TYPE:STRING=Debug$' "$build/CMakeCache.txt"; then
-  # shellcheck disable=SC2086
-  nm $objects | grep -qE ' U __[a-z]+_chk$' || { echo "no fortified calls"; exit 1; }
-fi
+case $arch in
+  amd64 | i386)
+    for o in $objects; do
+      readelf -n "$o" | grep -q 'IBT, SHSTK' || { echo "$o is built without -fcf-protection"; exit 1; }
+    done
+    ;;
+esac
 test -f "$work/root/usr/share/man/man1/vozodor.1.gz"
 # The README's links to the file-format document, the pictures and the examples work where it is
 # installed; the developers' documents stay in the source tree, as the README says.
@@ -75,7 +103,7 @@ head -c 1206 /dev/zero > zuno.cfg
 "$work/root/usr/bin/vozodor" zuno.cfg < input > output
 test "$(od -An -tx1 -j2 -N4 zuno.cfg | tr -d ' ')" = "00002040"
 # The companion, with its manual and completion, wherever it was built.
-if [ -x "$build/vozodorctl" ]; then
+if [ -x "$work/root/usr/bin/vozodorctl" ]; then
   test -f "$work/root/usr/share/man/man1/vozodorctl.1.gz"
   test -f "$work/root/usr/share/bash-completion/completions/vozodorctl"
   test -f "$work/root/usr/share/bash-completion/completions/vozodor"
@@ -84,4 +112,33 @@ if [ -x "$build/vozodorctl" ]; then
     cmp - "$work/root/usr/share/vozodor/zuno-config.schema.json"
   test "$("$work/root/usr/bin/vozodorctl" get zuno.cfg points_per_kb_up)" = "2.5"
 fi
-echo "package: $(basename "$deb") unpacks and saves a scripted session"
+# DEB_BUILD_OPTIONS as Debian means them: nostrip keeps the symbols in the programs (and makes
+# no -dbgsym), noopt compiles without the optimiser, nocheck runs no check, parallel=2 builds two
+# at a time. The default build above ran its check.
+grep -q '^smoke test: ' "$work"/out/package-native/build.log ||
+  { echo "the default build ran no check"; exit 1; }
+# That build is also a publisher's, who names themselves as the package's maintainer: the
+# project's name stays in the tree, and the default build names the project.
+test "$(dpkg-deb -f "$deb" Maintainer)" = "$(sed -n 's/^Maintainer: //p' "$sources/debian/control")"
+publisher="Pat Publisher <pat@example.org>"
+DEB_BUILD_OPTIONS="nostrip noopt nocheck parallel=2" VOZODOR_KEEP_PACKAGE_TREE=1 \
+  VOZODOR_MAINTAINER="$publisher" "$sources/scripts/build-package" "$work/options" \
+  > "$work/options.log" || { cat "$work/options.log"; exit 1; }
+test "$(dpkg-deb -f "$work/options/vozodor_${version}_$arch.deb" Maintainer)" = "$publisher"
+grep -qx "Changed-By: $publisher" "$work/options/vozodor_${version}_$arch.changes"
+log="$work/options/package-native/build.log"
+test ! -e "$work/options/vozodor-dbgsym_${version}_$arch.deb" ||
+  { echo "nostrip made a -dbgsym package"; exit 1; }
+dpkg-deb -x "$work/options/vozodor_${version}_$arch.deb" "$work/options/root"
+for program in vozodor vozodorctl; do
+  readelf -S "$work/options/root/usr/bin/$program" | grep -q ' \.symtab ' ||
+    { echo "nostrip: $program is stripped"; exit 1; }
+  readelf --debug-dump=info "$work/options/root/usr/bin/$program" | grep DW_AT_producer |
+    grep -v ' -O0 ' | grep -q 'GNU C++' && { echo "noopt: $program has optimised code"; exit 1; }
+done
+grep -q 'make -j2 ' "$log" || { echo "parallel=2: the build did not run two at a time"; exit 1; }
+if grep -q 'smoke test: ' "$log"; then
+  echo "nocheck: the build ran its check"
+  exit 1
+fi
+echo "package: $(basename "$deb") unpacks and saves a scripted session; DEB_BUILD_OPTIONS hold"

@@ -215,20 +215,19 @@ std::optional<std::string> real_text(float value) {
   return text;
 }
 
-std::string bits_text(float value) {
+std::string bits_text(std::uint32_t bits) {
   char buffer[16];
-  const auto end =
-      std::to_chars(buffer, buffer + sizeof buffer, std::bit_cast<std::uint32_t>(value), 16);
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, bits, 16);
   std::string hex(buffer, end.ptr);
   return std::string(8 - hex.size(), '0') + hex;
 }
 
-std::string real_argument(float value) {
-  const std::optional<std::string> text = real_text(value);
-  return text ? *text : "bits:" + bits_text(value);
+std::string real_argument(std::uint32_t bits) {
+  const std::optional<std::string> text = real_text(std::bit_cast<float>(bits));
+  return text ? *text : "bits:" + bits_text(bits);
 }
 
-std::optional<float> float_from_bits(std::string_view hex) {
+std::optional<std::uint32_t> bits_from_text(std::string_view hex) {
   if (hex.size() != 8) {
     return std::nullopt;
   }
@@ -237,7 +236,7 @@ std::optional<float> float_from_bits(std::string_view hex) {
   if (parsed.ec != std::errc{} || parsed.ptr != hex.data() + hex.size()) {
     return std::nullopt;
   }
-  return std::bit_cast<float>(bits);
+  return bits;
 }
 
 std::string range_text(const Field& field) { return field.rules().range(field); }

@@ -187,10 +187,11 @@ bool write_text(record::ConfigRecord& record, record::TextField field, const Sto
 // rule (double, then single), or the float's exact value where the shortest does not; "-0.0"
 // for negative zero. Nothing for an infinity or a NaN.
 std::optional<std::string> real_text(float value);
-// "bits:7fc00001" for a value that has no decimal form, else its decimal.
-std::string real_argument(float value);
-std::string bits_text(float value);  // "7fc00001"
-std::optional<float> float_from_bits(std::string_view hex);
+// "bits:7fc00001" for a value that has no decimal form, else its decimal. The reals go by their
+// bits, which a NaN keeps only so on 32-bit x86.
+std::string real_argument(std::uint32_t bits);
+std::string bits_text(std::uint32_t bits);  // "7fc00001"
+std::optional<std::uint32_t> bits_from_text(std::string_view hex);
 
 // The colour name of a stored colour text, if it is a palette entry or empty.
 std::optional<std::string_view> colour_name(std::string_view stored);

@@ -119,7 +119,12 @@ std::optional<std::vector<Assignment>> parse_assignments(const std::vector<std::
     const std::size_t equals = a.find('=');
     const Field* f = equals == std::string::npos ? nullptr : find_field(a.substr(0, equals));
     if (equals == std::string::npos) {
-      problems.push_back({kUsage, std::string("'") + io::cut(a) + "' is not KEY=VALUE", ""});
+      // Appended piece by piece: GCC 12 on 32-bit x86 takes "'" + cut + "..." for an overlapping
+      // copy and refuses it.
+      std::string message(1, '\'');
+      message += io::cut(a);
+      message += "' is not KEY=VALUE";
+      problems.push_back({kUsage, message, ""});
     } else if (f == nullptr) {
       problems.push_back(
           {kUsage, "no key '" + io::cut(a.substr(0, equals)) + "' (see '" + kProgram + " keys')",

@@ -55,6 +55,7 @@ bool lock_unsupported(int error) {
 // The marks, far beyond any record: the session's, which whoever holds the editor's lock for a
 // session also holds (shared), and the change's, which a change holds from before it tries the
 // editor's lock until it lets it go. Others tell from them who holds the lock without trying it.
+static_assert(sizeof(off_t) == 8, "the marks need a 64-bit off_t (_FILE_OFFSET_BITS=64)");
 constexpr off_t kHolderMark = off_t{1} << 62;
 constexpr off_t kChangeMark = kHolderMark + 1;
 

@@ -19,18 +19,23 @@ void ConfigRecord::set_integer(IntegerField field, std::int16_t value) {
   bytes_[field.offset + 1] = static_cast<std::uint8_t>(raw >> 8);
 }
 
-float ConfigRecord::real(RealField field) const {
+float ConfigRecord::real(RealField field) const { return std::bit_cast<float>(real_bits(field)); }
+
+void ConfigRecord::set_real(RealField field, float value) {
+  set_real_bits(field, std::bit_cast<std::uint32_t>(value));
+}
+
+std::uint32_t ConfigRecord::real_bits(RealField field) const {
   std::uint32_t raw = 0;
   for (std::size_t i = 0; i < 4; ++i) {
     raw |= static_cast<std::uint32_t>(bytes_[field.offset + i]) << (8 * i);
   }
-  return std::bit_cast<float>(raw);
+  return raw;
 }
 
-void ConfigRecord::set_real(RealField field, float value) {
-  const auto raw = std::bit_cast<std::uint32_t>(value);
+void ConfigRecord::set_real_bits(RealField field, std::uint32_t bits) {
   for (std::size_t i = 0; i < 4; ++i) {
-    bytes_[field.offset + i] = static_cast<std::uint8_t>((raw >> (8 * i)) & 0xFFu);
+    bytes_[field.offset + i] = static_cast<std::uint8_t>((bits >> (8 * i)) & 0xFFu);
   }
 }
 

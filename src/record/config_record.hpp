@@ -112,6 +112,10 @@ class ConfigRecord {
 
   float real(RealField field) const;
   void set_real(RealField field, float value);
+  // The real's four bytes as they are: a NaN's bits survive only here on 32-bit x86, where a
+  // float returned or passed through the x87 registers comes back quieted.
+  std::uint32_t real_bits(RealField field) const;
+  void set_real_bits(RealField field, std::uint32_t bits);
 
   // Gives the text up to its terminator, or the whole field when it holds none.
   std::string_view text(TextField field) const;

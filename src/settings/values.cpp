@@ -11,12 +11,10 @@ namespace vozodor::settings {
 
 namespace {
 
-// Wide enough for the whole part of every float.
-__extension__ typedef unsigned __int128 Wide;
-
 // The exact decimal expansion of a finite float to one decimal, an exact half rounded to even,
-// as the C library's "%.1f" prints its double: the float is a whole number of 2^exponent, so
-// whole numbers and tenths are exact in 128 bits.
+// as the C library's "%.1f" prints its double. The float is a whole number of 2^exponent: below
+// 1 its tenths are exact in 64 bits; from 1 up it is a whole number, whose decimal digits are
+// made by doubling the mantissa's, as wide as a float's whole part (39 digits) on every machine.
 std::string one_decimal(float value) {
   const auto bits = std::bit_cast<std::uint32_t>(value);
   const bool negative = (bits >> 31) != 0;
@@ -28,31 +26,53 @@ std::string one_decimal(float value) {
   } else {
     mantissa |= 0x800000;
   }
-  // The value in tenths, rounded; a whole number's below 2^128 but not always ten times it.
-  Wide whole = 0;
-  Wide tenths = 0;
-  if (exponent >= 0) {
-    whole = static_cast<Wide>(mantissa) << exponent;
-  } else if (exponent > -64) {
-    const int shift = -exponent;
-    const Wide scaled = static_cast<Wide>(mantissa) * 10;
-    const Wide rest = scaled & ((static_cast<Wide>(1) << shift) - 1);
-    const Wide half = static_cast<Wide>(1) << (shift - 1);
-    tenths = scaled >> shift;
-    if (rest > half || (rest == half && (tenths & 1) != 0)) {
-      ++tenths;
-    }
-    whole = tenths / 10;
-  }
   char digits[48];
-  char* end = digits + sizeof digits;
+  char* const end = digits + sizeof digits;
   char* at = end;
-  *--at = static_cast<char>('0' + static_cast<int>(tenths % 10));
-  *--at = '.';
-  do {
-    *--at = static_cast<char>('0' + static_cast<int>(whole % 10));
-    whole /= 10;
-  } while (whole != 0);
+  if (exponent >= 0) {
+    // The whole number's digits, the lowest first, doubled `exponent` times.
+    unsigned char decimal[40] = {};
+    std::size_t used = 0;
+    for (std::uint32_t m = mantissa; m != 0; m /= 10) {
+      decimal[used++] = static_cast<unsigned char>(m % 10);
+    }
+    for (int i = 0; i < exponent; ++i) {
+      unsigned carry = 0;
+      for (std::size_t d = 0; d < used; ++d) {
+        const unsigned twice = decimal[d] * 2u + carry;
+        decimal[d] = static_cast<unsigned char>(twice % 10);
+        carry = twice / 10;
+      }
+      if (carry != 0) {
+        decimal[used++] = static_cast<unsigned char>(carry);
+      }
+    }
+    *--at = '0';
+    *--at = '.';
+    for (std::size_t d = 0; d < used; ++d) {
+      *--at = static_cast<char>('0' + decimal[d]);
+    }
+  } else {
+    // The value in tenths, rounded; below 2^-63 it is 0.0.
+    std::uint64_t tenths = 0;
+    if (exponent > -64) {
+      const int shift = -exponent;
+      const std::uint64_t scaled = static_cast<std::uint64_t>(mantissa) * 10;
+      const std::uint64_t rest = scaled & ((std::uint64_t{1} << shift) - 1);
+      const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+      tenths = scaled >> shift;
+      if (rest > half || (rest == half && (tenths & 1) != 0)) {
+        ++tenths;
+      }
+    }
+    std::uint64_t whole = tenths / 10;
+    *--at = static_cast<char>('0' + static_cast<int>(tenths % 10));
+    *--at = '.';
+    do {
+      *--at = static_cast<char>('0' + static_cast<int>(whole % 10));
+      whole /= 10;
+    } while (whole != 0);
+  }
   if (negative) {
     *--at = '-';
   }

@@ -58,6 +58,11 @@ bool programs_are_windows() {
   return system != nullptr && std::strcmp(system, "windows") == 0;
 }
 
+std::string emulated_machine() {
+  const char* system = std::getenv("VOZODOR_PROGRAMS_FOR");
+  return system != nullptr && std::strncmp(system, "linux-", 6) == 0 ? system + 6 : "";
+}
+
 Command::Command(const std::vector<std::string>& args, const std::string& named) {
   words_.push_back(program_to_run(named));
   words_.insert(words_.end(), args.begin(), args.end());

@@ -27,6 +27,10 @@ const std::string& companion_program();
 // Tells whether those programs are Windows builds (VOZODOR_PROGRAMS_FOR=windows): the cases
 // that mean nothing there skip, saying why.
 bool programs_are_windows();
+// The Debian architecture whose build those programs are when they run under qemu-user
+// (VOZODOR_PROGRAMS_FOR=linux-arm64, linux-armhf, linux-i386), empty for the build machine's own:
+// the limits that a case sets on a program bound the emulator too.
+std::string emulated_machine();
 // Why the tests that read a program's raw bytes on a pseudo-terminal leave the Windows build out.
 inline constexpr const char* kConsoleHostBytes =
     "on a pseudo-terminal, wine's console host sends the screen with bytes of its own; "

@@ -2,6 +2,7 @@
 #include "ctl/kinds/shared.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 
 #include "io/text.hpp"
@@ -92,12 +93,12 @@ std::optional<Problem> store_integer(const Field& field, long long n, const std:
 // Stores a real given by its bits ("7fc00001"); false when they are not 8 hex digits.
 bool store_bits(const Field& field, std::string_view hex, record::ConfigRecord& record,
                 std::optional<double>& typed) {
-  const std::optional<float> f = float_from_bits(hex);
-  if (!f) {
+  const std::optional<std::uint32_t> bits = bits_from_text(hex);
+  if (!bits) {
     return false;
   }
-  record.set_real(field.real, *f);
-  typed = static_cast<double>(*f);
+  record.set_real_bits(field.real, *bits);
+  typed = static_cast<double>(std::bit_cast<float>(*bits));
   return true;
 }
 

@@ -17,15 +17,15 @@ std::string weight_range(const Field& field) {
 }
 
 std::string weight_exact(const Field& f, const record::ConfigRecord& r) {
-  return real_argument(r.real(f.real));
+  return real_argument(r.real_bits(f.real));
 }
 
 // The editor's one decimal, and the exact value beside it where the two differ.
 std::string weight_display(const Field& f, const record::ConfigRecord& r, const ShowSettings&) {
-  const float v = r.real(f.real);
-  std::string value = settings::format_real(v);
-  if (real_argument(v) != value) {
-    value += " (stored " + real_argument(v) + ")";
+  const std::uint32_t bits = r.real_bits(f.real);
+  std::string value = settings::format_real(std::bit_cast<float>(bits));
+  if (real_argument(bits) != value) {
+    value += " (stored " + real_argument(bits) + ")";
   }
   return value;
 }
@@ -60,17 +60,16 @@ std::optional<std::string> weight_refused(const Field& f, const record::ConfigRe
 }
 
 bool same_weight(const Field& f, const record::ConfigRecord& a, const record::ConfigRecord& b) {
-  return std::bit_cast<std::uint32_t>(a.real(f.real)) ==
-         std::bit_cast<std::uint32_t>(b.real(f.real));
+  return a.real_bits(f.real) == b.real_bits(f.real);
 }
 
 std::string weight_document(const Field& f, const record::ConfigRecord& r, Spacing sp,
                             text::Charset) {
-  const float value = r.real(f.real);
-  if (const std::optional<std::string> text = real_text(value)) {
+  const std::uint32_t bits = r.real_bits(f.real);
+  if (const std::optional<std::string> text = real_text(std::bit_cast<float>(bits))) {
     return *text;
   }
-  return "{\"bits\"" + std::string(sp.colon) + "\"" + bits_text(value) + "\"}";
+  return "{\"bits\"" + std::string(sp.colon) + "\"" + bits_text(bits) + "\"}";
 }
 
 bool read_weight(const Field& f, const DocumentValue& value, DocumentRead& read) {
