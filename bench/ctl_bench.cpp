@@ -44,12 +44,12 @@ double median(std::vector<double> v) {
 // /dev/null; gives the milliseconds from fork to its end.
 double run_once(const std::vector<std::string>& argv, const std::string& folder,
                 const std::string& input) {
-  vozodor::testing::Launch launch;
+  vozodor::test_support::Launch launch;
   launch.program = argv.front();
   const std::vector<std::string> args(argv.begin() + 1, argv.end());
   const auto t0 = Clock::now();
-  vozodor::testing::wait_for(
-      vozodor::testing::start_program(args, folder, launch, {input, "", ""}));
+  vozodor::test_support::wait_for(
+      vozodor::test_support::start_program(args, folder, launch, {input, "", ""}));
   return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 

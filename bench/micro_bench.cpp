@@ -27,7 +27,7 @@ std::vector<std::uint8_t> example_file() {
 }
 
 void BM_RecordLoadAndSave(benchmark::State& state) {
-  testing::MemoryFileSystem files;
+  test_support::MemoryFileSystem files;
   files.content = example_file();
   for (auto _ : state) {
     record::ConfigRecord r;
@@ -57,10 +57,10 @@ BENCHMARK(BM_FormatReal);
 void BM_DrawPage1(benchmark::State& state) {
   const auto file = example_file();
   for (auto _ : state) {
-    testing::MemoryFileSystem files;
+    test_support::MemoryFileSystem files;
     files.content = file;
-    testing::MemoryPathProbe probe;
-    testing::ScriptedTerminal terminal("0");
+    test_support::MemoryPathProbe probe;
+    test_support::ScriptedTerminal terminal("0");
     console::Console console(terminal);
     benchmark::DoNotOptimize(app::run({"zuno.cfg"}, console, files, probe));
   }
@@ -68,7 +68,7 @@ void BM_DrawPage1(benchmark::State& state) {
 BENCHMARK(BM_DrawPage1);
 
 void BM_SampleChart(benchmark::State& state) {
-  testing::ScriptedTerminal terminal("");
+  test_support::ScriptedTerminal terminal("");
   terminal.set_keep_output(false);
   console::Console console(terminal);
   for (auto _ : state) {
@@ -84,10 +84,10 @@ void BM_SessionOfNKeys(benchmark::State& state) {
   std::string keys(static_cast<std::size_t>(state.range(0)), 'z');
   keys.push_back('0');
   for (auto _ : state) {
-    testing::MemoryFileSystem files;
+    test_support::MemoryFileSystem files;
     files.content = file;
-    testing::MemoryPathProbe probe;
-    testing::ScriptedTerminal terminal(keys);
+    test_support::MemoryPathProbe probe;
+    test_support::ScriptedTerminal terminal(keys);
     terminal.set_keep_output(false);
     console::Console console(terminal);
     benchmark::DoNotOptimize(app::run({"zuno.cfg"}, console, files, probe));

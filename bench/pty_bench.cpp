@@ -38,16 +38,16 @@ const char kPage1End[] = "to display next page.\r\n";
 const char kColourEnd[] = "display previous page.";
 
 // The program on a pseudo-terminal of its own, as the tests run it.
-std::unique_ptr<vozodor::testing::PtySession> spawn(const std::vector<std::string>& argv,
-                                                    const std::string& folder) {
-  vozodor::testing::PtyOptions options;
+std::unique_ptr<vozodor::test_support::PtySession> spawn(const std::vector<std::string>& argv,
+                                                         const std::string& folder) {
+  vozodor::test_support::PtyOptions options;
   options.program = argv.front();
-  return std::make_unique<vozodor::testing::PtySession>(
+  return std::make_unique<vozodor::test_support::PtySession>(
       std::vector<std::string>(argv.begin() + 1, argv.end()), folder, options);
 }
 
 // Sends the key that ends it and waits a little; the session kills it when it goes.
-void finish(vozodor::testing::PtySession& s, const std::string& key) {
+void finish(vozodor::test_support::PtySession& s, const std::string& key) {
   s.send(key);
   s.wait_exit(1000);
 }
@@ -235,7 +235,7 @@ Long long_session(const std::string& vozodor, const std::string& folder, long ke
     std::ofstream out(input, std::ios::binary);
     out << std::string(static_cast<std::size_t>(keys), 'z') << '0';
   }
-  vozodor::testing::Launch launch;
+  vozodor::test_support::Launch launch;
   launch.program = vozodor;
   launch.in_child = [] {
     // At the same addresses each time: where the program and its stack and heap fall moves
@@ -246,7 +246,7 @@ Long long_session(const std::string& vozodor, const std::string& folder, long ke
   };
   const auto t0 = Clock::now();
   const long peak = own_peak_at_exit(
-      vozodor::testing::start_program({"zuno.cfg"}, folder, launch, {input, "", ""}));
+      vozodor::test_support::start_program({"zuno.cfg"}, folder, launch, {input, "", ""}));
   return {keys, std::chrono::duration<double, std::milli>(Clock::now() - t0).count(), peak};
 }
 

@@ -15,12 +15,12 @@
 namespace vozodor {
 namespace {
 
-using testing::Bytes;
-using testing::TempDir;
+using test_support::Bytes;
+using test_support::TempDir;
 
 TEST(Binary, NoArgumentGivesTheUsageAndStatus1) {
   const TempDir dir;
-  const auto r = testing::run_binary({}, "", dir.path());
+  const auto r = test_support::run_binary({}, "", dir.path());
   EXPECT_EQ(r.exit_status, 1);
   EXPECT_EQ(r.output, "Error: Not enough parameters!\nUSAGE: VOZODOR <cfgfile>\n");
   EXPECT_EQ(r.errors, "");
@@ -48,7 +48,7 @@ TEST(Binary, OptionsAreNotFileNames) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.front());
     const TempDir dir;
-    const auto r = testing::run_binary(c.args, "", dir.path());
+    const auto r = test_support::run_binary(c.args, "", dir.path());
     EXPECT_EQ(r.exit_status, c.status);
     EXPECT_EQ(r.output.rfind(c.output_start, 0), 0u) << r.output;
     int files = 0;
@@ -62,19 +62,19 @@ TEST(Binary, OptionsAreNotFileNames) {
 
 TEST(Binary, OnlyTheFirstArgumentIsUsed) {
   const TempDir dir;
-  const Bytes original = testing::pattern_bytes(record::kRecordSize, 8);
-  testing::write_file(dir.file("a.cfg"), original);
-  const auto r = testing::run_binary({"a.cfg", "b.cfg"}, "\r\r", dir.path());
+  const Bytes original = test_support::pattern_bytes(record::kRecordSize, 8);
+  test_support::write_file(dir.file("a.cfg"), original);
+  const auto r = test_support::run_binary({"a.cfg", "b.cfg"}, "\r\r", dir.path());
   EXPECT_EQ(r.exit_status, 0);
-  EXPECT_EQ(testing::read_file(dir.file("a.cfg")), original);
-  EXPECT_FALSE(testing::file_exists(dir.file("b.cfg")));
+  EXPECT_EQ(test_support::read_file(dir.file("a.cfg")), original);
+  EXPECT_FALSE(test_support::file_exists(dir.file("b.cfg")));
 }
 
 TEST(Binary, FirstRunWalkFromAMissingFileToASavedOne) {
   const TempDir dir;
-  testing::write_file(dir.file("USERS.DAT"), {1});
-  const std::string input = testing::walk_input("USERS.DAT", "BULL.TXT") + "\r\r";
-  const auto r = testing::run_binary({"zuno.cfg"}, input, dir.path());
+  test_support::write_file(dir.file("USERS.DAT"), {1});
+  const std::string input = test_support::walk_input("USERS.DAT", "BULL.TXT") + "\r\r";
+  const auto r = test_support::run_binary({"zuno.cfg"}, input, dir.path());
   ASSERT_EQ(r.exit_status, 0) << r.output;
   EXPECT_EQ(r.errors, "");
 
@@ -108,21 +108,21 @@ TEST(Binary, FirstRunWalkFromAMissingFileToASavedOne) {
   EXPECT_EQ(r.output.find("Your previous ZUNO configuration"),
             r.output.find("\nColorconfiguration has been completed!\n\x1b[2J\n\n") + 46);
 
-  EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")),
-            testing::to_bytes(testing::walked_record("USERS.DAT", "BULL.TXT")));
+  EXPECT_EQ(test_support::read_file(dir.file("zuno.cfg")),
+            test_support::to_bytes(test_support::walked_record("USERS.DAT", "BULL.TXT")));
   // The palette's first entries, as the walk's answers 1 to 11 chose them.
-  EXPECT_EQ(testing::walked_record("", "").text(record::row_colour(9)), "\x1b[1;34m");
-  EXPECT_EQ(testing::read_file(dir.file("BULL.TXT")), Bytes{});
+  EXPECT_EQ(test_support::walked_record("", "").text(record::row_colour(9)), "\x1b[1;34m");
+  EXPECT_EQ(test_support::read_file(dir.file("BULL.TXT")), Bytes{});
 }
 
 TEST(Binary, AbortedWalkLeavesAnEmptyFileAndTheCreatedBulletin) {
   const TempDir dir;
-  const std::string input = testing::general_walk_input("/dev/null", "BULL.TXT");
-  const auto r = testing::run_binary({"zuno.cfg"}, input, dir.path());
+  const std::string input = test_support::general_walk_input("/dev/null", "BULL.TXT");
+  const auto r = test_support::run_binary({"zuno.cfg"}, input, dir.path());
   EXPECT_EQ(r.exit_status, 3);
   EXPECT_EQ(r.output.substr(r.output.size() - 30), "\nEnd of input, nothing saved.\n");
-  EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), Bytes{});
-  EXPECT_EQ(testing::read_file(dir.file("BULL.TXT")), Bytes{});
+  EXPECT_EQ(test_support::read_file(dir.file("zuno.cfg")), Bytes{});
+  EXPECT_EQ(test_support::read_file(dir.file("BULL.TXT")), Bytes{});
 }
 
 TEST(Binary, StatusesAndFilesAfterEachEnding) {
@@ -133,59 +133,59 @@ TEST(Binary, StatusesAndFilesAfterEachEnding) {
     int status;
     std::optional<Bytes> after;  // nothing: the start bytes
   } cases[] = {
-      {"abort on page 1", testing::pattern_bytes(1206, 1), "0", 3, std::nullopt},
-      {"save", testing::pattern_bytes(1306, 2), "\r\r", 0, std::nullopt},
+      {"abort on page 1", test_support::pattern_bytes(1206, 1), "0", 3, std::nullopt},
+      {"save", test_support::pattern_bytes(1306, 2), "\r\r", 0, std::nullopt},
       {"give up on a short file", Bytes(1205, 7), "a", 99, std::nullopt},
       {"end of input at the recovery prompt", Bytes(3, 7), "", 99, std::nullopt},
       {"discard, then end of input", Bytes(0), "q", 3, Bytes{}},
-      {"end of input on a page", testing::pattern_bytes(1206, 3), "zz", 3, std::nullopt},
+      {"end of input on a page", test_support::pattern_bytes(1206, 3), "zz", 3, std::nullopt},
       {"missing file, end of input", std::nullopt, "", 3, Bytes{}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const TempDir dir;
     if (c.start) {
-      testing::write_file(dir.file("zuno.cfg"), *c.start);
+      test_support::write_file(dir.file("zuno.cfg"), *c.start);
     }
-    const auto r = testing::run_binary({"zuno.cfg"}, c.input, dir.path());
+    const auto r = test_support::run_binary({"zuno.cfg"}, c.input, dir.path());
     EXPECT_EQ(r.exit_status, c.status);
     EXPECT_EQ(r.errors, "");
-    EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), c.after ? c.after : c.start);
+    EXPECT_EQ(test_support::read_file(dir.file("zuno.cfg")), c.after ? c.after : c.start);
   }
 }
 
 TEST(Binary, AFileHeldByAnotherProcessIsLeftAlone) {
-  if (testing::programs_are_windows()) {
+  if (test_support::programs_are_windows()) {
     GTEST_SKIP()
         << "Windows keeps other programs out by the sharing mode, which a Linux flock does "
            "not set; windows_test.cpp holds the file with a Windows editor";
   }
   const TempDir dir;
-  const Bytes original = testing::pattern_bytes(1206, 6);
-  testing::write_file(dir.file("zuno.cfg"), original);
+  const Bytes original = test_support::pattern_bytes(1206, 6);
+  test_support::write_file(dir.file("zuno.cfg"), original);
   const int holder = open(dir.file("zuno.cfg").c_str(), O_RDWR);
   ASSERT_EQ(flock(holder, LOCK_EX), 0);
-  const auto r = testing::run_binary({"zuno.cfg"}, "\r\r", dir.path());
+  const auto r = test_support::run_binary({"zuno.cfg"}, "\r\r", dir.path());
   EXPECT_EQ(r.exit_status, 99);
   EXPECT_EQ(r.output, "Can't open file zuno.cfg for wb!\n");
-  EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), original);
+  EXPECT_EQ(test_support::read_file(dir.file("zuno.cfg")), original);
   close(holder);
-  EXPECT_EQ(testing::run_binary({"zuno.cfg"}, "b2.5\n\r\r", dir.path()).exit_status, 0);
-  EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")).value()[5], 0x40);  // 2.5 is 00 00 20 40
+  EXPECT_EQ(test_support::run_binary({"zuno.cfg"}, "b2.5\n\r\r", dir.path()).exit_status, 0);
+  EXPECT_EQ(test_support::read_file(dir.file("zuno.cfg")).value()[5], 0x40);  // 2.5 is 00 00 20 40
 }
 
 TEST(Binary, PathInAMissingFolder) {
   const TempDir dir;
-  const auto r = testing::run_binary({"nowhere/zuno.cfg"}, "", dir.path());
+  const auto r = test_support::run_binary({"nowhere/zuno.cfg"}, "", dir.path());
   EXPECT_EQ(r.exit_status, 99);
   EXPECT_EQ(r.output, "Can't open file nowhere/zuno.cfg for wb!\n");
-  EXPECT_FALSE(testing::file_exists(dir.file("nowhere")));
+  EXPECT_FALSE(test_support::file_exists(dir.file("nowhere")));
 }
 
 TEST(Binary, PipedOutputHasNoTerminalExtras) {
   const TempDir dir;
-  testing::write_file(dir.file("zuno.cfg"), Bytes(1206, 0));
-  const auto r = testing::run_binary({"zuno.cfg"}, "0", dir.path());
+  test_support::write_file(dir.file("zuno.cfg"), Bytes(1206, 0));
+  const auto r = test_support::run_binary({"zuno.cfg"}, "0", dir.path());
   EXPECT_EQ(r.output.find("\x1b[H"), std::string::npos);
   EXPECT_EQ(r.output.find("\x1b[0m"), std::string::npos);
   EXPECT_EQ(r.output.find('\r'), std::string::npos);
@@ -196,13 +196,13 @@ TEST(Binary, PipedOutputHasNoTerminalExtras) {
 // on Windows, which has no door, the option is refused and nothing is opened.
 TEST(Binary, TheDoorIsLinuxs) {
   const TempDir dir;
-  testing::write_file(dir.file("zuno.cfg"), Bytes(1206, 0));
+  test_support::write_file(dir.file("zuno.cfg"), Bytes(1206, 0));
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--door", "zuno.cfg"},
         std::vector<std::string>{"--charset=raw", "--door", "zuno.cfg"}}) {
     SCOPED_TRACE(args.front());
-    const auto r = testing::run_binary(args, "x\r\n0", dir.path());
-    if (testing::programs_are_windows()) {
+    const auto r = test_support::run_binary(args, "x\r\n0", dir.path());
+    if (test_support::programs_are_windows()) {
       EXPECT_EQ(r.exit_status, 1);
       EXPECT_NE(r.output.find("Error: The door mode --door works on Linux only!"),
                 std::string::npos)
@@ -221,24 +221,25 @@ TEST(Binary, TheDoorIsLinuxs) {
       EXPECT_EQ(r.output[at - 1], '\r') << at;
     }
   }
-  EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), Bytes(1206, 0));
+  EXPECT_EQ(test_support::read_file(dir.file("zuno.cfg")), Bytes(1206, 0));
 }
 
 TEST(Binary, ZeroOnTheExclusionPageRedrawsAndATwoCodeKeyIsTwoKeys) {
-  const testing::TempDir dir;
-  const Bytes original = testing::pattern_bytes(record::kRecordSize, 12);
-  testing::write_file(dir.file("zuno.cfg"), original);
-  const auto saved = testing::run_binary({"zuno.cfg"}, "\r0\r", dir.path());
+  const test_support::TempDir dir;
+  const Bytes original = test_support::pattern_bytes(record::kRecordSize, 12);
+  test_support::write_file(dir.file("zuno.cfg"), original);
+  const auto saved = test_support::run_binary({"zuno.cfg"}, "\r0\r", dir.path());
   EXPECT_EQ(saved.exit_status, 0);
   const std::string heading = "These persons will NOT be listed in KORVALD bulletin:";
   EXPECT_NE(saved.output.find(heading, saved.output.find(heading) + 1), std::string::npos);
-  EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), original);
+  EXPECT_EQ(test_support::read_file(dir.file("zuno.cfg")), original);
 
   // 0 then 80 ("P"): the colour page, then the colour editor for slot 3.
-  const auto turned = testing::run_binary({"zuno.cfg"}, std::string("\0P5\n\r\r", 6), dir.path());
+  const auto turned =
+      test_support::run_binary({"zuno.cfg"}, std::string("\0P5\n\r\r", 6), dir.path());
   EXPECT_EQ(turned.exit_status, 0);
   EXPECT_NE(turned.output.find("\nChoose the color for Bup-row [1-31] :"), std::string::npos);
-  const Bytes after = testing::read_file(dir.file("zuno.cfg")).value();
+  const Bytes after = test_support::read_file(dir.file("zuno.cfg")).value();
   EXPECT_EQ(std::string(after.begin() + 866, after.begin() + 874), std::string("\x1b[0;35m\0", 8));
 }
 
@@ -246,14 +247,14 @@ TEST(Binary, ReadOnlyFileIsNeitherOpenedNorEmptied) {
   if (geteuid() == 0) {
     GTEST_SKIP() << "root may write a read-only file; the permission case needs another user";
   }
-  const testing::TempDir dir;
-  const Bytes original = testing::pattern_bytes(record::kRecordSize, 14);
-  testing::write_file(dir.file("zuno.cfg"), original);
+  const test_support::TempDir dir;
+  const Bytes original = test_support::pattern_bytes(record::kRecordSize, 14);
+  test_support::write_file(dir.file("zuno.cfg"), original);
   chmod(dir.file("zuno.cfg").c_str(), 0444);
-  const auto r = testing::run_binary({"zuno.cfg"}, "\r\r", dir.path());
+  const auto r = test_support::run_binary({"zuno.cfg"}, "\r\r", dir.path());
   EXPECT_EQ(r.exit_status, 99);
   EXPECT_EQ(r.output, "Can't open file zuno.cfg for wb!\n");
-  EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), original);
+  EXPECT_EQ(test_support::read_file(dir.file("zuno.cfg")), original);
 }
 
 }  // namespace

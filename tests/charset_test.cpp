@@ -28,8 +28,8 @@
 namespace vozodor {
 namespace {
 
-using testing::Bytes;
-using testing::TempDir;
+using test_support::Bytes;
+using test_support::TempDir;
 using text::Charset;
 
 // The tests name their charsets themselves: one in the environment of whoever runs them is not
@@ -248,9 +248,10 @@ TEST(NameEditorWithACodePage, StoresEachCharacterAsItsByte) {
     SCOPED_TRACE(c.lines);
     record::ConfigRecord r;
     r.set_text(record::excluded_name(2), "Guest");
-    const testing::Driven d = testing::drive(r, c.lines, [&](console::Console& console, auto& rec) {
-      editors::edit_excluded_name(console, rec, 2, c.charset);
-    });
+    const test_support::Driven d =
+        test_support::drive(r, c.lines, [&](console::Console& console, auto& rec) {
+          editors::edit_excluded_name(console, rec, 2, c.charset);
+        });
     EXPECT_FALSE(d.ended_by_input);
     EXPECT_EQ(r.text(record::excluded_name(2)), c.stored);
     EXPECT_NE(d.output.find(c.says), std::string::npos) << d.output;
@@ -259,8 +260,8 @@ TEST(NameEditorWithACodePage, StoresEachCharacterAsItsByte) {
   record::ConfigRecord r;
   r.set_text(record::excluded_name(2), "Guest");
   const record::ConfigRecord before = r;
-  const testing::Driven d =
-      testing::drive(r, "J\xc3\xb6rg\xe2\x82\xac\n", [](console::Console& console, auto& rec) {
+  const test_support::Driven d =
+      test_support::drive(r, "J\xc3\xb6rg\xe2\x82\xac\n", [](console::Console& console, auto& rec) {
         editors::edit_excluded_name(console, rec, 2, Charset::kCp437);
       });
   EXPECT_TRUE(d.ended_by_input);
@@ -280,8 +281,8 @@ struct Ran {
 Ran run_with(const std::vector<std::string>& options, const record::ConfigRecord& r,
              const std::string& input, bool terminal, const app::Surroundings& surroundings) {
   const TempDir dir;
-  testing::write_file(dir.file("zuno.cfg"), testing::to_bytes(r));
-  testing::ScriptedTerminal t(input, terminal);
+  test_support::write_file(dir.file("zuno.cfg"), test_support::to_bytes(r));
+  test_support::ScriptedTerminal t(input, terminal);
   console::Console console(t);
   io::PosixFileSystem files;
   io::PosixPathProbe probe;
@@ -290,7 +291,7 @@ Ran run_with(const std::vector<std::string>& options, const record::ConfigRecord
   Ran ran;
   ran.status = app::run(args, console, files, probe, surroundings);
   ran.output = t.output();
-  ran.file = testing::read_file(dir.file("zuno.cfg")).value_or(Bytes{});
+  ran.file = test_support::read_file(dir.file("zuno.cfg")).value_or(Bytes{});
   return ran;
 }
 
@@ -343,7 +344,7 @@ TEST(ExclusionPageWithACodePage, ShowsTheNamesAsTheCodePagesCharacters) {
     EXPECT_NE(ran.output.find(c.terminal ? "H) BBBS user file: /bbs/mM-^Aller/users.dat"
                                          : "H) BBBS user file: /bbs/m\x81ller/users.dat"),
               std::string::npos);
-    EXPECT_EQ(ran.file, testing::to_bytes(with_names()));
+    EXPECT_EQ(ran.file, test_support::to_bytes(with_names()));
     // A code page the locale cannot show is told unused, never dropped without a word.
     EXPECT_EQ(ran.output.find("Warning: VOZODOR_CHARSET=cp437 is not used here, since the locale "
                               "is not UTF-8: the names are shown and taken as their bytes.") == 0,
@@ -357,15 +358,15 @@ TEST(ExclusionPageWithACodePage, ShowsTheNamesAsTheCodePagesCharacters) {
             "Error: Charset cp437 cannot be used here, since the locale is not UTF-8! Please "
             "choose a UTF-8 locale, or leave --charset out to keep the names' bytes.\n"
             "USAGE: VOZODOR [--charset=NAME] <cfgfile>\n");
-  EXPECT_EQ(refused.file, testing::to_bytes(with_names()));
+  EXPECT_EQ(refused.file, test_support::to_bytes(with_names()));
   // Typed on a UTF-8 terminal, stored as the board stores it; under another locale, as typed.
   record::ConfigRecord typed = with_names();
   typed.set_text(record::excluded_name(3), "M\x81ller");
   EXPECT_EQ(run_with({"--charset=cp437"}, with_names(), "\rcM\xc3\xbcller\n\r", true, utf8).file,
-            testing::to_bytes(typed));
+            test_support::to_bytes(typed));
   typed.set_text(record::excluded_name(3), "M\xc3\xbcller");
   EXPECT_EQ(run_with({}, with_names(), "\rcM\xc3\xbcller\n\r", true, {"cp437", other_locale}).file,
-            testing::to_bytes(typed));
+            test_support::to_bytes(typed));
 }
 
 TEST(ExclusionPageWithACodePage, AnUnknownCharsetIsAUsageError) {
@@ -388,7 +389,7 @@ TEST(ExclusionPageWithACodePage, AnUnknownCharsetIsAUsageError) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.front());
     const TempDir dir;
-    testing::ScriptedTerminal t("", true);
+    test_support::ScriptedTerminal t("", true);
     console::Console console(t);
     io::PosixFileSystem files;
     io::PosixPathProbe probe;
@@ -398,7 +399,7 @@ TEST(ExclusionPageWithACodePage, AnUnknownCharsetIsAUsageError) {
     }
     EXPECT_EQ(app::run(args, console, files, probe, {c.variable, utf8_locale}), 1);
     EXPECT_EQ(t.output().rfind(c.output, 0), 0u) << t.output();
-    EXPECT_FALSE(testing::file_exists(dir.file("zuno.cfg")));
+    EXPECT_FALSE(test_support::file_exists(dir.file("zuno.cfg")));
   }
 }
 
@@ -450,21 +451,21 @@ TEST(CharsetOfTheBinary, TheLocaleDecides) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.variables.back() + " " + c.args.front());
     const TempDir dir;
-    testing::write_file(dir.file("zuno.cfg"), testing::to_bytes(with_names()));
-    testing::Launch launch;
+    test_support::write_file(dir.file("zuno.cfg"), test_support::to_bytes(with_names()));
+    test_support::Launch launch;
     launch.environment = c.variables;
-    const auto r = testing::run_binary(c.args, "\r\r", dir.path(), launch);
+    const auto r = test_support::run_binary(c.args, "\r\r", dir.path(), launch);
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_NE(r.output.find(c.page), std::string::npos) << r.output;
   }
   const TempDir dir;
-  EXPECT_NE(testing::run_binary({"--help"}, "", dir.path()).output.find("--charset=NAME"),
+  EXPECT_NE(test_support::run_binary({"--help"}, "", dir.path()).output.find("--charset=NAME"),
             std::string::npos);
   // A locale that is not installed: the option is refused, saying why and what to do.
-  testing::Launch french;
+  test_support::Launch french;
   french.environment = {"LC_ALL=", "LC_CTYPE=", "LANG=fr_FR.UTF-8"};
   const auto not_installed =
-      testing::run_binary({"--charset=cp437", "zuno.cfg"}, "", dir.path(), french);
+      test_support::run_binary({"--charset=cp437", "zuno.cfg"}, "", dir.path(), french);
   EXPECT_EQ(not_installed.exit_status, 1);
   EXPECT_EQ(not_installed.output.rfind("Error: Charset cp437 cannot be used here, since the "
                                        "locale fr_FR.UTF-8 is not installed! Please set "
@@ -472,14 +473,14 @@ TEST(CharsetOfTheBinary, TheLocaleDecides) {
                                        0),
             0u)
       << not_installed.output;
-  testing::Launch launch;
+  test_support::Launch launch;
   launch.in_child = [] { setenv(text::kCharsetVariable, "nope", 1); };
-  const auto refused = testing::run_binary({"zuno.cfg"}, "", dir.path(), launch);
+  const auto refused = test_support::run_binary({"zuno.cfg"}, "", dir.path(), launch);
   EXPECT_EQ(refused.exit_status, 1);
   EXPECT_EQ(refused.output.rfind("Error: Unknown charset nope in VOZODOR_CHARSET!", 0), 0u);
-  EXPECT_FALSE(testing::file_exists(dir.file("zuno.cfg")));
+  EXPECT_FALSE(test_support::file_exists(dir.file("zuno.cfg")));
   // Help needs no code page: the variable does not stand in its way.
-  const auto help = testing::run_binary({"--help"}, "", dir.path(), launch);
+  const auto help = test_support::run_binary({"--help"}, "", dir.path(), launch);
   EXPECT_EQ(help.exit_status, 0);
   EXPECT_NE(help.output.find("--charset=NAME"), std::string::npos) << help.output;
 }
@@ -492,15 +493,15 @@ TEST(CharsetOnATerminal, NamesAreShownAndTypedInTheCodePage) {
   r.set_text(record::excluded_name(1), "J\x94rg");
   r.set_text(record::excluded_name(2), "Guest");
   r.set_text(record::excluded_name(3), "\x1b]0;x\a\x9a");
-  testing::write_file(dir.file("zuno.cfg"), testing::to_bytes(r));
-  testing::PtyOptions options;
+  test_support::write_file(dir.file("zuno.cfg"), test_support::to_bytes(r));
+  test_support::PtyOptions options;
   options.environment = {kUtf8Locale};
-  testing::PtySession s({"--charset=cp437", "zuno.cfg"}, dir.path(), options);
+  test_support::PtySession s({"--charset=cp437", "zuno.cfg"}, dir.path(), options);
   ASSERT_TRUE(s.wait_for("to display next page.\r\n"));
   s.send("\r");
   ASSERT_TRUE(s.wait_for("quit&save\r\n"));
   {
-    testing::VtermScreen screen(25, 80, true);
+    test_support::VtermScreen screen(25, 80, true);
     screen.feed(s.output());
     EXPECT_EQ(screen.row_text(6), "A) J\xc3\xb6rg");
     EXPECT_EQ(screen.row_text(7), "B) Guest");
@@ -512,7 +513,7 @@ TEST(CharsetOnATerminal, NamesAreShownAndTypedInTheCodePage) {
   ASSERT_TRUE(s.wait_for("Please re-enter.\r\n"));
   ASSERT_TRUE(s.wait_for("max. 30 characters.\r\n"));
   {
-    testing::VtermScreen screen(25, 80, true);
+    test_support::VtermScreen screen(25, 80, true);
     screen.feed(s.output());
     EXPECT_EQ(screen.row_text(2), "J\xc3\xb6rg\xe2\x82\xac");  // the terminal's echo
     EXPECT_EQ(screen.row_text(3),
@@ -523,13 +524,13 @@ TEST(CharsetOnATerminal, NamesAreShownAndTypedInTheCodePage) {
   ASSERT_TRUE(s.wait_for("quit&save\r\n"));
   s.send("\r");
   EXPECT_EQ(s.wait_exit().exit_status, 0);
-  const Bytes saved = testing::read_file(dir.file("zuno.cfg")).value();
+  const Bytes saved = test_support::read_file(dir.file("zuno.cfg")).value();
   const std::size_t b = record::excluded_name(2).offset;
   EXPECT_EQ(Bytes(saved.begin() + b, saved.begin() + b + 5), (Bytes{0x4A, 0x94, 0x72, 0x67, 0x00}));
   // Nothing of the refused line went anywhere: the rest is as it was.
   record::ConfigRecord expected = r;
   expected.set_text(record::excluded_name(2), "J\x94rg");
-  EXPECT_EQ(saved, testing::to_bytes(expected));
+  EXPECT_EQ(saved, test_support::to_bytes(expected));
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace {
 
 using console::Console;
 using record::ConfigRecord;
-using testing::ScriptedTerminal;
+using test_support::ScriptedTerminal;
 
 // Colour n as the palette's rule says: foregrounds blue, green, cyan, red, magenta, yellow, white
 // for 1 to 7; bold with black first for 8 to 15; then both again with blink.
@@ -71,9 +71,9 @@ std::string chart() {
   return terminal.output();
 }
 
-testing::Driven drive_slot(ConfigRecord& record, int slot, const std::string& input) {
-  return testing::drive(record, input,
-                        [slot](Console& c, ConfigRecord& r) { edit_colour_slot(c, r, slot); });
+test_support::Driven drive_slot(ConfigRecord& record, int slot, const std::string& input) {
+  return test_support::drive(record, input,
+                             [slot](Console& c, ConfigRecord& r) { edit_colour_slot(c, r, slot); });
 }
 
 TEST(ColourEditor, NumbersFromOneToThirtyOneAreTaken) {
@@ -87,25 +87,26 @@ TEST(ColourEditor, NumbersFromOneToThirtyOneAreTaken) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     ConfigRecord r;
-    const testing::Driven d = drive_slot(r, 5, c.line + "\n");  // key R
+    const test_support::Driven d = drive_slot(r, 5, c.line + "\n");  // key R
     EXPECT_FALSE(d.ended_by_input);
     EXPECT_EQ(r.text(record::row_colour(5)), c.stored);
-    EXPECT_EQ(d.output, testing::kClear + chart() + "\nChoose the color for Calls-row [1-31] :");
+    EXPECT_EQ(d.output,
+              test_support::kClear + chart() + "\nChoose the color for Calls-row [1-31] :");
   }
 }
 
 TEST(ColourEditor, RefusedNumbersAskTheSameSlotAgain) {
   ConfigRecord r;
   r.set_text(record::row_colour(11), "\x1b[1;5;37m");
-  const testing::Driven d = drive_slot(r, 11, "0\n32\n-3\n\nabc\n");
+  const test_support::Driven d = drive_slot(r, 11, "0\n32\n-3\n\nabc\n");
   EXPECT_TRUE(d.ended_by_input);
-  const std::string ask = testing::kClear + chart() +
+  const std::string ask = test_support::kClear + chart() +
                           "\nChoose the color which will remain after bulletin has been viewed:\n";
   std::string expected;
   for (int i = 0; i < 5; ++i) {
     expected += ask + "\nInvalid color!\n";
   }
-  EXPECT_EQ(d.output, expected + ask + testing::kEnded);
+  EXPECT_EQ(d.output, expected + ask + test_support::kEnded);
   EXPECT_EQ(r.text(record::row_colour(11)), "\x1b[1;5;37m");
 }
 
@@ -137,7 +138,8 @@ TEST(ColourEditor, TheWalkAsksElevenSlotsWithOneIntroductionAndOneClosing) {
       "\nNow we begin the last part of the configuration. Please make\nsure that your ANSI-driver "
       "has been loaded or you won't see any colors, only\nANSI-code sequences.\n\n\n";
   EXPECT_EQ(
-      out.rfind(intro + testing::kClear + chart() + "\nChoose the color for Fup-row [1-31] :", 0),
+      out.rfind(intro + test_support::kClear + chart() + "\nChoose the color for Fup-row [1-31] :",
+                0),
       0u);
   EXPECT_EQ(out.find(intro, 1), std::string::npos);
   const std::string closing = "\nColorconfiguration has been completed!\n";
@@ -156,7 +158,8 @@ TEST(ColourEditor, TheWalkAsksElevenSlotsWithOneIntroductionAndOneClosing) {
   EXPECT_NE(out.find("\nChoose the color which will remain after bulletin has been viewed:\n", at),
             std::string::npos);
   // Slot 1 is asked twice: once refused, once taken.
-  EXPECT_EQ(out.find("Fup-row [1-31] :\nInvalid color!\n" + testing::kClear), out.find("Fup-row"));
+  EXPECT_EQ(out.find("Fup-row [1-31] :\nInvalid color!\n" + test_support::kClear),
+            out.find("Fup-row"));
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 namespace vozodor::console {
 namespace {
 
-using testing::ScriptedTerminal;
+using test_support::ScriptedTerminal;
 
 struct LineCase {
   std::string input;

@@ -43,22 +43,22 @@
 namespace vozodor {
 namespace {
 
-using testing::Bytes;
-using testing::TempDir;
+using test_support::Bytes;
+using test_support::TempDir;
 
-testing::ProcessResult ctl(const std::vector<std::string>& args, const TempDir& dir,
-                           const std::string& input = "", testing::Launch launch = {}) {
-  return testing::run_companion(args, dir.path(), input, std::move(launch));
+test_support::ProcessResult ctl(const std::vector<std::string>& args, const TempDir& dir,
+                                const std::string& input = "", test_support::Launch launch = {}) {
+  return test_support::run_companion(args, dir.path(), input, std::move(launch));
 }
 
 // A walked record with the given list size (250 is one the editors refuse).
 record::ConfigRecord sample(std::int16_t users) {
-  record::ConfigRecord r = testing::walked_record("users.dat", "bull.txt");
+  record::ConfigRecord r = test_support::walked_record("users.dat", "bull.txt");
   r.set_users_listed(users);
   return r;
 }
 
-using testing::write_record;
+using test_support::write_record;
 
 const std::vector<std::string> kWalk = {
     "users_listed=10",           "points_per_kb_up=2.5", "points_per_kb_down=-1",
@@ -80,17 +80,17 @@ TEST(CtlHostile, ClosedStandardStreamsNeverReceiveTheRecordNorHideAFailure) {
     SCOPED_TRACE(fd);
     const TempDir dir;
     write_record(dir, "zuno.cfg", sample(10));
-    testing::Launch launch;
+    test_support::Launch launch;
     launch.in_child = [fd] { close(fd); };
     // -v writes on standard errors: with 2 closed, that must not land in the file.
     const auto r = ctl({"set", "-v", "zuno.cfg", "users_listed=20"}, dir, "", launch);
     EXPECT_EQ(r.exit_status, 0) << r.errors;
-    EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), testing::to_bytes(sample(20)));
+    EXPECT_EQ(test_support::read_file(dir.file("zuno.cfg")), test_support::to_bytes(sample(20)));
   }
   // Output to a stream that was closed never arrived: a failure, told on standard errors.
   const TempDir dir;
   write_record(dir, "zuno.cfg", sample(10));
-  testing::Launch launch;
+  test_support::Launch launch;
   launch.in_child = [] { close(1); };
   const auto r = ctl({"export", "zuno.cfg"}, dir, "", launch);
   EXPECT_EQ(r.exit_status, 99);
@@ -103,7 +103,7 @@ TEST(CtlHostile, AFailureAfterTheChangeSaysThatTheChangeIsMade) {
   const TempDir dir;
   write_record(dir, "zuno.cfg", sample(10));
   // The resulting document to a full disk: the record and the backup are made.
-  testing::Launch full;
+  test_support::Launch full;
   full.in_child = [] {
     const int sink = open("/dev/full", O_WRONLY);
     dup2(sink, 1);
@@ -113,8 +113,8 @@ TEST(CtlHostile, AFailureAfterTheChangeSaysThatTheChangeIsMade) {
   EXPECT_EQ(printed.exit_status, 99);
   EXPECT_EQ(printed.errors,
             "vozodorctl: zuno.cfg: changed, but standard output failed: No space left on device\n");
-  EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), testing::to_bytes(sample(21)));
-  EXPECT_EQ(testing::read_file(dir.file("zuno.bak")), testing::to_bytes(sample(10)));
+  EXPECT_EQ(test_support::read_file(dir.file("zuno.cfg")), test_support::to_bytes(sample(21)));
+  EXPECT_EQ(test_support::read_file(dir.file("zuno.bak")), test_support::to_bytes(sample(10)));
   // Nothing was changed by a dry run: the failed output is a plain write error.
   const auto dry = ctl({"set", "-n", "--print", "zuno.cfg", "users_listed=22"}, dir, "", full);
   EXPECT_EQ(dry.exit_status, 99);
@@ -123,18 +123,19 @@ TEST(CtlHostile, AFailureAfterTheChangeSaysThatTheChangeIsMade) {
   EXPECT_EQ(made.exit_status, 99);
   EXPECT_NE(made.errors.find("new.cfg: created, but standard output failed"), std::string::npos)
       << made.errors;
-  EXPECT_EQ(testing::read_file(dir.file("new.cfg")).value_or(Bytes{}).size(), record::kRecordSize);
-  if (testing::programs_are_windows()) {
+  EXPECT_EQ(test_support::read_file(dir.file("new.cfg")).value_or(Bytes{}).size(),
+            record::kRecordSize);
+  if (test_support::programs_are_windows()) {
     std::printf("descriptor limits and a folder that cannot be read: the POSIX build's\n");
     return;
   }
   // Four descriptors are enough to create a file: the new one is closed before its folder is
   // opened to bring its name to the disk. (A sanitized build's runtime needs more of its own.)
 #ifndef __SANITIZE_ADDRESS__
-  if (!testing::emulated_machine().empty()) {
+  if (!test_support::emulated_machine().empty()) {
     std::printf("four descriptors: left out under qemu-user, which needs more of its own\n");
   } else {
-    testing::Launch few;
+    test_support::Launch few;
     few.in_child = [] {
       for (int fd = 3; fd < 1024; ++fd) {
         close(fd);  // the streams' own descriptors, as a shell leaves none behind
@@ -144,13 +145,13 @@ TEST(CtlHostile, AFailureAfterTheChangeSaysThatTheChangeIsMade) {
     };
     const auto limited = ctl(with({"create", "-q", "four.cfg"}, kWalk), dir, "", few);
     EXPECT_EQ(limited.exit_status, 0) << limited.errors;
-    EXPECT_EQ(testing::read_file(dir.file("four.cfg")).value_or(Bytes{}).size(),
+    EXPECT_EQ(test_support::read_file(dir.file("four.cfg")).value_or(Bytes{}).size(),
               record::kRecordSize);
   }
 #endif
   // A folder its user may write but not read: the name cannot be brought to the disk, and the
   // file is there, whole, as the message says.
-  if (!testing::can_drop_privileges()) {
+  if (!test_support::can_drop_privileges()) {
     std::printf("a folder that cannot be read: left out where the tests cannot be another user\n");
     return;
   }
@@ -164,21 +165,21 @@ TEST(CtlHostile, AFailureAfterTheChangeSaysThatTheChangeIsMade) {
   const std::string program = programs.file("vozodorctl");
   std::filesystem::copy_file(VOZODORCTL_BINARY, program);
   chmod(program.c_str(), 0755);
-  testing::Launch other;
-  other.in_child = testing::drop_privileges;
+  test_support::Launch other;
+  other.in_child = test_support::drop_privileges;
   other.program = program;
-  const auto blind =
-      testing::run_binary(with({"create", "-q", "blind/new.cfg"}, kWalk), "", dir.path(), other);
+  const auto blind = test_support::run_binary(with({"create", "-q", "blind/new.cfg"}, kWalk), "",
+                                              dir.path(), other);
   EXPECT_EQ(blind.exit_status, 99);
   EXPECT_EQ(blind.errors,
             "vozodorctl: blind/new.cfg: created, but its name cannot be brought to the disk: "
             "Permission denied\n");
-  EXPECT_EQ(testing::read_file(dir.file("blind/new.cfg")).value_or(Bytes{}).size(),
+  EXPECT_EQ(test_support::read_file(dir.file("blind/new.cfg")).value_or(Bytes{}).size(),
             record::kRecordSize);
-  EXPECT_EQ(
-      testing::run_binary(with({"create", "-q", "blind/new.cfg"}, kWalk), "", dir.path(), other)
-          .exit_status,
-      4);
+  EXPECT_EQ(test_support::run_binary(with({"create", "-q", "blind/new.cfg"}, kWalk), "", dir.path(),
+                                     other)
+                .exit_status,
+            4);
   chmod(dir.file("blind").c_str(), 0755);  // for the folder's removal
 }
 
@@ -197,13 +198,13 @@ TEST(CtlHostile, FailedOutputIsReportedWithItsReason) {
        "No space left on device"},
       {"a reader gone, SIGPIPE ignored",
        [] {
-         testing::output_to_closed_pipe();
+         test_support::output_to_closed_pipe();
          signal(SIGPIPE, SIG_IGN);
        },
        "Broken pipe"},
       {"a reader gone",
        [] {
-         testing::output_to_closed_pipe();
+         test_support::output_to_closed_pipe();
          signal(SIGPIPE, SIG_DFL);
        },
        "", SIGPIPE},
@@ -221,7 +222,7 @@ TEST(CtlHostile, FailedOutputIsReportedWithItsReason) {
   write_record(dir, "zuno.cfg", sample(10));
   write_record(dir, "bad.cfg", sample(250));
   for (const auto& sink : sinks) {
-    if (sink.signal != 0 && testing::programs_are_windows()) {
+    if (sink.signal != 0 && test_support::programs_are_windows()) {
       std::printf(
           "%s: left out on Windows, which has no SIGPIPE: there a write to a pipe without "
           "a reader is always a write error, told as with SIGPIPE ignored\n",
@@ -230,7 +231,7 @@ TEST(CtlHostile, FailedOutputIsReportedWithItsReason) {
     }
     for (const auto& command : commands) {
       SCOPED_TRACE(sink.name + ": " + command.front());
-      testing::Launch launch;
+      test_support::Launch launch;
       launch.in_child = sink.sink;
       const auto r = ctl(command, dir, "", launch);
       if (sink.signal != 0) {
@@ -248,8 +249,8 @@ TEST(CtlHostile, ReadersNeverSeeAHalfWriteNorMakeAWriterOrTheEditorFail) {
   const std::string documents[] = {ctl::export_document(sample(11), false),
                                    ctl::export_document(sample(77), false)};
   for (int i = 0; i < 2; ++i) {
-    testing::write_file(dir.file("doc" + std::to_string(i)),
-                        Bytes(documents[i].begin(), documents[i].end()));
+    test_support::write_file(dir.file("doc" + std::to_string(i)),
+                             Bytes(documents[i].begin(), documents[i].end()));
   }
   write_record(dir, "zuno.cfg", sample(11));
   std::atomic<bool> writing{true};
@@ -287,7 +288,7 @@ TEST(CtlHostile, ReadersNeverSeeAHalfWriteNorMakeAWriterOrTheEditorFail) {
   // Writers in turn: the companion's imports and the editor's saves, none of them refused.
   std::string first_refusal;  // how the first refused write ended, for the failure message
   for (int i = 0; i < 300; ++i) {
-    const auto r = i % 3 == 2 ? testing::run_binary({"zuno.cfg"}, "\r\r", dir.path())
+    const auto r = i % 3 == 2 ? test_support::run_binary({"zuno.cfg"}, "\r\r", dir.path())
                               : ctl({"import", "zuno.cfg", "doc" + std::to_string(i % 2)}, dir);
     refused += r.exit_status != 0 ? 1 : 0;
     if (r.exit_status != 0 && first_refusal.empty()) {
@@ -315,19 +316,19 @@ TEST(CtlHostile, KillsDuringACreateLeaveTheFileWholeOrAbsentAndNothingBeside) {
       with({"set", "--create", "new.cfg"}, kWalk),
   };
   for (int i = 0; i < 120; ++i) {
-    testing::Launch launch;
+    test_support::Launch launch;
     launch.program = VOZODORCTL_BINARY;
-    const pid_t pid = testing::start_program(creates[i % 2], dir.path(), launch, {});
+    const pid_t pid = test_support::start_program(creates[i % 2], dir.path(), launch, {});
     usleep(static_cast<useconds_t>(delay_us(random)));
     kill(pid, i % 3 == 0 ? SIGTERM : SIGKILL);
-    testing::wait_for(pid);
+    test_support::wait_for(pid);
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
       names.insert(entry.path().filename().string());
     }
     ASSERT_TRUE(names.empty() || names == std::set<std::string>{"new.cfg"}) << *names.begin();
     if (!names.empty()) {
-      ASSERT_EQ(testing::read_file(dir.file("new.cfg")).value_or(Bytes{}).size(),
+      ASSERT_EQ(test_support::read_file(dir.file("new.cfg")).value_or(Bytes{}).size(),
                 record::kRecordSize);
       std::filesystem::remove(dir.file("new.cfg"));
     }
@@ -346,7 +347,7 @@ std::set<std::string> names_in(const TempDir& dir) {
 // A backup is a copy: the old bytes with the file's mode, times and (where the caller may give
 // them) owner and group, made whole or not at all, in memory that does not grow with the file.
 TEST(CtlHostile, BackupsAreCopiesMadeWholeInBoundedMemory) {
-  if (testing::programs_are_windows()) {
+  if (test_support::programs_are_windows()) {
     GTEST_SKIP() << "modes, owners, umasks and address limits are the POSIX build's";
   }
   // Only root changes a file that its mode makes read-only, or another user's file: for any
@@ -354,14 +355,14 @@ TEST(CtlHostile, BackupsAreCopiesMadeWholeInBoundedMemory) {
   const bool root = geteuid() == 0;
   const bool sudo = !root && std::system("sudo -n true >/dev/null 2>&1") == 0;
   const auto by_root = [root](const std::vector<std::string>& args, const TempDir& dir,
-                              testing::Launch launch) {
+                              test_support::Launch launch) {
     if (root) {
       return ctl(args, dir, "", std::move(launch));
     }
-    std::vector<std::string> through = {"-n", testing::companion_program()};
+    std::vector<std::string> through = {"-n", test_support::companion_program()};
     through.insert(through.end(), args.begin(), args.end());
     launch.program = "/usr/bin/sudo";
-    return testing::run_binary(through, "", dir.path(), std::move(launch));
+    return test_support::run_binary(through, "", dir.path(), std::move(launch));
   };
   for (const auto& [mode, mask] :
        std::vector<std::pair<mode_t, mode_t>>{{0664, 022}, {0640, 077}, {0600, 0}, {0444, 022}}) {
@@ -375,7 +376,7 @@ TEST(CtlHostile, BackupsAreCopiesMadeWholeInBoundedMemory) {
     chmod(dir.file("zuno.cfg").c_str(), mode);
     const timespec old_times[2] = {{1500000000, 123456789}, {1600000000, 987654321}};
     utimensat(AT_FDCWD, dir.file("zuno.cfg").c_str(), old_times, 0);
-    testing::Launch launch;
+    test_support::Launch launch;
     launch.in_child = [mask = mask] { umask(mask); };
     const std::vector<std::string> args = {"set", "--backup=zuno.bak", "zuno.cfg",
                                            "users_listed=11"};
@@ -386,7 +387,7 @@ TEST(CtlHostile, BackupsAreCopiesMadeWholeInBoundedMemory) {
     EXPECT_EQ(copy.st_mode & 07777, mode);
     EXPECT_EQ(copy.st_mtim.tv_sec, old_times[1].tv_sec);
     EXPECT_EQ(copy.st_mtim.tv_nsec, old_times[1].tv_nsec);
-    EXPECT_EQ(testing::read_file(dir.file("zuno.bak")), testing::to_bytes(sample(10)));
+    EXPECT_EQ(test_support::read_file(dir.file("zuno.bak")), test_support::to_bytes(sample(10)));
   }
   // Root backing up a board user's file leaves a backup that user owns: nobody's, or for a user
   // with sudo, that user's own.
@@ -410,7 +411,7 @@ TEST(CtlHostile, BackupsAreCopiesMadeWholeInBoundedMemory) {
   // A 1 GiB file (sparse, so that the test writes little) under a 256 MiB address limit, which
   // a sanitized build's shadow memory alone exceeds, and so does qemu-user, which reserves the
   // emulated machine's address space within the same limit.
-  const bool emulated = !testing::emulated_machine().empty();
+  const bool emulated = !test_support::emulated_machine().empty();
   if (emulated) {
     std::printf("a 256 MiB address limit: left out under qemu-user, which it bounds too\n");
   }
@@ -422,7 +423,7 @@ TEST(CtlHostile, BackupsAreCopiesMadeWholeInBoundedMemory) {
     const int fd = open(dir.file("zuno.cfg").c_str(), O_WRONLY);
     ASSERT_EQ(pwrite(fd, "end", 3, (off_t{1} << 30) - 3), 3);
     close(fd);
-    testing::Launch limited;
+    test_support::Launch limited;
     limited.in_child = [] {
       const rlimit quarter{256u << 20, 256u << 20};
       setrlimit(RLIMIT_AS, &quarter);
@@ -439,33 +440,33 @@ TEST(CtlHostile, BackupsAreCopiesMadeWholeInBoundedMemory) {
     EXPECT_EQ(pread(backup, head.data(), head.size(), 0), static_cast<ssize_t>(head.size()));
     EXPECT_EQ(pread(backup, end, 3, (off_t{1} << 30) - 3), 3);
     close(backup);
-    EXPECT_EQ(head, testing::to_bytes(sample(10)));
+    EXPECT_EQ(head, test_support::to_bytes(sample(10)));
     EXPECT_EQ(std::string(end, 3), "end");
   }
 #endif
   // Killed while it copies: the backup is whole or absent, nothing else is left, and a later run
   // is never kept from making it.
   const TempDir dir;
-  Bytes big = testing::to_bytes(sample(10));
+  Bytes big = test_support::to_bytes(sample(10));
   big.resize(16u << 20, 'x');
-  testing::write_file(dir.file("zuno.cfg"), big);
+  test_support::write_file(dir.file("zuno.cfg"), big);
   std::mt19937 random(20261220);
   std::uniform_int_distribution<int> delay_us(0, 30000);
   for (int i = 0; i < 24; ++i) {
-    testing::Launch launch;
+    test_support::Launch launch;
     launch.program = VOZODORCTL_BINARY;
-    const pid_t pid = testing::start_program(
+    const pid_t pid = test_support::start_program(
         {"set", "--backup=zuno.bak", "zuno.cfg", "users_listed=" + std::to_string(20 + i)},
         dir.path(), launch, {});
     usleep(static_cast<useconds_t>(delay_us(random)));
     kill(pid, i % 2 == 0 ? SIGTERM : SIGKILL);
-    testing::wait_for(pid);
+    test_support::wait_for(pid);
     const std::set<std::string> names = names_in(dir);
     ASSERT_TRUE(names == std::set<std::string>{"zuno.cfg"} ||
                 names == (std::set<std::string>{"zuno.cfg", "zuno.bak"}))
         << *names.rbegin();
     if (names.count("zuno.bak") != 0) {
-      EXPECT_EQ(testing::read_file(dir.file("zuno.bak")).value_or(Bytes{}).size(), big.size());
+      EXPECT_EQ(test_support::read_file(dir.file("zuno.bak")).value_or(Bytes{}).size(), big.size());
       std::filesystem::remove(dir.file("zuno.bak"));
     }
   }
@@ -485,7 +486,7 @@ TEST(CtlHostile, CreatesWhereTheFileSystemLacksCalls) {
 #ifndef VOZODORCTL_DYNAMIC
   GTEST_SKIP() << "the sanitized build has no dynamically linked companion to preload into";
 #else
-  if (testing::programs_are_windows()) {
+  if (test_support::programs_are_windows()) {
     GTEST_SKIP() << "O_TMPFILE, hard links and modes are the POSIX build's";
   }
   for (const std::string refused :
@@ -494,24 +495,25 @@ TEST(CtlHostile, CreatesWhereTheFileSystemLacksCalls) {
     const TempDir dir;
     write_record(dir, "zuno.cfg", sample(10));
     chmod(dir.file("zuno.cfg").c_str(), 0640);
-    testing::Launch launch;
+    test_support::Launch launch;
     launch.program = VOZODORCTL_DYNAMIC;
     launch.in_child = [] { umask(022); };
     launch.environment = {"LD_PRELOAD=" VOZODOR_REFUSE_CALLS, "VOZODOR_REFUSE=" + refused};
     const auto made =
-        testing::run_binary(with({"create", "-q", "new.cfg"}, kWalk), "", dir.path(), launch);
+        test_support::run_binary(with({"create", "-q", "new.cfg"}, kWalk), "", dir.path(), launch);
     EXPECT_EQ(made.exit_status, 0) << made.errors;
     struct stat st {};
     ASSERT_EQ(stat(dir.file("new.cfg").c_str(), &st), 0);
     EXPECT_EQ(st.st_size, static_cast<off_t>(record::kRecordSize));
     EXPECT_EQ(st.st_mode & 07777, 0644u);
-    EXPECT_EQ(testing::run_binary(with({"create", "-q", "new.cfg"}, kWalk), "", dir.path(), launch)
-                  .exit_status,
-              4);
-    const auto backup = testing::run_binary(
+    EXPECT_EQ(
+        test_support::run_binary(with({"create", "-q", "new.cfg"}, kWalk), "", dir.path(), launch)
+            .exit_status,
+        4);
+    const auto backup = test_support::run_binary(
         {"set", "--backup=zuno.bak", "zuno.cfg", "users_listed=11"}, "", dir.path(), launch);
     EXPECT_EQ(backup.exit_status, 0) << backup.errors;
-    EXPECT_EQ(testing::read_file(dir.file("zuno.bak")), testing::to_bytes(sample(10)));
+    EXPECT_EQ(test_support::read_file(dir.file("zuno.bak")), test_support::to_bytes(sample(10)));
     ASSERT_EQ(stat(dir.file("zuno.bak").c_str(), &st), 0);
     // Without fchmod the copy keeps the mode its maker gave it, the owner's alone.
     EXPECT_EQ(st.st_mode & 07777, refused.find("fchmod") == std::string::npos ? 0640u : 0600u);
@@ -528,7 +530,7 @@ TEST(CtlHostile, CreatesWhereTheFileSystemLacksCalls) {
        std::vector<std::pair<std::string, int>>{{"tmpfile", 150}, {"tmpfile,link,rename", 100}}) {
     SCOPED_TRACE(refused);
     const TempDir dir;
-    testing::Launch launch;
+    test_support::Launch launch;
     launch.program = VOZODORCTL_DYNAMIC;
     launch.environment = {"LD_PRELOAD=" VOZODOR_REFUSE_CALLS, "VOZODOR_REFUSE=" + refused};
     std::mt19937 random(20261221);
@@ -536,21 +538,21 @@ TEST(CtlHostile, CreatesWhereTheFileSystemLacksCalls) {
     int strays = 0;
     int empty = 0;
     for (int i = 0; i < kills; ++i) {
-      const pid_t pid =
-          testing::start_program(with({"create", "-q", "new.cfg"}, kWalk), dir.path(), launch, {});
+      const pid_t pid = test_support::start_program(with({"create", "-q", "new.cfg"}, kWalk),
+                                                    dir.path(), launch, {});
       usleep(static_cast<useconds_t>(delay_us(random)));
       kill(pid, i % 3 == 0 ? SIGTERM : SIGKILL);
-      testing::wait_for(pid);
+      test_support::wait_for(pid);
       for (const std::string& name : names_in(dir)) {
         if (name == "new.cfg") {
-          const std::size_t size = testing::read_file(dir.file(name)).value_or(Bytes{}).size();
+          const std::size_t size = test_support::read_file(dir.file(name)).value_or(Bytes{}).size();
           ASSERT_TRUE(size == record::kRecordSize || size == 0) << size;
           if (size == 0) {
             ++empty;
-            const auto made = testing::run_binary(with({"create", "-q", "new.cfg"}, kWalk), "",
-                                                  dir.path(), launch);
+            const auto made = test_support::run_binary(with({"create", "-q", "new.cfg"}, kWalk), "",
+                                                       dir.path(), launch);
             ASSERT_EQ(made.exit_status, 0) << made.errors;
-            ASSERT_EQ(testing::read_file(dir.file(name)).value_or(Bytes{}).size(),
+            ASSERT_EQ(test_support::read_file(dir.file(name)).value_or(Bytes{}).size(),
                       record::kRecordSize);
           }
           std::filesystem::remove(dir.file(name));
@@ -579,13 +581,13 @@ TEST(CtlHostile, CreatesWhereTheFileSystemLacksCalls) {
   // of ours while a maker that lives holds it, while another user owns it, and while it has not
   // the size of a record (or none).
   const TempDir dir;
-  testing::Launch launch;
+  test_support::Launch launch;
   launch.program = VOZODORCTL_DYNAMIC;
   launch.environment = {"LD_PRELOAD=" VOZODOR_REFUSE_CALLS, "VOZODOR_REFUSE=tmpfile"};
   std::filesystem::rename(aside.file(ours), dir.file(ours));
   const std::string stray = dir.file(ours);
-  testing::write_file(dir.file(".vozodorctl-abcdef"), Bytes(3u << 20, 'x'));
-  testing::write_file(dir.file(".vozodorctl-notes1"), Bytes(19, 'n'));
+  test_support::write_file(dir.file(".vozodorctl-abcdef"), Bytes(3u << 20, 'x'));
+  test_support::write_file(dir.file(".vozodorctl-notes1"), Bytes(19, 'n'));
   const timespec long_ago[2] = {{1000000000, 0}, {1000000000, 0}};
   const auto aged = [&] {
     for (const std::string& name :
@@ -598,7 +600,7 @@ TEST(CtlHostile, CreatesWhereTheFileSystemLacksCalls) {
     aged();
     std::filesystem::remove(dir.file("new.cfg"));
     const auto made =
-        testing::run_binary(with({"create", "-q", "new.cfg"}, kWalk), "", dir.path(), launch);
+        test_support::run_binary(with({"create", "-q", "new.cfg"}, kWalk), "", dir.path(), launch);
     EXPECT_EQ(made.exit_status, 0) << made.errors;
     std::set<std::string> names = names_in(dir);
     EXPECT_EQ(names.erase(".vozodorctl-abcdef") + names.erase(".vozodorctl-notes1") +
@@ -630,7 +632,7 @@ TEST(CtlHostile, ANewFileIsOnTheDiskBeforeItHasItsName) {
 #ifndef VOZODORCTL_DYNAMIC
   GTEST_SKIP() << "the sanitized build has no dynamically linked companion to preload into";
 #else
-  if (testing::programs_are_windows()) {
+  if (test_support::programs_are_windows()) {
     GTEST_SKIP() << "O_TMPFILE, hard links and renames are the POSIX build's";
   }
   for (const std::string refused : {"", "tmpfile", "tmpfile,link"}) {
@@ -638,17 +640,17 @@ TEST(CtlHostile, ANewFileIsOnTheDiskBeforeItHasItsName) {
       SCOPED_TRACE(refused + (backup ? ": a backup" : ": a create"));
       const TempDir dir;
       write_record(dir, "zuno.cfg", sample(10));
-      testing::Launch launch;
+      test_support::Launch launch;
       launch.program = VOZODORCTL_DYNAMIC;
       launch.environment = {"LD_PRELOAD=" VOZODOR_REFUSE_CALLS, "VOZODOR_REFUSE=" + refused,
                             "VOZODOR_RECORD=" + dir.file("calls")};
-      const auto r = testing::run_binary(
+      const auto r = test_support::run_binary(
           backup
               ? std::vector<std::string>{"set", "--backup=zuno.bak", "zuno.cfg", "users_listed=11"}
               : with({"create", "-q", "new.cfg"}, kWalk),
           "", dir.path(), launch);
       ASSERT_EQ(r.exit_status, 0) << r.errors;
-      const Bytes log = testing::read_file(dir.file("calls")).value_or(Bytes{});
+      const Bytes log = test_support::read_file(dir.file("calls")).value_or(Bytes{});
       std::istringstream calls(std::string(log.begin(), log.end()));
       std::set<std::string> synced;
       int named = 0;
@@ -669,29 +671,30 @@ TEST(CtlHostile, ANewFileIsOnTheDiskBeforeItHasItsName) {
 // On a FAT image mounted through FUSE, which has no O_TMPFILE, no hard links, no modes and no
 // rename that never replaces, create and backups work as on any other file system.
 TEST(CtlHostile, CreatesAndBackupsOnAFatImage) {
-  if (testing::programs_are_windows()) {
+  if (test_support::programs_are_windows()) {
     GTEST_SKIP() << "a FUSE mount is the POSIX build's";
   }
-  if (const std::string why = testing::FatImage::unavailable(); !why.empty()) {
+  if (const std::string why = test_support::FatImage::unavailable(); !why.empty()) {
     GTEST_SKIP() << why;
   }
   const TempDir dir;
-  testing::FatImage board(dir);
+  test_support::FatImage board(dir);
   if (!board.mounted()) {
     GTEST_SKIP() << "the FAT image could not be mounted through FUSE here";
   }
   const std::string mount = board.path();
   const auto on_board = [&](const std::vector<std::string>& args) {
-    return testing::run_companion(args, mount);
+    return test_support::run_companion(args, mount);
   };
   const auto made = on_board(with({"create", "-q", "zuno.cfg"}, kWalk));
   EXPECT_EQ(made.exit_status, 0) << made.errors;
-  EXPECT_EQ(testing::read_file(mount + "/zuno.cfg").value_or(Bytes{}).size(), record::kRecordSize);
+  EXPECT_EQ(test_support::read_file(mount + "/zuno.cfg").value_or(Bytes{}).size(),
+            record::kRecordSize);
   EXPECT_EQ(on_board(with({"create", "-q", "zuno.cfg"}, kWalk)).exit_status, 4);
-  const Bytes before = testing::read_file(mount + "/zuno.cfg").value_or(Bytes{});
+  const Bytes before = test_support::read_file(mount + "/zuno.cfg").value_or(Bytes{});
   const auto copied = on_board({"set", "--backup=zuno.bak", "zuno.cfg", "users_listed=12"});
   EXPECT_EQ(copied.exit_status, 0) << copied.errors;
-  EXPECT_EQ(testing::read_file(mount + "/zuno.bak"), before);
+  EXPECT_EQ(test_support::read_file(mount + "/zuno.bak"), before);
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(mount)) {
     names.insert(entry.path().filename().string());
@@ -703,21 +706,21 @@ TEST(CtlHostile, CreatesAndBackupsOnAFatImage) {
   std::uniform_int_distribution<int> delay_us(0, 8000);
   int empty = 0;
   for (int i = 0; i < 120; ++i) {
-    testing::Launch launch;
+    test_support::Launch launch;
     launch.program = VOZODORCTL_BINARY;
     const pid_t pid =
-        testing::start_program(with({"create", "-q", "new.cfg"}, kWalk), mount, launch, {});
+        test_support::start_program(with({"create", "-q", "new.cfg"}, kWalk), mount, launch, {});
     usleep(static_cast<useconds_t>(delay_us(random)));
     kill(pid, SIGKILL);
-    testing::wait_for(pid);
-    const std::optional<Bytes> left = testing::read_file(mount + "/new.cfg");
+    test_support::wait_for(pid);
+    const std::optional<Bytes> left = test_support::read_file(mount + "/new.cfg");
     ASSERT_TRUE(!left || left->size() == record::kRecordSize || left->empty())
         << left->size() << " bytes after kill " << i;
     if (left && left->empty()) {
       ++empty;
       const auto remade = on_board(with({"create", "-q", "new.cfg"}, kWalk));
       ASSERT_EQ(remade.exit_status, 0) << remade.errors;
-      ASSERT_EQ(testing::read_file(mount + "/new.cfg").value_or(Bytes{}).size(),
+      ASSERT_EQ(test_support::read_file(mount + "/new.cfg").value_or(Bytes{}).size(),
                 record::kRecordSize);
     }
     std::filesystem::remove(mount + "/new.cfg");
@@ -751,13 +754,13 @@ TEST(CtlHostile, HostileDocumentsAreRefusedBeforeAnythingRecurses) {
       EXPECT_EQ(r.signal, 0);
       EXPECT_EQ(r.exit_status, 2);
       EXPECT_NE(r.errors.find(c.says), std::string::npos) << r.errors;
-      EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), testing::to_bytes(sample(10)));
+      EXPECT_EQ(test_support::read_file(dir.file("zuno.cfg")), test_support::to_bytes(sample(10)));
     }
   }
   // An endless input is read no further than the limit.
   const TempDir dir;
   write_record(dir, "zuno.cfg", sample(10));
-  testing::Launch launch;
+  test_support::Launch launch;
   launch.input_fd = open("/dev/zero", O_RDONLY);
   const auto r = ctl({"import", "zuno.cfg"}, dir, "", launch);
   close(launch.input_fd);
@@ -765,7 +768,7 @@ TEST(CtlHostile, HostileDocumentsAreRefusedBeforeAnythingRecurses) {
   EXPECT_LT(r.peak_memory_kb, 64 * 1024);
 }
 
-using InProcess = testing::CompanionInProcess;
+using InProcess = test_support::CompanionInProcess;
 
 TEST(CtlHostile, OutsideBytesAreShownToATerminalOnEachStreamAndPassedToScripts) {
   const std::string escapes = "\x1b]0;owned\x07\x1b[6n";
@@ -774,7 +777,7 @@ TEST(CtlHostile, OutsideBytesAreShownToATerminalOnEachStreamAndPassedToScripts) 
   write_record(dir, "zuno.cfg", sample(10));
   record::ConfigRecord named = sample(250);
   named.set_text(record::excluded_name(2), escapes);
-  testing::write_file(odd, testing::to_bytes(named));
+  test_support::write_file(odd, test_support::to_bytes(named));
   // A path from a document, named in a warning on standard errors.
   const std::string document =
       "{\"format\": \"zuno-config\", \"version\": 1, "
@@ -889,7 +892,7 @@ TEST(CtlHostile, DelAndC1ControlsAreShownToATerminalUnderEveryCharset) {
 }
 
 TEST(CtlHostile, WaitLocksTheFileThePathNamesWhenTheLockIsWon) {
-  if (testing::programs_are_windows()) {
+  if (test_support::programs_are_windows()) {
     GTEST_SKIP() << "the editor here is a Linux flock, which no Windows sharing mode sees, and "
                     "no Windows program can rename over a held file";
   }
@@ -900,8 +903,8 @@ TEST(CtlHostile, WaitLocksTheFileThePathNamesWhenTheLockIsWon) {
   // path and the old one stays held.
   const int editor = open(dir.file("zuno.cfg").c_str(), O_RDWR);
   ASSERT_EQ(flock(editor, LOCK_EX), 0);
-  testing::OpenWatch opens(dir.file("zuno.cfg"));
-  testing::ProcessResult r;
+  test_support::OpenWatch opens(dir.file("zuno.cfg"));
+  test_support::ProcessResult r;
   std::thread waiting([&] { r = ctl({"set", "--wait=20", "zuno.cfg", "users_listed=7"}, dir); });
   // The companion holds nothing while it waits, but it opens the path afresh at each try: the
   // try that met the lock, the read that judged the change, and the next try.
@@ -909,10 +912,10 @@ TEST(CtlHostile, WaitLocksTheFileThePathNamesWhenTheLockIsWon) {
   ASSERT_EQ(rename(dir.file("new.cfg").c_str(), dir.file("zuno.cfg").c_str()), 0);
   waiting.join();
   EXPECT_EQ(r.exit_status, 0) << r.errors;
-  EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), testing::to_bytes(sample(7)));
+  EXPECT_EQ(test_support::read_file(dir.file("zuno.cfg")), test_support::to_bytes(sample(7)));
   Bytes held(record::kRecordSize);
   ASSERT_EQ(pread(editor, held.data(), held.size(), 0), static_cast<ssize_t>(held.size()));
-  EXPECT_EQ(held, testing::to_bytes(sample(10)));
+  EXPECT_EQ(held, test_support::to_bytes(sample(10)));
   close(editor);
 }
 
@@ -978,24 +981,24 @@ TEST(CtlHostile, SmallerMends) {
        1,
        "",
        false,
-       testing::drop_privileges},
+       test_support::drop_privileges},
       {"a change that changes nothing needs read access only",
        {"set", "readonly.cfg", "users_listed=10"},
        0,
        "",
        false,
-       testing::drop_privileges},
+       test_support::drop_privileges},
       {"a change needs write access",
        {"set", "readonly.cfg", "users_listed=7"},
        99,
        "readonly.cfg: cannot be written: Permission denied",
        false,
-       testing::drop_privileges},
+       test_support::drop_privileges},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const bool as_another_user = c.args.size() > 2 && c.args[c.args.size() - 2] == "readonly.cfg";
-    if (as_another_user && !testing::can_drop_privileges()) {
+    if (as_another_user && !test_support::can_drop_privileges()) {
       continue;
     }
     const TempDir dir;
@@ -1003,24 +1006,25 @@ TEST(CtlHostile, SmallerMends) {
     write_record(dir, "zuno.cfg", sample(10));
     write_record(dir, "readonly.cfg", sample(10));
     chmod(dir.file("readonly.cfg").c_str(), 0444);
-    Bytes longer = testing::to_bytes(longer_record);
+    Bytes longer = test_support::to_bytes(longer_record);
     longer.resize(longer.size() + 20, 7);
-    testing::write_file(dir.file("longer.cfg"), longer);
+    test_support::write_file(dir.file("longer.cfg"), longer);
     const std::string minus_zero =
         "{\"format\": \"zuno-config\", \"version\": 1, "
         "\"users_listed\": -0}";
-    testing::write_file(dir.file("minus0.json"), Bytes(minus_zero.begin(), minus_zero.end()));
-    testing::Launch launch;
+    test_support::write_file(dir.file("minus0.json"), Bytes(minus_zero.begin(), minus_zero.end()));
+    test_support::Launch launch;
     launch.program = program;
     launch.in_child = c.in_child;
-    const auto r = testing::run_binary(c.args, "", dir.path(), launch);
+    const auto r = test_support::run_binary(c.args, "", dir.path(), launch);
     EXPECT_EQ(r.exit_status, c.status) << r.errors;
     EXPECT_NE((c.on_output ? r.output : r.errors).find(c.says), std::string::npos)
         << r.output << r.errors;
     EXPECT_LT(r.errors.size(), 400u);
     if (c.status >= 2) {
-      EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), testing::to_bytes(sample(10)));
-      EXPECT_EQ(testing::read_file(dir.file("readonly.cfg")), testing::to_bytes(sample(10)));
+      EXPECT_EQ(test_support::read_file(dir.file("zuno.cfg")), test_support::to_bytes(sample(10)));
+      EXPECT_EQ(test_support::read_file(dir.file("readonly.cfg")),
+                test_support::to_bytes(sample(10)));
     }
   }
 }
@@ -1040,16 +1044,16 @@ TEST(CtlHostile, SourcesMayBePipesAndDanglingLinksGetTheirTarget) {
     }).detach();
     return ends[0];
   };
-  testing::ProcessResult r;
-  if (testing::programs_are_windows()) {
+  test_support::ProcessResult r;
+  if (test_support::programs_are_windows()) {
     std::printf("/dev/stdin: left out on Windows, which has no such name (- is standard input)\n");
   } else {
-    testing::Launch launch;
+    test_support::Launch launch;
     launch.input_fd = piped(document);
     r = ctl({"import", "zuno.cfg", "/dev/stdin"}, dir, "", launch);
     close(launch.input_fd);
     EXPECT_EQ(r.exit_status, 0) << r.errors;
-    const Bytes record = testing::to_bytes(sample(42));
+    const Bytes record = test_support::to_bytes(sample(42));
     launch.input_fd = piped(std::string(record.begin(), record.end()));
     r = ctl({"diff", "zuno.cfg", "/dev/stdin"}, dir, "", launch);
     close(launch.input_fd);
@@ -1071,7 +1075,7 @@ TEST(CtlHostile, SourcesMayBePipesAndDanglingLinksGetTheirTarget) {
     EXPECT_EQ(r.exit_status, 0) << r.errors;
   }
   // A dangling link: its target is made, as the editor makes it, by either command.
-  if (testing::programs_are_windows()) {
+  if (test_support::programs_are_windows()) {
     std::printf(
         "a link to a missing file: left out on Windows, whose create makes no file "
         "where a link points\n");
@@ -1086,7 +1090,7 @@ TEST(CtlHostile, SourcesMayBePipesAndDanglingLinksGetTheirTarget) {
                                           : with({"set", "--create", link}, kWalk);
     r = ctl(args, dir);
     EXPECT_EQ(r.exit_status, 0) << r.errors;
-    EXPECT_EQ(testing::read_file(dir.file(target))->size(), record::kRecordSize);
+    EXPECT_EQ(test_support::read_file(dir.file(target))->size(), record::kRecordSize);
     struct stat st {};
     EXPECT_EQ(lstat(dir.file(link).c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
@@ -1094,7 +1098,7 @@ TEST(CtlHostile, SourcesMayBePipesAndDanglingLinksGetTheirTarget) {
 }
 
 // Fails one kind of file call, every time it is made, with EIO.
-class FailingFiles final : public testing::ForwardingFileSystem {
+class FailingFiles final : public test_support::ForwardingFileSystem {
  public:
   enum class Call {
     kOpenForReading,
@@ -1206,7 +1210,7 @@ TEST(CtlHostile, EveryFailedFileCallIsToldAndLeavesTheFileWhole) {
   // The folder with the record (sample 10) and the document, and the arguments placed in it.
   const auto prepared = [&](const std::vector<std::string>& args, const TempDir& dir) {
     write_record(dir, "zuno.cfg", sample(10));
-    testing::write_file(dir.file("doc.json"), Bytes(document.begin(), document.end()));
+    test_support::write_file(dir.file("doc.json"), Bytes(document.begin(), document.end()));
     return in_folder(args, dir);
   };
   for (const auto& c : cases) {
@@ -1219,9 +1223,10 @@ TEST(CtlHostile, EveryFailedFileCallIsToldAndLeavesTheFileWhole) {
     EXPECT_EQ(status, 99) << p.streams.errors;
     EXPECT_NE(p.streams.errors.find("Input/output error"), std::string::npos) << p.streams.errors;
     // As before, or the whole new record where the write itself went through.
-    const std::optional<Bytes> now = testing::read_file(dir.file("zuno.cfg"));
-    EXPECT_TRUE(now == testing::to_bytes(sample(10)) || now == testing::to_bytes(sample(7)));
-    const std::optional<Bytes> made = testing::read_file(dir.file("new.cfg"));
+    const std::optional<Bytes> now = test_support::read_file(dir.file("zuno.cfg"));
+    EXPECT_TRUE(now == test_support::to_bytes(sample(10)) ||
+                now == test_support::to_bytes(sample(7)));
+    const std::optional<Bytes> made = test_support::read_file(dir.file("new.cfg"));
     EXPECT_TRUE(!made || made->size() == record::kRecordSize);
   }
   // A step that fails once the new record is in the file, or the new file has its name, says
@@ -1249,10 +1254,10 @@ TEST(CtlHostile, EveryFailedFileCallIsToldAndLeavesTheFileWhole) {
     const std::string changed = c.args.front() == "create" || c.args[1] == "--create"
                                     ? dir.file("new.cfg")
                                     : dir.file("zuno.cfg");
-    const std::optional<Bytes> now = testing::read_file(changed);
+    const std::optional<Bytes> now = test_support::read_file(changed);
     ASSERT_TRUE(now.has_value());
     EXPECT_EQ(now->size(), record::kRecordSize);
-    EXPECT_NE(*now, testing::to_bytes(sample(10)));
+    EXPECT_NE(*now, test_support::to_bytes(sample(10)));
   }
   // A file renamed away just as it was written, or while it was brought to the disk: the new
   // record is in it, but the path no longer names it, which the editor's save and the
@@ -1261,13 +1266,13 @@ TEST(CtlHostile, EveryFailedFileCallIsToldAndLeavesTheFileWhole) {
     SCOPED_TRACE(at_sync ? "renamed during the sync" : "renamed after the write");
     const TempDir dir;
     write_record(dir, "zuno.cfg", sample(10));
-    testing::RenamedWhileWritten files(dir.file("zuno.cfg"), dir.file("moved.cfg"), at_sync);
+    test_support::RenamedWhileWritten files(dir.file("zuno.cfg"), dir.file("moved.cfg"), at_sync);
     InProcess p;
     EXPECT_EQ(p.run({"set", dir.file("zuno.cfg"), "users_listed=7"}, &files), 99);
     EXPECT_NE(p.streams.errors.find("changed, but was renamed or deleted while it was written"),
               std::string::npos)
         << p.streams.errors;
-    EXPECT_EQ(testing::read_file(dir.file("moved.cfg")), testing::to_bytes(sample(7)));
+    EXPECT_EQ(test_support::read_file(dir.file("moved.cfg")), test_support::to_bytes(sample(7)));
   }
   // A failed output write in process: the same report as on a full disk.
   InProcess p;
@@ -1279,7 +1284,7 @@ TEST(CtlHostile, EveryFailedFileCallIsToldAndLeavesTheFileWhole) {
 // A change is read back from the disk through a descriptor of its own: a write that the storage
 // took and dropped is made once more, and one dropped again is told, never reported as done.
 TEST(CtlHostile, AChangeIsReadBackAndAWriteTheStorageDroppedIsMadeAgainOrTold) {
-  if (testing::programs_are_windows()) {
+  if (test_support::programs_are_windows()) {
     GTEST_SKIP() << "runs the companion in process, on this system's file calls";
   }
   const std::string partial = "{\"format\": \"zuno-config\", \"version\": 1, \"users_listed\": 7}";
@@ -1293,24 +1298,24 @@ TEST(CtlHostile, AChangeIsReadBackAndAWriteTheStorageDroppedIsMadeAgainOrTold) {
       SCOPED_TRACE(change[1] + (dropped > 0 ? ", the first write dropped" : ", every write"));
       const TempDir dir;
       write_record(dir, "zuno.cfg", sample(10));
-      testing::write_file(dir.file("doc.json"), Bytes(partial.begin(), partial.end()));
+      test_support::write_file(dir.file("doc.json"), Bytes(partial.begin(), partial.end()));
       std::vector<std::string> args = change;
       for (std::string& a : args) {
         a = a == "FILE" ? dir.file("zuno.cfg") : a == "DOC" ? dir.file("doc.json") : a;
       }
-      testing::DroppedWrites files(dropped);
+      test_support::DroppedWrites files(dropped);
       InProcess p;
       const int status = p.run(args, &files);
-      const Bytes now = testing::read_file(dir.file("zuno.cfg")).value_or(Bytes{});
+      const Bytes now = test_support::read_file(dir.file("zuno.cfg")).value_or(Bytes{});
       if (dropped > 0) {
         EXPECT_EQ(status, 0) << p.streams.errors;
-        EXPECT_NE(now, testing::to_bytes(sample(10)));
+        EXPECT_NE(now, test_support::to_bytes(sample(10)));
       } else {
         EXPECT_EQ(status, 99);
         EXPECT_NE(p.streams.errors.find(": changed, but the file does not hold the new bytes\n"),
                   std::string::npos)
             << p.streams.errors;
-        EXPECT_EQ(now, testing::to_bytes(sample(10)));
+        EXPECT_EQ(now, test_support::to_bytes(sample(10)));
       }
     }
   }
@@ -1319,19 +1324,19 @@ TEST(CtlHostile, AChangeIsReadBackAndAWriteTheStorageDroppedIsMadeAgainOrTold) {
 // On a FAT image through FUSE, which drops a write that follows a read on the same descriptor,
 // the companion's changes and the editor's save are on the image, also after it is mounted again.
 TEST(CtlHostile, ChangesAndTheEditorsSaveReachAFatImage) {
-  if (testing::programs_are_windows()) {
+  if (test_support::programs_are_windows()) {
     GTEST_SKIP() << "a FUSE mount is the POSIX build's";
   }
-  if (const std::string why = testing::FatImage::unavailable(); !why.empty()) {
+  if (const std::string why = test_support::FatImage::unavailable(); !why.empty()) {
     GTEST_SKIP() << why;
   }
   const TempDir dir;
-  testing::FatImage board(dir);
+  test_support::FatImage board(dir);
   if (!board.mounted()) {
     GTEST_SKIP() << "the FAT image could not be mounted through FUSE here";
   }
   const auto on_board = [&](const std::vector<std::string>& args, const std::string& input = "") {
-    return testing::run_companion(args, board.path(), input);
+    return test_support::run_companion(args, board.path(), input);
   };
   ASSERT_EQ(on_board(with({"create", "-q", "zuno.cfg"}, kWalk)).exit_status, 0);
   const auto set = on_board({"set", "zuno.cfg", "users_listed=12"});
@@ -1342,10 +1347,10 @@ TEST(CtlHostile, ChangesAndTheEditorsSaveReachAFatImage) {
       on_board({"import", "--partial", "zuno.cfg"},
                "{\"format\": \"zuno-config\", \"version\": 1, \"points_per_call\": 7}");
   EXPECT_EQ(imported.exit_status, 0) << imported.errors;
-  const auto saved = testing::run_binary({"zuno.cfg"}, "b7.5\n\r\r", board.path());
+  const auto saved = test_support::run_binary({"zuno.cfg"}, "b7.5\n\r\r", board.path());
   EXPECT_EQ(saved.exit_status, 0) << saved.output;
   ASSERT_TRUE(board.remount());
-  const Bytes now = testing::read_file(board.file("zuno.cfg")).value_or(Bytes{});
+  const Bytes now = test_support::read_file(board.file("zuno.cfg")).value_or(Bytes{});
   ASSERT_EQ(now.size(), record::kRecordSize);
   record::ConfigRecord r;
   std::copy(now.begin(), now.end(), r.bytes().begin());
@@ -1357,7 +1362,7 @@ TEST(CtlHostile, ChangesAndTheEditorsSaveReachAFatImage) {
 
 // The real file calls, with another file renamed over the path just after a backup is made, as
 // while the backup is brought to the disk.
-class ReplacedWhileBackedUp final : public testing::ForwardingFileSystem {
+class ReplacedWhileBackedUp final : public test_support::ForwardingFileSystem {
  public:
   ReplacedWhileBackedUp(std::string path, std::string other)
       : path_(std::move(path)), other_(std::move(other)) {}
@@ -1375,7 +1380,7 @@ class ReplacedWhileBackedUp final : public testing::ForwardingFileSystem {
 // A change that fails before its record reaches the file leaves no backup of its own behind, so
 // that running it again makes the change and its backup.
 TEST(CtlHostile, AChangeThatFailsRemovesTheBackupItMade) {
-  if (testing::programs_are_windows()) {
+  if (test_support::programs_are_windows()) {
     GTEST_SKIP() << "runs the companion in process, on this system's file calls";
   }
   const TempDir dir;
@@ -1388,11 +1393,11 @@ TEST(CtlHostile, AChangeThatFailsRemovesTheBackupItMade) {
   EXPECT_EQ(p.run(args, &files), 99);
   EXPECT_NE(p.streams.errors.find("was renamed or deleted while it was locked"), std::string::npos)
       << p.streams.errors;
-  EXPECT_FALSE(testing::file_exists(dir.file("zuno.bak")));
+  EXPECT_FALSE(test_support::file_exists(dir.file("zuno.bak")));
   InProcess again;
   EXPECT_EQ(again.run(args), 0) << again.streams.errors;
-  EXPECT_EQ(testing::read_file(dir.file("zuno.bak")), testing::to_bytes(sample(30)));
-  EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), testing::to_bytes(sample(7)));
+  EXPECT_EQ(test_support::read_file(dir.file("zuno.bak")), test_support::to_bytes(sample(30)));
+  EXPECT_EQ(test_support::read_file(dir.file("zuno.cfg")), test_support::to_bytes(sample(7)));
 }
 
 // Sets or clears a file attribute with chattr; false where the file system or the user cannot.
@@ -1403,7 +1408,7 @@ bool chattr(const std::string& flag, const std::string& path) {
 // Immutable and append-only files (chattr +i, +a) may be read, not written: what changes no
 // byte and a dry run end 0, a change says which of the two keeps it out.
 TEST(CtlHostile, ImmutableAndAppendOnlyFilesAreJudgedAndNamed) {
-  if (testing::programs_are_windows()) {
+  if (test_support::programs_are_windows()) {
     GTEST_SKIP() << "chattr is Linux's";
   }
   for (const auto& [flag, says] : std::vector<std::pair<std::string, std::string>>{
@@ -1433,15 +1438,15 @@ TEST(CtlHostile, ImmutableAndAppendOnlyFilesAreJudgedAndNamed) {
       EXPECT_EQ(r.exit_status, c.status) << r.errors;
       EXPECT_NE(r.errors.find(c.says), std::string::npos) << r.errors;
     }
-    EXPECT_FALSE(testing::file_exists(dir.file("zuno.bak")));
+    EXPECT_FALSE(test_support::file_exists(dir.file("zuno.bak")));
     EXPECT_TRUE(chattr("-" + flag, dir.file("zuno.cfg")));
-    EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), testing::to_bytes(sample(10)));
+    EXPECT_EQ(test_support::read_file(dir.file("zuno.cfg")), test_support::to_bytes(sample(10)));
   }
 }
 
 // Whether the kernel's table of locks shows a line on the inode that holds all of `words`.
 bool locks_show(ino_t inode, const std::vector<std::string>& words) {
-  const Bytes table = testing::read_file("/proc/locks").value_or(Bytes{});
+  const Bytes table = test_support::read_file("/proc/locks").value_or(Bytes{});
   const std::string text(table.begin(), table.end());
   const std::string at = ":" + std::to_string(inode) + " ";
   std::size_t from = 0;
@@ -1463,7 +1468,7 @@ bool locks_show(ino_t inode, const std::vector<std::string>& words) {
 // allows; then the change ends 5 naming it, with its process id. Whoever holds the lock is named
 // with its process id too.
 TEST(CtlHostile, AStoppedWriterIsWaitedForNoLongerThanWaitAllowsAndIsNamed) {
-  if (testing::programs_are_windows()) {
+  if (test_support::programs_are_windows()) {
     GTEST_SKIP() << "stopping a process and the kernel's table of locks are the POSIX build's";
   }
   const TempDir dir;
@@ -1477,10 +1482,10 @@ TEST(CtlHostile, AStoppedWriterIsWaitedForNoLongerThanWaitAllowsAndIsNamed) {
   range.l_whence = SEEK_SET;
   range.l_len = off_t{1} << 62;
   ASSERT_EQ(fcntl(reader, F_OFD_SETLK, &range), 0);
-  testing::Launch launch;
+  test_support::Launch launch;
   launch.program = VOZODORCTL_BINARY;
   const pid_t writer =
-      testing::start_program({"set", "zuno.cfg", "users_listed=7"}, dir.path(), launch, {});
+      test_support::start_program({"set", "zuno.cfg", "users_listed=7"}, dir.path(), launch, {});
   // Seen holding the editor's lock and waiting for the write lock.
   while (!locks_show(st.st_ino, {"FLOCK", std::to_string(writer)}) ||
          !locks_show(st.st_ino, {"->", "OFDLCK", "WRITE"})) {
@@ -1492,13 +1497,13 @@ TEST(CtlHostile, AStoppedWriterIsWaitedForNoLongerThanWaitAllowsAndIsNamed) {
   ASSERT_EQ(waitpid(writer, &stopped, WUNTRACED), writer);
   ASSERT_TRUE(WIFSTOPPED(stopped));
   close(reader);
-  testing::Launch limited;
+  test_support::Launch limited;
   limited.time_limit_ms = 8000;
   const auto started = std::chrono::steady_clock::now();
   const auto waited = ctl({"set", "--wait=2", "zuno.cfg", "users_listed=8"}, dir, "", limited);
   const auto took = std::chrono::steady_clock::now() - started;
   kill(writer, SIGKILL);
-  testing::wait_for(writer);
+  test_support::wait_for(writer);
   EXPECT_FALSE(waited.hung);
   EXPECT_EQ(waited.exit_status, 5) << waited.errors;
   EXPECT_GE(took, std::chrono::seconds(2));
@@ -1506,7 +1511,7 @@ TEST(CtlHostile, AStoppedWriterIsWaitedForNoLongerThanWaitAllowsAndIsNamed) {
                                std::to_string(writer) + ")"),
             std::string::npos)
       << waited.errors;
-  EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), testing::to_bytes(sample(10)));
+  EXPECT_EQ(test_support::read_file(dir.file("zuno.cfg")), test_support::to_bytes(sample(10)));
   // A holder that is not ours, named by its process too.
   const int other = open(dir.file("zuno.cfg").c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_EQ(flock(other, LOCK_EX), 0);
@@ -1527,34 +1532,34 @@ TEST(CtlHostile, AnEmptyFileIsNoRecord) {
         std::vector<std::string>{"import", "--create", "zuno.cfg", "doc.json"}}) {
     SCOPED_TRACE(args[0] + " " + args[1]);
     const TempDir dir;
-    testing::write_file(dir.file("zuno.cfg"), {});
+    test_support::write_file(dir.file("zuno.cfg"), {});
     const std::string document = ctl::export_document(sample(10), false);
-    testing::write_file(dir.file("doc.json"), Bytes(document.begin(), document.end()));
+    test_support::write_file(dir.file("doc.json"), Bytes(document.begin(), document.end()));
     if (args[0] != "create") {
       const auto dry =
           ctl(with({args[0], "-n", "--exit-code"}, {args.begin() + 1, args.end()}), dir);
       EXPECT_EQ(dry.exit_status, 1) << dry.errors;
-      EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), Bytes{});
+      EXPECT_EQ(test_support::read_file(dir.file("zuno.cfg")), Bytes{});
     }
     const auto made = ctl(args, dir);
     EXPECT_EQ(made.exit_status, 0) << made.errors;
-    EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")).value_or(Bytes{}).size(),
+    EXPECT_EQ(test_support::read_file(dir.file("zuno.cfg")).value_or(Bytes{}).size(),
               record::kRecordSize);
     EXPECT_EQ(names_in(dir), (std::set<std::string>{"zuno.cfg", "doc.json"}));
   }
   // Held by somebody (an editor in its first-run walk): create leaves it, --create waits for it.
-  if (testing::programs_are_windows()) {
+  if (test_support::programs_are_windows()) {
     std::printf("an empty file held by a Linux flock: left out on Windows\n");
     return;
   }
   const TempDir dir;
-  testing::write_file(dir.file("zuno.cfg"), {});
+  test_support::write_file(dir.file("zuno.cfg"), {});
   const int editor = open(dir.file("zuno.cfg").c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_EQ(flock(editor, LOCK_EX), 0);
   EXPECT_EQ(ctl(with({"create", "-q", "zuno.cfg"}, kWalk), dir).exit_status, 4);
   EXPECT_EQ(ctl(with({"set", "--create", "zuno.cfg"}, kWalk), dir).exit_status, 5);
   close(editor);
-  EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), Bytes{});
+  EXPECT_EQ(test_support::read_file(dir.file("zuno.cfg")), Bytes{});
 }
 
 }  // namespace

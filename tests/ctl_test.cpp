@@ -38,17 +38,17 @@
 namespace vozodor {
 namespace {
 
-using testing::Bytes;
-using testing::TempDir;
+using test_support::Bytes;
+using test_support::TempDir;
 
-testing::ProcessResult ctl(const std::vector<std::string>& args, const TempDir& dir,
-                           const std::string& input = "") {
-  return testing::run_companion(args, dir.path(), input);
+test_support::ProcessResult ctl(const std::vector<std::string>& args, const TempDir& dir,
+                                const std::string& input = "") {
+  return test_support::run_companion(args, dir.path(), input);
 }
 
 // The same in process, for what needs no file: the tables' help, usage errors and completion.
-testing::ProcessResult in_process(const std::vector<std::string>& args) {
-  return testing::run_companion_in_process(args);
+test_support::ProcessResult in_process(const std::vector<std::string>& args) {
+  return test_support::run_companion_in_process(args);
 }
 
 // The record that kWalkAssignments make of a new file.
@@ -79,7 +79,7 @@ record::ConfigRecord walked() {
   return r;
 }
 
-using testing::write_record;
+using test_support::write_record;
 
 std::string document_of(const record::ConfigRecord& r) { return ctl::export_document(r, false); }
 
@@ -104,7 +104,7 @@ std::vector<std::string> with_walk(std::vector<std::string> args) {
 // Windows editor instead), and arguments with bytes above 127, which reach a Windows program as
 // text in its code page, converted by wine as the locale says.
 bool held_by_a_linux_lock_on_windows(const std::vector<std::string>& args) {
-  if (!testing::programs_are_windows() ||
+  if (!test_support::programs_are_windows() ||
       std::find(args.begin(), args.end(), "locked.cfg") == args.end()) {
     return false;
   }
@@ -113,7 +113,7 @@ bool held_by_a_linux_lock_on_windows(const std::vector<std::string>& args) {
 }
 
 bool bytes_of_a_code_page_on_windows(const std::string& argument) {
-  if (!testing::programs_are_windows() ||
+  if (!test_support::programs_are_windows() ||
       std::none_of(argument.begin(), argument.end(), [](char c) { return c < 0; })) {
     return false;
   }
@@ -326,10 +326,10 @@ TEST(Ctl, EveryStatusFromItsCause) {
     write_record(dir, "copy.cfg", base);
     write_record(dir, "locked.cfg", base);
     write_record(dir, "bad.cfg", bad);
-    testing::write_file(dir.file("short.cfg"), Bytes(1205, 1));
-    testing::write_file(dir.file("doc.json"), Bytes(good.begin(), good.end()));
+    test_support::write_file(dir.file("short.cfg"), Bytes(1205, 1));
+    test_support::write_file(dir.file("doc.json"), Bytes(good.begin(), good.end()));
     const std::string bad_document = document_of(bad);
-    testing::write_file(dir.file("bad.json"), Bytes(bad_document.begin(), bad_document.end()));
+    test_support::write_file(dir.file("bad.json"), Bytes(bad_document.begin(), bad_document.end()));
     mkfifo(dir.file("fifo").c_str(), 0666);
     const int holder = open(dir.file("locked.cfg").c_str(), O_RDONLY);
     flock(holder, LOCK_EX);
@@ -340,8 +340,8 @@ TEST(Ctl, EveryStatusFromItsCause) {
     EXPECT_NE(r.errors.find(c.says), std::string::npos) << r.errors;
     if (c.status != 0) {
       // Nothing is written unless the status is 0 or 1.
-      EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), testing::to_bytes(base));
-      EXPECT_FALSE(testing::file_exists(dir.file("new.cfg")));
+      EXPECT_EQ(test_support::read_file(dir.file("zuno.cfg")), test_support::to_bytes(base));
+      EXPECT_FALSE(test_support::file_exists(dir.file("new.cfg")));
     }
   }
 }
@@ -355,7 +355,7 @@ TEST(Ctl, SetIsAllOrNothingAndListsEveryProblem) {
   EXPECT_EQ(r.exit_status, 3);
   EXPECT_NE(r.errors.find("points_per_call: 250 is outside 0.0..100.0"), std::string::npos);
   EXPECT_NE(r.errors.find("points_per_kb_down: 0.5 is outside -100.0..0.0"), std::string::npos);
-  EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), testing::to_bytes(walked()));
+  EXPECT_EQ(test_support::read_file(dir.file("zuno.cfg")), test_support::to_bytes(walked()));
   // Malformed values and unknown keys are all listed too, before the file is looked at.
   const auto m =
       ctl({"set", "zuno.cfg", "nokey=1", "users_listed=5abc", "points_per_call=1,5"}, dir);
@@ -453,8 +453,8 @@ TEST(Ctl, ShowIsForPeople) {
 }
 
 TEST(Ctl, OnATerminalControlBytesAreShownAndNoColorIsHonoured) {
-  if (testing::programs_are_windows()) {
-    GTEST_SKIP() << testing::kConsoleHostBytes;
+  if (test_support::programs_are_windows()) {
+    GTEST_SKIP() << test_support::kConsoleHostBytes;
   }
   const TempDir dir;
   record::ConfigRecord r = walked();
@@ -472,15 +472,15 @@ TEST(Ctl, OnATerminalControlBytesAreShownAndNoColorIsHonoured) {
     } else {
       unsetenv("NO_COLOR");
     }
-    testing::PtyOptions options;
+    test_support::PtyOptions options;
     options.program = VOZODORCTL_BINARY;
     options.environment = {"TERM=xterm"};  // a terminal that draws colours
-    testing::PtySession s({"show", "zuno.cfg"}, dir.path(), options);
+    test_support::PtySession s({"show", "zuno.cfg"}, dir.path(), options);
     const auto out = s.wait_exit();
     unsetenv("NO_COLOR");
     EXPECT_EQ(out.exit_status, 0);
     EXPECT_NE(out.output.find("excluded_names.3         ^[[6n"), std::string::npos);
-    testing::PtySession get({"get", "zuno.cfg", "excluded_names.3"}, dir.path(), options);
+    test_support::PtySession get({"get", "zuno.cfg", "excluded_names.3"}, dir.path(), options);
     EXPECT_EQ(get.wait_exit().output, "^[[6n\r\n");
     EXPECT_EQ(out.output.find("\x1b[6n"), std::string::npos);
     EXPECT_EQ(out.output.find("\x1b[1;34mbold-blue") == std::string::npos, no_color);
@@ -499,7 +499,7 @@ std::string complete(const std::vector<std::string>& words) {
     array += " '" + w + "'";
   }
   const std::string folder =
-      std::filesystem::path(testing::companion_program()).parent_path().string();
+      std::filesystem::path(test_support::companion_program()).parent_path().string();
   const std::string script =
       "PATH=" + folder + ":$PATH; source /usr/share/bash-completion/bash_completion; source " +
       std::string(VOZODOR_SOURCE_DIR) + "/docs/" + program + ".bash; COMP_WORDS=(" + array +
@@ -507,7 +507,7 @@ std::string complete(const std::vector<std::string>& words) {
       "; COMP_LINE=\"${COMP_WORDS[*]}\"; COMP_POINT=${#COMP_LINE}; _" + program +
       " 2>/dev/null; printf '%s\\n' \"${COMPREPLY[@]}\"";
   const TempDir dir;
-  testing::write_file(dir.file("complete.sh"), Bytes(script.begin(), script.end()));
+  test_support::write_file(dir.file("complete.sh"), Bytes(script.begin(), script.end()));
   FILE* p = popen(("bash " + dir.file("complete.sh")).c_str(), "r");
   std::string out;
   char buffer[256];
@@ -660,20 +660,20 @@ TEST(Ctl, PrintGivesTheResultingDocumentAlsoWithADryRun) {
     const auto r = ctl(c.args, dir, c.input);
     EXPECT_EQ(r.exit_status, c.status) << r.errors;
     EXPECT_EQ(r.output, c.printed);
-    EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")),
-              testing::to_bytes(c.written ? twelve : base));
-    EXPECT_FALSE(testing::file_exists(dir.file("new.cfg")));
+    EXPECT_EQ(test_support::read_file(dir.file("zuno.cfg")),
+              test_support::to_bytes(c.written ? twelve : base));
+    EXPECT_FALSE(test_support::file_exists(dir.file("new.cfg")));
   }
 }
 
 TEST(Ctl, BackupHoldsTheOldBytesAndIsMadeOnlyWhenAByteChanges) {
   // A longer file: the backup holds all of its bytes, with its mode and times.
   const record::ConfigRecord base = walked();
-  Bytes old = testing::to_bytes(base);
+  Bytes old = test_support::to_bytes(base);
   old.insert(old.end(), {'t', 'a', 'i', 'l'});
   record::ConfigRecord twelve = base;
   twelve.set_users_listed(12);
-  Bytes changed = testing::to_bytes(twelve);
+  Bytes changed = test_support::to_bytes(twelve);
   changed.insert(changed.end(), {'t', 'a', 'i', 'l'});
   const Bytes other{'o', 'l', 'd'};
   const struct {
@@ -758,9 +758,9 @@ TEST(Ctl, BackupHoldsTheOldBytesAndIsMadeOnlyWhenAByteChanges) {
       continue;
     }
     const TempDir dir;
-    testing::write_file(dir.file("zuno.cfg"), old);
-    testing::write_file(dir.file("locked.cfg"), old);
-    testing::write_file(dir.file("taken"), other);
+    test_support::write_file(dir.file("zuno.cfg"), old);
+    test_support::write_file(dir.file("locked.cfg"), old);
+    test_support::write_file(dir.file("taken"), other);
     ASSERT_EQ(symlink("nowhere", dir.file("link").c_str()), 0);
     chmod(dir.file("zuno.cfg").c_str(), 0640);
     const timespec long_ago[2] = {{1000000000, 0}, {1000000000, 0}};
@@ -776,41 +776,41 @@ TEST(Ctl, BackupHoldsTheOldBytesAndIsMadeOnlyWhenAByteChanges) {
     close(holder);
     EXPECT_EQ(r.exit_status, c.status) << r.errors;
     EXPECT_NE(r.errors.find(c.says), std::string::npos) << r.errors;
-    EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), c.changes ? changed : old);
-    EXPECT_EQ(testing::read_file(dir.file("taken")), other);
-    EXPECT_FALSE(testing::file_exists(dir.file("nowhere")));
-    EXPECT_EQ(testing::read_file(dir.file("zuno.cfg~")),
+    EXPECT_EQ(test_support::read_file(dir.file("zuno.cfg")), c.changes ? changed : old);
+    EXPECT_EQ(test_support::read_file(dir.file("taken")), other);
+    EXPECT_FALSE(test_support::file_exists(dir.file("nowhere")));
+    EXPECT_EQ(test_support::read_file(dir.file("zuno.cfg~")),
               c.backup_made ? std::optional<Bytes>(old) : std::nullopt);
     if (c.backup_made) {
       struct stat st {};
       ASSERT_EQ(stat(dir.file("zuno.cfg~").c_str(), &st), 0);
-      if (!testing::programs_are_windows()) {  // Windows files have no such modes
+      if (!test_support::programs_are_windows()) {  // Windows files have no such modes
         EXPECT_EQ(st.st_mode & 0777, 0640u);
       }
       EXPECT_EQ(st.st_mtim.tv_sec, 1000000000);
     }
   }
   // A backup that cannot be written whole is removed, and the record is left as it was.
-  if (testing::programs_are_windows()) {
+  if (test_support::programs_are_windows()) {
     std::printf("a backup cut by the file size limit: left out on Windows, which has none\n");
     return;
   }
   const TempDir dir;
-  testing::write_file(dir.file("zuno.cfg"), old);
-  testing::Launch small;
+  test_support::write_file(dir.file("zuno.cfg"), old);
+  test_support::Launch small;
   small.program = VOZODORCTL_BINARY;
   small.in_child = [] {
     const rlimit limit{1024, 1024};
     setrlimit(RLIMIT_FSIZE, &limit);
   };
-  const auto cut = testing::run_binary({"set", "--backup=zuno.cfg~", "zuno.cfg", "users_listed=12"},
-                                       "", dir.path(), small);
+  const auto cut = test_support::run_binary(
+      {"set", "--backup=zuno.cfg~", "zuno.cfg", "users_listed=12"}, "", dir.path(), small);
   EXPECT_EQ(cut.exit_status, 99);
   // Made whole or not at all: a copy that the limit would cut is not begun.
   EXPECT_NE(cut.errors.find("zuno.cfg~: cannot be created: File too large"), std::string::npos)
       << cut.errors;
-  EXPECT_FALSE(testing::file_exists(dir.file("zuno.cfg~")));
-  EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), old);
+  EXPECT_FALSE(test_support::file_exists(dir.file("zuno.cfg~")));
+  EXPECT_EQ(test_support::read_file(dir.file("zuno.cfg")), old);
 }
 
 TEST(Ctl, CreateMakesAWholeFileOnceAndSetCreateIsIdempotent) {
@@ -820,8 +820,8 @@ TEST(Ctl, CreateMakesAWholeFileOnceAndSetCreateIsIdempotent) {
   EXPECT_EQ(made.exit_status, 0) << made.errors;
   // The warnings about the paths: nothing is created or required.
   EXPECT_NE(made.errors.find("warning: bulletin_path: bull.txt does not exist"), std::string::npos);
-  EXPECT_FALSE(testing::file_exists(dir.file("bull.txt")));
-  EXPECT_EQ(testing::read_file(dir.file("new.cfg")), testing::to_bytes(walk_assigned()));
+  EXPECT_FALSE(test_support::file_exists(dir.file("bull.txt")));
+  EXPECT_EQ(test_support::read_file(dir.file("new.cfg")), test_support::to_bytes(walk_assigned()));
   // No temporary file is left beside it.
   int entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) {
@@ -835,16 +835,17 @@ TEST(Ctl, CreateMakesAWholeFileOnceAndSetCreateIsIdempotent) {
         ctl(with_walk({"set", "-q", "--create", "--exit-code", "other.cfg"}), dir).exit_status,
         status);
   }
-  EXPECT_EQ(testing::read_file(dir.file("other.cfg")), testing::to_bytes(walk_assigned()));
+  EXPECT_EQ(test_support::read_file(dir.file("other.cfg")),
+            test_support::to_bytes(walk_assigned()));
 }
 
 TEST(Ctl, TheEditorsLockIsHonouredAndWaitedFor) {
-  if (testing::programs_are_windows()) {
-    GTEST_SKIP() << testing::kConsoleHostBytes;
+  if (test_support::programs_are_windows()) {
+    GTEST_SKIP() << test_support::kConsoleHostBytes;
   }
   const TempDir dir;
   write_record(dir, "zuno.cfg", walked());
-  testing::PtySession editor({"zuno.cfg"}, dir.path());
+  test_support::PtySession editor({"zuno.cfg"}, dir.path());
   ASSERT_TRUE(editor.wait_for("to display next page.\r\n"));
   const auto refused = ctl({"set", "zuno.cfg", "users_listed=33"}, dir);
   EXPECT_EQ(refused.exit_status, 5);
@@ -883,8 +884,8 @@ TEST(Ctl, TheEditorsLockIsHonouredAndWaitedFor) {
       << read.errors;
   EXPECT_EQ(ctl({"get", "-q", "zuno.cfg", "users_listed"}, dir).errors, "");
   // With --wait the change goes in once the editor has ended.
-  testing::OpenWatch opens(dir.file("zuno.cfg"));
-  testing::ProcessResult waited;
+  test_support::OpenWatch opens(dir.file("zuno.cfg"));
+  test_support::ProcessResult waited;
   std::thread writer([&] {
     waited = ctl({"set", "--wait=10", "zuno.cfg", "users_listed=33"}, dir);
   });
@@ -897,7 +898,7 @@ TEST(Ctl, TheEditorsLockIsHonouredAndWaitedFor) {
   EXPECT_EQ(waited.exit_status, 0) << waited.errors;
   EXPECT_EQ(ctl({"get", "zuno.cfg", "users_listed"}, dir).output, "33\n");
   // The companion holds the lock only while it writes: the editor opens the changed record.
-  const auto after = testing::run_binary({"zuno.cfg"}, "0", dir.path());
+  const auto after = test_support::run_binary({"zuno.cfg"}, "0", dir.path());
   EXPECT_EQ(after.exit_status, 3);
   EXPECT_NE(after.output.find("A) Users listed: 33\n"), std::string::npos);
 }
@@ -908,7 +909,7 @@ TEST(Ctl, ManyWritersAtOnceAllEndWellAndNoneLosesAnothersChange) {
   const TempDir dir;
   write_record(dir, "zuno.cfg", walked());
   constexpr int kWriters = 16;
-  std::vector<testing::ProcessResult> results(kWriters);
+  std::vector<test_support::ProcessResult> results(kWriters);
   std::vector<std::thread> writers;
   for (int i = 0; i < kWriters; ++i) {
     writers.emplace_back([&, i] {
@@ -927,7 +928,7 @@ TEST(Ctl, ManyWritersAtOnceAllEndWellAndNoneLosesAnothersChange) {
     const std::size_t at = text.find("\"users_listed\":", from) + 15;
     return text.substr(at, text.find(',', at) - at);
   };
-  for (const testing::ProcessResult& r : results) {
+  for (const test_support::ProcessResult& r : results) {
     ASSERT_EQ(r.exit_status, 0) << r.errors;
     befores.insert(value_in(r.output, r.output.find("\"before\"")));
     afters.insert(value_in(r.output, r.output.find("\"after\"")));
@@ -965,7 +966,7 @@ TEST(Ctl, GitShowsAChangedSettingAsItsLineOfTheDocument) {
   const TempDir dir;
   write_record(dir, "zuno.cfg", walked());
   const std::string folder =
-      std::filesystem::path(testing::companion_program()).parent_path().string();
+      std::filesystem::path(test_support::companion_program()).parent_path().string();
   const std::string script =
       "cd " + dir.path() + " && export PATH=" + folder + ":$PATH HOME=" + dir.path() +
       " GIT_CONFIG_NOSYSTEM=1 && git init -q && git config user.name t && git config user.email "
@@ -974,7 +975,7 @@ TEST(Ctl, GitShowsAChangedSettingAsItsLineOfTheDocument) {
       " && git add . && git commit -qm one && vozodorctl set zuno.cfg points_per_call=3 && git "
       "commit -qam two && git diff HEAD~ HEAD > diff";
   ASSERT_EQ(std::system(script.c_str()), 0) << script;
-  const Bytes diff = testing::read_file(dir.file("diff")).value();
+  const Bytes diff = test_support::read_file(dir.file("diff")).value();
   const std::string text(diff.begin(), diff.end());
   ASSERT_NE(text.find("\n@@ "), std::string::npos) << text;
   EXPECT_EQ(text.substr(text.find("\n@@ ") + 1), shown);
@@ -1048,10 +1049,10 @@ TEST(Ctl, RoundTripsAreByteExactOnGeneratedRecords) {
   }
   // Through jq: one jq for all the documents, each of them then imported into its record.
   const TempDir dir;
-  testing::write_file(dir.file("documents"), Bytes(stream.begin(), stream.end()));
+  test_support::write_file(dir.file("documents"), Bytes(stream.begin(), stream.end()));
   const std::string command = "jq -c . < " + dir.file("documents") + " > " + dir.file("out");
   ASSERT_EQ(std::system(command.c_str()), 0);
-  const Bytes out = testing::read_file(dir.file("out")).value();
+  const Bytes out = test_support::read_file(dir.file("out")).value();
   std::string text(out.begin(), out.end());
   std::size_t at = 0;
   for (int i = 0; i < kRecords; ++i) {
@@ -1070,17 +1071,19 @@ TEST(Ctl, RoundTripsAreByteExactOnGeneratedRecords) {
     write_record(d, "zuno.cfg", records[static_cast<std::size_t>(i)]);
     const auto exported = ctl({"export", "zuno.cfg"}, d);
     ASSERT_EQ(exported.exit_status, 0);
-    testing::write_file(d.file("doc"), Bytes(exported.output.begin(), exported.output.end()));
+    test_support::write_file(d.file("doc"), Bytes(exported.output.begin(), exported.output.end()));
     EXPECT_EQ(
         ctl({"create", "-q", "--allow-out-of-range", "copy.cfg", "--from", "doc"}, d).exit_status,
         0);
-    EXPECT_EQ(testing::read_file(d.file("copy.cfg")), testing::read_file(d.file("zuno.cfg")));
-    const std::string pipeline = "cd " + d.path() + " && " + testing::companion_program() +
-                                 " export zuno.cfg | jq -c . | " + testing::companion_program() +
+    EXPECT_EQ(test_support::read_file(d.file("copy.cfg")),
+              test_support::read_file(d.file("zuno.cfg")));
+    const std::string pipeline = "cd " + d.path() + " && " + test_support::companion_program() +
+                                 " export zuno.cfg | jq -c . | " +
+                                 test_support::companion_program() +
                                  " import -q --exit-code zuno.cfg";
     EXPECT_EQ(std::system(pipeline.c_str()), 0);
-    EXPECT_EQ(testing::read_file(d.file("zuno.cfg")),
-              testing::to_bytes(records[static_cast<std::size_t>(i)]));
+    EXPECT_EQ(test_support::read_file(d.file("zuno.cfg")),
+              test_support::to_bytes(records[static_cast<std::size_t>(i)]));
   }
 }
 
@@ -1101,7 +1104,7 @@ Companion in_process(const TempDir& dir, bool terminal = false) {
   return {[terminal](const std::vector<std::string>& args) {
             io::PosixFileSystem files;
             io::PosixPathProbe probe;
-            testing::MemoryStreams streams;
+            test_support::MemoryStreams streams;
             streams.output_terminal = terminal;
             streams.errors_terminal = terminal;
             const text::Surroundings surroundings{.locale_is_utf8 = [] { return true; },
@@ -1115,7 +1118,7 @@ Companion in_process(const TempDir& dir, bool terminal = false) {
 
 Companion the_program(const TempDir& dir) {
   return {[&dir](const std::vector<std::string>& args) {
-            const testing::ProcessResult r = ctl(args, dir);
+            const test_support::ProcessResult r = ctl(args, dir);
             return Ran{r.exit_status, r.output, r.errors};
           },
           [](const std::string& name) { return name; }};
@@ -1256,11 +1259,12 @@ void expect_the_document_is_its_bytes(const Companion& companion, const TempDir&
   importing.push_back(companion.path("a.json"));
   const Ran exported = companion.run(exporting);
   ASSERT_EQ(exported.status, 0) << exported.errors;
-  testing::write_file(dir.file("a.json"), Bytes(exported.output.begin(), exported.output.end()));
+  test_support::write_file(dir.file("a.json"),
+                           Bytes(exported.output.begin(), exported.output.end()));
   SCOPED_TRACE(exported.output);
   const Ran first = companion.run(importing);
   EXPECT_EQ(first.status, a.bytes() == b.bytes() ? 0 : 1) << first.errors;
-  ASSERT_EQ(testing::read_file(dir.file("b.cfg")), testing::to_bytes(a));
+  ASSERT_EQ(test_support::read_file(dir.file("b.cfg")), test_support::to_bytes(a));
   const timespec long_ago[2] = {{1000000000, 0}, {1000000000, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, dir.file("b.cfg").c_str(), long_ago, 0), 0);
   const Ran second = companion.run(importing);
@@ -1278,8 +1282,8 @@ TEST(Ctl, AWholeDocumentIsItsBytesOnAnyFile) {
   // (on Windows, only the program's runs mean anything new) and through the program.
   std::mt19937 random(3320270104);
   const char* const code_pages[] = {"cp437", "cp850", "latin1"};
-  const int in_process_pairs = testing::programs_are_windows() ? 0 : 1500;
-  const int program_pairs = testing::programs_are_windows() ? 8 : 40;
+  const int in_process_pairs = test_support::programs_are_windows() ? 0 : 1500;
+  const int program_pairs = test_support::programs_are_windows() ? 8 : 40;
   for (int i = 0; i < in_process_pairs + program_pairs && !HasFailure(); ++i) {
     SCOPED_TRACE("pair " + std::to_string(i));
     const TempDir dir;
@@ -1390,8 +1394,8 @@ PartialCase generated_partial(std::mt19937& random, const record::ConfigRecord& 
 
 TEST(Ctl, APartialDocumentChangesOnlyWhatItNames) {
   std::mt19937 random(3320270105);
-  const int in_process_pairs = testing::programs_are_windows() ? 0 : 1500;
-  const int program_pairs = testing::programs_are_windows() ? 8 : 40;
+  const int in_process_pairs = test_support::programs_are_windows() ? 0 : 1500;
+  const int program_pairs = test_support::programs_are_windows() ? 8 : 40;
   int refused = 0;
   for (int i = 0; i < in_process_pairs + program_pairs && !HasFailure(); ++i) {
     const TempDir dir;
@@ -1400,12 +1404,13 @@ TEST(Ctl, APartialDocumentChangesOnlyWhatItNames) {
     const PartialCase partial = generated_partial(random, a, b);
     SCOPED_TRACE("pair " + std::to_string(i) + ": " + partial.document);
     write_record(dir, "b.cfg", b);
-    testing::write_file(dir.file("a.json"),
-                        Bytes(partial.document.begin(), partial.document.end()));
+    test_support::write_file(dir.file("a.json"),
+                             Bytes(partial.document.begin(), partial.document.end()));
     const Ran r = companion.run({"import", "-q", "--partial", "--allow-out-of-range",
                                  companion.path("b.cfg"), companion.path("a.json")});
     EXPECT_EQ(r.status, partial.result ? 0 : 2) << r.errors;
-    EXPECT_EQ(testing::read_file(dir.file("b.cfg")), testing::to_bytes(partial.result.value_or(b)));
+    EXPECT_EQ(test_support::read_file(dir.file("b.cfg")),
+              test_support::to_bytes(partial.result.value_or(b)));
     refused += partial.result ? 0 : 1;
   }
   // The refusals are a few of them: most tails named fit.
@@ -1416,9 +1421,9 @@ TEST(Ctl, APartialDocumentChangesOnlyWhatItNames) {
 TEST(Ctl, DiffComparesTheBytesAfterTheRecord) {
   const TempDir dir;
   const auto longer = [&](const std::string& name, std::uint8_t after) {
-    Bytes bytes = testing::to_bytes(walked());
+    Bytes bytes = test_support::to_bytes(walked());
     bytes.resize(bytes.size() + 20, after);
-    testing::write_file(dir.file(name), bytes);
+    test_support::write_file(dir.file(name), bytes);
   };
   longer("sevens.cfg", 7);
   longer("also-sevens.cfg", 7);
@@ -1558,12 +1563,12 @@ TEST(Ctl, DocumentsAndValuesAsUsersEditThem) {
     if (c.as_stored) {
       c.as_stored(expected);
     }
-    EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), testing::to_bytes(expected));
+    EXPECT_EQ(test_support::read_file(dir.file("zuno.cfg")), test_support::to_bytes(expected));
     // Where the file now stands for the document, the same document again finds it as asked.
     if (c.status == 0 && ctl({"export", "zuno.cfg"}, dir).output == document) {
       const auto again = ctl({"import", "--exit-code", "zuno.cfg"}, dir, document);
       EXPECT_EQ(again.exit_status, 0) << again.errors;
-      EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), testing::to_bytes(expected));
+      EXPECT_EQ(test_support::read_file(dir.file("zuno.cfg")), test_support::to_bytes(expected));
     }
   }
   // get's negative zero, given back to set, is the negative zero: diff finds nothing.
@@ -1577,7 +1582,7 @@ TEST(Ctl, DocumentsAndValuesAsUsersEditThem) {
       ctl({"set", "copy.cfg", "points_per_kb_down=" + printed.substr(0, printed.size() - 1)}, dir)
           .exit_status,
       0);
-  EXPECT_EQ(testing::read_file(dir.file("copy.cfg")), testing::to_bytes(zeros));
+  EXPECT_EQ(test_support::read_file(dir.file("copy.cfg")), test_support::to_bytes(zeros));
   const auto compared = ctl({"diff", "zuno.cfg", "copy.cfg"}, dir);
   EXPECT_EQ(compared.exit_status, 0) << compared.output;
 }
@@ -1640,12 +1645,12 @@ TEST(Ctl, ADocumentInUtf16WithItsMarkIsReadAsItsUtf8) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     write_record(dir, "zuno.cfg", record::ConfigRecord{});
-    testing::write_file(dir.file("zuno.json"), Bytes(c.document.begin(), c.document.end()));
+    test_support::write_file(dir.file("zuno.json"), Bytes(c.document.begin(), c.document.end()));
     const auto imported = ctl({"import", "zuno.cfg", "zuno.json"}, dir);
     EXPECT_EQ(imported.exit_status, c.status) << imported.errors;
     EXPECT_NE(imported.errors.find(c.says), std::string::npos) << imported.errors;
-    EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")),
-              testing::to_bytes(c.status == 0 ? r : record::ConfigRecord{}));
+    EXPECT_EQ(test_support::read_file(dir.file("zuno.cfg")),
+              test_support::to_bytes(c.status == 0 ? r : record::ConfigRecord{}));
     // From standard input the same.
     write_record(dir, "zuno.cfg", record::ConfigRecord{});
     EXPECT_EQ(ctl({"import", "zuno.cfg"}, dir, c.document).exit_status, c.status);
@@ -1661,27 +1666,27 @@ TEST(Ctl, RawMembersRestoreHiddenBytesOrLeaveThem) {
   write_record(dir, "zuno.cfg", target);
   // With raw: the hidden bytes become the document's, byte for byte.
   EXPECT_EQ(ctl({"import", "zuno.cfg"}, dir, document_of(base)).exit_status, 0);
-  EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), testing::to_bytes(base));
+  EXPECT_EQ(test_support::read_file(dir.file("zuno.cfg")), test_support::to_bytes(base));
   // Without raw (a hand-written template): the target's hidden bytes stay.
   write_record(dir, "zuno.cfg", target);
   std::string document = document_of(base);
   document.erase(document.find(",\n  \"raw\""), std::string::npos);
   document += "\n}\n";
   EXPECT_EQ(ctl({"import", "zuno.cfg"}, dir, document).exit_status, 0);
-  const Bytes after = testing::read_file(dir.file("zuno.cfg")).value();
+  const Bytes after = test_support::read_file(dir.file("zuno.cfg")).value();
   EXPECT_EQ(std::string(after.begin() + 226, after.begin() + 239),
             std::string("bull.txt\0jkl\0", 13));
   EXPECT_EQ(after[record::kReservedOffset + 3], 0);  // not the document's 5A
 }
 
 // The companion with the environment given, on top of the tests' own.
-testing::ProcessResult ctl_with(const std::vector<std::string>& variables,
-                                const std::vector<std::string>& args, const TempDir& dir,
-                                const std::string& input = "") {
-  testing::Launch launch;
+test_support::ProcessResult ctl_with(const std::vector<std::string>& variables,
+                                     const std::vector<std::string>& args, const TempDir& dir,
+                                     const std::string& input = "") {
+  test_support::Launch launch;
   launch.in_child = [] { unsetenv("VOZODOR_CHARSET"); };
   launch.environment = variables;
-  return testing::run_companion(args, dir.path(), input, launch);
+  return test_support::run_companion(args, dir.path(), input, launch);
 }
 
 const std::string kUtf8 = "LC_ALL=C.UTF-8";
@@ -1689,7 +1694,7 @@ const std::string kJoerg = "J\xc3\xb6rg";  // "Jörg" in UTF-8
 const std::string kJoerg437 = "J\x94rg";   // and as the board stores it in code page 437
 
 std::string name_bytes(const TempDir& dir, int entry) {
-  const Bytes b = testing::read_file(dir.file("zuno.cfg")).value();
+  const Bytes b = test_support::read_file(dir.file("zuno.cfg")).value();
   const record::TextField f = record::excluded_name(entry);
   const std::string field(b.begin() + static_cast<long>(f.offset),
                           b.begin() + static_cast<long>(f.offset + f.width));
@@ -1718,7 +1723,7 @@ std::string template_with(const std::string& name, const std::string& charset_me
 }
 
 TEST(CtlCharset, NamesAreConvertedWhereTheOptionOrTheVariableAsks) {
-  if (testing::programs_are_windows()) {
+  if (test_support::programs_are_windows()) {
     GTEST_SKIP() << "the code pages are converted from and to UTF-8, which a Windows program's "
                     "text is only where the console's code page is 65001; under wine's pipes it "
                     "is the ANSI code page, and the names stay raw bytes";
@@ -1912,13 +1917,13 @@ TEST(CtlCharset, NamesAreConvertedWhereTheOptionOrTheVariableAsks) {
     EXPECT_EQ(name_bytes(dir, 1), c.stored);
     EXPECT_NE((c.status == 0 ? r.output : r.errors).find(c.says), std::string::npos) << r.errors;
     if (c.status != 0) {
-      EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), testing::to_bytes(walked()));
+      EXPECT_EQ(test_support::read_file(dir.file("zuno.cfg")), test_support::to_bytes(walked()));
     }
   }
 }
 
 TEST(CtlCharset, ShowGetAndExportGiveTheCodePagesCharacters) {
-  if (testing::programs_are_windows()) {
+  if (test_support::programs_are_windows()) {
     GTEST_SKIP() << "the code pages are converted from and to UTF-8, which a Windows program's "
                     "text is only where the console's code page is 65001; under wine's pipes it "
                     "is the ANSI code page, and the names stay raw bytes";
@@ -1964,10 +1969,10 @@ TEST(CtlCharset, ShowGetAndExportGiveTheCodePagesCharacters) {
             std::string::npos);
   EXPECT_EQ(ctl_with(cp437, {"show", "--json", "zuno.cfg"}, dir).output, exported.output);
   // On a terminal the control bytes stay in caret notation.
-  testing::PtyOptions options;
+  test_support::PtyOptions options;
   options.program = VOZODORCTL_BINARY;
   options.environment = cp437;
-  testing::PtySession get({"get", "zuno.cfg", "excluded_names.2"}, dir.path(), options);
+  test_support::PtySession get({"get", "zuno.cfg", "excluded_names.2"}, dir.path(), options);
   EXPECT_EQ(get.wait_exit().output, "^[[6n\xc3\xbc\r\n");
   EXPECT_NE(ctl({"--help"}, dir).output.find("--charset=NAME"), std::string::npos);
   // keys says which texts the option touches, and the completion offers its names.
@@ -2014,12 +2019,12 @@ TEST(CtlCharset, RoundTripsAreByteExactInEveryCodePage) {
       const TempDir d;
       const record::ConfigRecord r = generated(random);
       write_record(d, "zuno.cfg", r);
-      const std::string pipeline = "cd " + d.path() + " && " + testing::companion_program() +
+      const std::string pipeline = "cd " + d.path() + " && " + test_support::companion_program() +
                                    " export --charset=" + name + " zuno.cfg | jq -c . | " +
-                                   testing::companion_program() +
+                                   test_support::companion_program() +
                                    " import -q --exit-code --charset=" + name + " zuno.cfg";
       EXPECT_EQ(std::system(pipeline.c_str()), 0);
-      EXPECT_EQ(testing::read_file(d.file("zuno.cfg")), testing::to_bytes(r));
+      EXPECT_EQ(test_support::read_file(d.file("zuno.cfg")), test_support::to_bytes(r));
     }
   }
 }
@@ -2152,7 +2157,8 @@ TEST(Ctl, SingleNamesAreTakenOutThenAddedIntoTheFirstEmptyEntries) {
     EXPECT_EQ(r.exit_status, c.status) << r.errors;
     EXPECT_NE(r.errors.find(c.says), std::string::npos) << r.errors;
     if (c.after.empty()) {
-      EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), testing::to_bytes(with_names(base)));
+      EXPECT_EQ(test_support::read_file(dir.file("zuno.cfg")),
+                test_support::to_bytes(with_names(base)));
     } else {
       EXPECT_EQ(names_in(dir), c.after);
     }
@@ -2175,7 +2181,7 @@ TEST(Ctl, SingleNamesOfManyWritersAtOnceAreNeverLost) {
     for (const std::string& name : taken_out) {
       options.push_back("--unexclude=" + name);
     }
-    std::vector<testing::ProcessResult> results(options.size());
+    std::vector<test_support::ProcessResult> results(options.size());
     std::vector<std::thread> writers;
     for (std::size_t i = 0; i < options.size(); ++i) {
       writers.emplace_back([&, i] {
@@ -2187,7 +2193,7 @@ TEST(Ctl, SingleNamesOfManyWritersAtOnceAreNeverLost) {
     }
     std::set<std::string> added;
     for (std::size_t i = 0; i < adders.size(); ++i) {
-      const testing::ProcessResult& r = results[i];
+      const test_support::ProcessResult& r = results[i];
       const std::string quoted = "\"" + adders[i] + "\"";
       if (r.exit_status == 0) {
         added.insert(adders[i]);

@@ -178,15 +178,15 @@ TEST(Docs, EveryCommandExampleRunsAsWrittenInOrder) {
   const std::string examples_installed = "/usr/share/doc/vozodor/examples/";
   const std::string examples_here = std::string(VOZODOR_SOURCE_DIR) + "/docs/examples/";
   const std::string programs =
-      std::filesystem::path(testing::editor_program()).parent_path().string();
+      std::filesystem::path(test_support::editor_program()).parent_path().string();
   for (const std::string document : {"README.md", "docs/vozodor.1", "docs/vozodorctl.1"}) {
     SCOPED_TRACE(document);
     const std::vector<std::string> commands = command_examples(document);
     ASSERT_GE(commands.size(), 5u);
-    const testing::TempDir dir;
-    const testing::TempDir operator_dir;  // the operator's keys and what the commands wrote
+    const test_support::TempDir dir;
+    const test_support::TempDir operator_dir;  // the operator's keys and what the commands wrote
     const std::string ops = operator_dir.path();
-    testing::write_file(ops + "/page", {'\r', '\r'});
+    test_support::write_file(ops + "/page", {'\r', '\r'});
     // The walk: a missing user file is kept after c, an existing bulletin too.
     const std::string walk =
         "{ printf '25\\n1\\n-1\\n1\\n1\\n1\\n-1\\nusers.dat\\n'; [ -e users.dat ] || printf c; "
@@ -209,7 +209,8 @@ TEST(Docs, EveryCommandExampleRunsAsWrittenInOrder) {
       }
       script += "echo \"@@ status $?\" >&2\n";
     }
-    testing::write_file(dir.file(".examples.sh"), testing::Bytes(script.begin(), script.end()));
+    test_support::write_file(dir.file(".examples.sh"),
+                             test_support::Bytes(script.begin(), script.end()));
     const std::string run = "cd " + dir.path() + " && env -i PATH=" + programs +
                             ":/usr/bin:/bin HOME=" + dir.path() +
                             " LC_ALL=C.UTF-8 GIT_CONFIG_NOSYSTEM=1 sh .examples.sh > " + ops +
@@ -236,13 +237,13 @@ TEST(Docs, EveryCommandExampleRunsAsWrittenInOrder) {
     EXPECT_EQ(ran, commands.size()) << errors;
     if (document == "README.md") {
       // The walk made its file, the edit changed it, the backup was made.
-      const std::optional<testing::Bytes> made = testing::read_file(dir.file("new.cfg"));
+      const std::optional<test_support::Bytes> made = test_support::read_file(dir.file("new.cfg"));
       ASSERT_TRUE(made.has_value());
       ASSERT_EQ(made->size(), record::kRecordSize);
       EXPECT_EQ((*made)[0], 10);
       EXPECT_EQ(std::vector<int>(made->begin() + 2, made->begin() + 6),
                 (std::vector<int>{0x00, 0x00, 0x40, 0x40}));  // B is 3.0
-      EXPECT_TRUE(testing::file_exists(dir.file("zuno.cfg.old")));
+      EXPECT_TRUE(test_support::file_exists(dir.file("zuno.cfg.old")));
     }
   }
 }
@@ -258,12 +259,13 @@ TEST(Docs, EveryCommandExampleOfScriptedUseRunsInAnEmptyFolder) {
   const std::size_t to = readme.find("\n```\n", from + 1);
   ASSERT_NE(to, std::string::npos);
   const std::string block = readme.substr(from + 7, to + 1 - (from + 7));
-  const testing::TempDir dir;
-  const testing::TempDir aside;  // the script and what it wrote, out of the reader's folder
+  const test_support::TempDir dir;
+  const test_support::TempDir aside;  // the script and what it wrote, out of the reader's folder
   const std::string script = "set -e\numask 022\n" + block;
-  testing::write_file(aside.file("block.sh"), testing::Bytes(script.begin(), script.end()));
+  test_support::write_file(aside.file("block.sh"),
+                           test_support::Bytes(script.begin(), script.end()));
   const std::string programs =
-      std::filesystem::path(testing::editor_program()).parent_path().string();
+      std::filesystem::path(test_support::editor_program()).parent_path().string();
   const std::string run = "cd " + dir.path() + " && env -i PATH=" + programs +
                           ":/usr/bin:/bin HOME=" + dir.path() + " LC_ALL=C.UTF-8 sh " +
                           aside.file("block.sh") + " < /dev/null > " + aside.file("output") +
@@ -273,12 +275,12 @@ TEST(Docs, EveryCommandExampleOfScriptedUseRunsInAnEmptyFolder) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0)
       << block << output.substr(output.size() - std::min<std::size_t>(output.size(), 400));
-  const std::optional<testing::Bytes> made = testing::read_file(dir.file("new.cfg"));
+  const std::optional<test_support::Bytes> made = test_support::read_file(dir.file("new.cfg"));
   ASSERT_TRUE(made.has_value());
   ASSERT_EQ(made->size(), record::kRecordSize);
   EXPECT_EQ(std::vector<int>(made->begin() + 2, made->begin() + 6),
             (std::vector<int>{0x00, 0x00, 0x40, 0x40}));  // B is 3.0
-  EXPECT_FALSE(testing::file_exists(dir.file("zuno.cfg")));
+  EXPECT_FALSE(test_support::file_exists(dir.file("zuno.cfg")));
 }
 
 // The examples that the package installs are the README's.
@@ -320,18 +322,20 @@ TEST(Docs, FileFormatNamesEveryColourAsThePaletteDoes) {
 
 // Every help of both programs fits a terminal of 80 columns.
 TEST(Docs, EveryHelpFitsEightyColumns) {
-  const testing::TempDir dir;
-  std::vector<testing::ProcessResult> helps = {testing::run_binary({"--help"}, "", dir.path())};
+  const test_support::TempDir dir;
+  std::vector<test_support::ProcessResult> helps = {
+      test_support::run_binary({"--help"}, "", dir.path())};
 #ifdef VOZODORCTL_BINARY
-  helps.push_back(testing::run_companion({"--help"}, dir.path()));
-  const std::string table = testing::run_companion({"--completion-table"}, dir.path()).output;
+  helps.push_back(test_support::run_companion({"--help"}, dir.path()));
+  const std::string table = test_support::run_companion({"--completion-table"}, dir.path()).output;
   std::istringstream lines(table);
   for (std::string line; std::getline(lines, line);) {
-    helps.push_back(testing::run_companion({"help", line.substr(0, line.find(' '))}, dir.path()));
+    helps.push_back(
+        test_support::run_companion({"help", line.substr(0, line.find(' '))}, dir.path()));
   }
   EXPECT_EQ(helps.size(), 12u);  // the editor, the companion and its ten commands
 #endif
-  for (const testing::ProcessResult& help : helps) {
+  for (const test_support::ProcessResult& help : helps) {
     EXPECT_EQ(help.exit_status, 0);
     std::istringstream text(help.output);
     for (std::string line; std::getline(text, line);) {

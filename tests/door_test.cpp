@@ -31,14 +31,14 @@
 namespace vozodor {
 namespace {
 
-using testing::TempDir;
+using test_support::TempDir;
 
 const std::string kClearHome = "\x1b[2J\x1b[H";
 const char kSocat[] = "/usr/bin/socat";
 const char kTelnet[] = "/usr/bin/telnet";
 const char kPerl[] = "/usr/bin/perl";
 
-std::string text_of(const std::optional<testing::Bytes>& bytes) {
+std::string text_of(const std::optional<test_support::Bytes>& bytes) {
   return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
 }
 
@@ -71,22 +71,23 @@ class Door {
                                "print $f ($? & 127 ? 'signal ' . ($? & 127) : $? >> 8);\n"
                                "close $f;\n"
                                "rename 'ended.new', 'ended';\n";
-    testing::write_file(launcher, testing::Bytes(script.begin(), script.end()));
+    test_support::write_file(launcher, test_support::Bytes(script.begin(), script.end()));
     chmod(launcher.c_str(), 0700);
-    std::string exec = "EXEC:" + launcher + " " + testing::editor_program() + " --door zuno.cfg";
+    std::string exec =
+        "EXEC:" + launcher + " " + test_support::editor_program() + " --door zuno.cfg";
     if (on_pty) {
       exec += ",pty,setsid,ctty";
     }
-    testing::Launch launch;
+    test_support::Launch launch;
     launch.program = kSocat;
     launch.environment = {"LC_ALL=C", "LANG=C", "TERM=dumb"};
-    socat_ = testing::start_program({"-d", "-d", "TCP-LISTEN:0,bind=127.0.0.1", exec}, dir.path(),
-                                    launch, {"", "", dir.file("socat.log")});
+    socat_ = test_support::start_program({"-d", "-d", "TCP-LISTEN:0,bind=127.0.0.1", exec},
+                                         dir.path(), launch, {"", "", dir.file("socat.log")});
     // socat names the port it was given once it listens.
     const std::regex listening("listening on AF=2 127\\.0\\.0\\.1:([0-9]+)");
     eventually([&] {
       std::smatch m;
-      const std::string log = text_of(testing::read_file(dir.file("socat.log")));
+      const std::string log = text_of(test_support::read_file(dir.file("socat.log")));
       if (std::regex_search(log, m, listening)) {
         port_ = std::stoi(m[1]);
       }
@@ -95,7 +96,7 @@ class Door {
   }
   ~Door() {
     kill(socat_, SIGTERM);
-    testing::wait_for(socat_, 5000);
+    test_support::wait_for(socat_, 5000);
   }
   Door(const Door&) = delete;
   Door& operator=(const Door&) = delete;
@@ -103,8 +104,8 @@ class Door {
   int port() const { return port_; }
   // How the editor ended, once it has; empty when it has not within the time.
   std::string ending() const {
-    eventually([&] { return testing::file_exists(dir_.file("ended")); });
-    return text_of(testing::read_file(dir_.file("ended")));
+    eventually([&] { return test_support::file_exists(dir_.file("ended")); });
+    return text_of(test_support::read_file(dir_.file("ended")));
   }
 
  private:
@@ -136,7 +137,7 @@ class Caller {
   virtual void hang_up() = 0;
   virtual std::string name() const = 0;
 
-  std::vector<std::string> screen() { return testing::rendered_rows(received()); }
+  std::vector<std::string> screen() { return test_support::rendered_rows(received()); }
   // Waits until the screen shows a row that holds `text`.
   bool wait_for_row(const std::string& text) {
     const bool seen = eventually([&] {
@@ -265,10 +266,10 @@ class TelnetCaller final : public Caller {
  public:
   TelnetCaller(const TempDir& home, int port, bool character_mode)
       : character_mode_(character_mode) {
-    testing::PtyOptions options;
+    test_support::PtyOptions options;
     options.program = kTelnet;
     options.environment = {"HOME=" + home.path(), "LC_ALL=C", "LANG=C"};
-    session_ = std::make_unique<testing::PtySession>(
+    session_ = std::make_unique<test_support::PtySession>(
         std::vector<std::string>{"127.0.0.1", std::to_string(port)}, home.path(), options);
     session_->wait_for("Escape character is '^]'.\r\n");
     session_->wait_for(kClearHome);
@@ -303,10 +304,12 @@ class TelnetCaller final : public Caller {
 
  private:
   bool character_mode_;
-  std::unique_ptr<testing::PtySession> session_;
+  std::unique_ptr<test_support::PtySession> session_;
 };
 
-bool have_the_tools() { return testing::file_exists(kSocat) && testing::file_exists(kPerl); }
+bool have_the_tools() {
+  return test_support::file_exists(kSocat) && test_support::file_exists(kPerl);
+}
 
 std::unique_ptr<Caller> caller_of(int kind, const TempDir& dir, int port) {
   switch (kind) {
@@ -325,21 +328,21 @@ std::unique_ptr<Caller> caller_of(int kind, const TempDir& dir, int port) {
 // pages and saves: every answer lands where it belongs in either client mode, on a socket and
 // on a pty, and each page starts at the top left, its lines at column 1.
 TEST(Door, ASysopWalksEditsEachKindAndSaves) {
-  if (testing::programs_are_windows() || !have_the_tools()) {
+  if (test_support::programs_are_windows() || !have_the_tools()) {
     GTEST_SKIP() << "the door is Linux's; socat and perl are needed";
   }
-  const bool telnet = testing::file_exists(kTelnet);
+  const bool telnet = test_support::file_exists(kTelnet);
   for (const bool on_pty : {false, true}) {
     for (int kind = 0; kind < (telnet ? 4 : 2); ++kind) {
       const TempDir dir;
-      testing::write_file(dir.file("users.dat"), {1});
+      test_support::write_file(dir.file("users.dat"), {1});
       const Door door(dir, on_pty);
       ASSERT_NE(door.port(), 0);
       const std::unique_ptr<Caller> caller = caller_of(kind, dir, door.port());
       SCOPED_TRACE(caller->name() + (on_pty ? " on a pty" : " on a socket"));
       ASSERT_TRUE(caller->wait_for_row("How many users will be listed? [1-99]"));
       // The walk: each answer shows the next screen.
-      const std::string walk = testing::walk_input("users.dat", "bull.txt");
+      const std::string walk = test_support::walk_input("users.dat", "bull.txt");
       for (std::size_t at = 0; at < walk.size();) {
         const std::size_t end = walk.find('\n', at);
         const int clears = clears_in(caller->received());
@@ -385,13 +388,13 @@ TEST(Door, ASysopWalksEditsEachKindAndSaves) {
       EXPECT_EQ(exclusion[3], "These persons will NOT be listed in KORVALD bulletin:");
       caller->key('\r');
       EXPECT_EQ(door.ending(), "0");
-      record::ConfigRecord expected = testing::walked_record("users.dat", "bull.txt");
+      record::ConfigRecord expected = test_support::walked_record("users.dat", "bull.txt");
       expected.set_users_listed(33);
       expected.set_real(record::kPointsPerKbUp, 7.5f);
       expected.set_text(record::kBulletinPath, "news.txt");
       expected.set_text(record::row_colour(1), colour::palette_lookup(5));
       expected.set_text(record::excluded_name(1), "Sysop");
-      EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), testing::to_bytes(expected));
+      EXPECT_EQ(test_support::read_file(dir.file("zuno.cfg")), test_support::to_bytes(expected));
     }
   }
 }
@@ -399,7 +402,7 @@ TEST(Door, ASysopWalksEditsEachKindAndSaves) {
 // The caller goes at any point, or presses Ctrl-C: the run ends with nothing saved, the file as
 // it was, and no negotiation byte ever counted as the Ctrl-C.
 TEST(Door, AHangupOrCtrlCEndsTheRunWithNothingSaved) {
-  if (testing::programs_are_windows() || !have_the_tools()) {
+  if (test_support::programs_are_windows() || !have_the_tools()) {
     GTEST_SKIP() << "the door is Linux's; socat and perl are needed";
   }
   record::ConfigRecord start;
@@ -429,7 +432,7 @@ TEST(Door, AHangupOrCtrlCEndsTheRunWithNothingSaved) {
       SCOPED_TRACE(c.name + (on_pty ? " on a pty" : " on a socket"));
       const TempDir dir;
       if (!c.new_file) {
-        testing::write_file(dir.file("zuno.cfg"), testing::to_bytes(start));
+        test_support::write_file(dir.file("zuno.cfg"), test_support::to_bytes(start));
       }
       const Door door(dir, on_pty);
       RawCaller caller(door.port(), true);
@@ -445,14 +448,14 @@ TEST(Door, AHangupOrCtrlCEndsTheRunWithNothingSaved) {
         // The end of the input on a socket; a pty's hangup signal, as on any terminal.
         EXPECT_TRUE(ending == "3" || (on_pty && ending == "signal 1")) << "[" << ending << "]";
       }
-      EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")),
-                c.new_file ? testing::Bytes{} : testing::to_bytes(start));
+      EXPECT_EQ(test_support::read_file(dir.file("zuno.cfg")),
+                c.new_file ? test_support::Bytes{} : test_support::to_bytes(start));
     }
     // Debian's telnet, gone in the middle of a line typed in character mode.
-    if (testing::file_exists(kTelnet)) {
+    if (test_support::file_exists(kTelnet)) {
       SCOPED_TRACE(std::string("telnet gone in a line") + (on_pty ? " on a pty" : " on a socket"));
       const TempDir dir;
-      testing::write_file(dir.file("zuno.cfg"), testing::to_bytes(start));
+      test_support::write_file(dir.file("zuno.cfg"), test_support::to_bytes(start));
       const Door door(dir, on_pty);
       TelnetCaller caller(dir, door.port(), true);
       ASSERT_TRUE(caller.wait_for_row("to display next page."));
@@ -463,7 +466,7 @@ TEST(Door, AHangupOrCtrlCEndsTheRunWithNothingSaved) {
       caller.hang_up();
       const std::string ending = door.ending();
       EXPECT_TRUE(ending == "3" || (on_pty && ending == "signal 1")) << "[" << ending << "]";
-      EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), testing::to_bytes(start));
+      EXPECT_EQ(test_support::read_file(dir.file("zuno.cfg")), test_support::to_bytes(start));
     }
   }
 }
@@ -472,13 +475,13 @@ TEST(Door, AHangupOrCtrlCEndsTheRunWithNothingSaved) {
 // answers an option it does not perform with a refusal once, sends a line feed as CR LF and
 // the byte 255 as IAC IAC; the record's control bytes go out in caret notation.
 TEST(Door, SendsATelnetStream) {
-  if (testing::programs_are_windows() || !have_the_tools()) {
+  if (test_support::programs_are_windows() || !have_the_tools()) {
     GTEST_SKIP() << "the door is Linux's; socat and perl are needed";
   }
   const TempDir dir;
   record::ConfigRecord start;
   start.set_text(record::excluded_name(1), "\x1b]0;owned\a\xff");
-  testing::write_file(dir.file("zuno.cfg"), testing::to_bytes(start));
+  test_support::write_file(dir.file("zuno.cfg"), test_support::to_bytes(start));
   const Door door(dir, false);
   RawCaller caller(door.port(), true);
   ASSERT_TRUE(caller.wait_for_row("to display next page."));

@@ -17,7 +17,7 @@ namespace {
 using console::Console;
 using console::EndOfInput;
 using record::ConfigRecord;
-using testing::ScriptedTerminal;
+using test_support::ScriptedTerminal;
 
 // The page-1 setting of a letter.
 const settings::GeneralSetting& setting(char letter) {
@@ -27,7 +27,7 @@ const settings::GeneralSetting& setting(char letter) {
 // Runs one editor on a record with scripted input; gives the output.
 template <typename Edit>
 std::string drive(ConfigRecord& record, const std::string& input, Edit edit) {
-  return testing::drive(record, input, edit).output;
+  return test_support::drive(record, input, edit).output;
 }
 
 void edit_users_listed(Console& console, ConfigRecord& record) {
@@ -147,7 +147,7 @@ TEST(WeightEditors, EndOfInputStoresNothing) {
 
 class PathEditors : public ::testing::Test {
  protected:
-  PathEditors() { testing::write_file(existing_, {'u', 's', 'e', 'r', 's'}); }
+  PathEditors() { test_support::write_file(existing_, {'u', 's', 'e', 'r', 's'}); }
   std::string run_user(const std::string& input) {
     return drive(record_, input, [this](Console& c, ConfigRecord& r) {
       edit_user_file_path(c, r, probe_, setting('H'));
@@ -158,7 +158,7 @@ class PathEditors : public ::testing::Test {
       edit_bulletin_path(c, r, probe_, setting('I'));
     });
   }
-  testing::TempDir dir_;
+  test_support::TempDir dir_;
   std::string existing_ = dir_.file("USERS.DAT");
   std::string missing_ = dir_.file("NOPE.DAT");
   io::PosixPathProbe probe_;
@@ -193,7 +193,7 @@ TEST_F(PathEditors, MissingUserFileIsKeptOnlyOnC) {
   for (const std::string key : {"\r", "\x1b", "y", "n"}) {
     record_.clear();
     EXPECT_EQ(run_user(missing_ + "\n" + key),
-              kUserPrompt + missing_question(missing_) + kUserPrompt + testing::kEnded);
+              kUserPrompt + missing_question(missing_) + kUserPrompt + test_support::kEnded);
     EXPECT_EQ(record_.text(record::kUserFilePath), "");
   }
   record_.set_text(record::kUserFilePath, "old");
@@ -203,7 +203,8 @@ TEST_F(PathEditors, MissingUserFileIsKeptOnlyOnC) {
 }
 
 TEST_F(PathEditors, EndOfInputAtTheQuestionStoresNothing) {
-  EXPECT_EQ(run_user(missing_ + "\n"), kUserPrompt + missing_question(missing_) + testing::kEnded);
+  EXPECT_EQ(run_user(missing_ + "\n"),
+            kUserPrompt + missing_question(missing_) + test_support::kEnded);
   EXPECT_EQ(record_.text(record::kUserFilePath), "");
 }
 
@@ -218,7 +219,7 @@ TEST_F(PathEditors, LengthLimitLeavesRoomForTheTerminator) {
       EXPECT_EQ(out, kUserPrompt + missing_question(path));
       EXPECT_EQ(record_.text(record::kUserFilePath), path);
     } else {
-      EXPECT_EQ(out, kUserPrompt + "\nName is too long!\n" + kUserPrompt + testing::kEnded);
+      EXPECT_EQ(out, kUserPrompt + "\nName is too long!\n" + kUserPrompt + test_support::kEnded);
       EXPECT_EQ(record_.text(record::kUserFilePath), "");
       EXPECT_EQ(record_.bytes()[226], 0);  // the bulletin path is untouched
     }
@@ -228,16 +229,16 @@ TEST_F(PathEditors, LengthLimitLeavesRoomForTheTerminator) {
 TEST_F(PathEditors, MissingBulletinIsCreatedEmpty) {
   EXPECT_EQ(run_bulletin(missing_ + "\n"), kBulletinPrompt);
   EXPECT_EQ(record_.text(record::kBulletinPath), missing_);
-  EXPECT_EQ(testing::read_file(missing_), testing::Bytes{});
+  EXPECT_EQ(test_support::read_file(missing_), test_support::Bytes{});
 }
 
 TEST_F(PathEditors, ExistingBulletinIsWarnedAboutAndKeptUnchanged) {
   EXPECT_EQ(run_bulletin(existing_ + "\nC"), kBulletinPrompt + overwrite_warning(existing_));
   EXPECT_EQ(record_.text(record::kBulletinPath), existing_);
-  EXPECT_EQ(testing::read_file(existing_), (testing::Bytes{'u', 's', 'e', 'r', 's'}));
+  EXPECT_EQ(test_support::read_file(existing_), (test_support::Bytes{'u', 's', 'e', 'r', 's'}));
   record_.clear();
-  EXPECT_EQ(run_bulletin(existing_ + "\nx"),
-            kBulletinPrompt + overwrite_warning(existing_) + kBulletinPrompt + testing::kEnded);
+  EXPECT_EQ(run_bulletin(existing_ + "\nx"), kBulletinPrompt + overwrite_warning(existing_) +
+                                                 kBulletinPrompt + test_support::kEnded);
   EXPECT_EQ(record_.text(record::kBulletinPath), "");
 }
 
@@ -245,7 +246,7 @@ TEST_F(PathEditors, BulletinThatCannotBeCreatedIsAskedAgain) {
   const std::string in_missing_folder = dir_.file("no/such/BULLETIN.TXT");
   EXPECT_EQ(run_bulletin("\n" + in_missing_folder + "\n"),
             kBulletinPrompt + "\nCan't create file !" + kBulletinPrompt + "\nCan't create file " +
-                in_missing_folder + "!" + kBulletinPrompt + testing::kEnded);
+                in_missing_folder + "!" + kBulletinPrompt + test_support::kEnded);
   EXPECT_EQ(record_.text(record::kBulletinPath), "");
 }
 
@@ -285,7 +286,7 @@ TEST(NameEditor, LongerNameIsRefusedBelowWithoutAClear) {
       r, long_name + "\n", [](Console& c, ConfigRecord& rec) { edit_excluded_name(c, rec, 1); });
   EXPECT_EQ(out, kNamePrompt + "Name " + long_name +
                      " is longer than 30 characters! Please re-enter.\n" + kNamePrompt +
-                     testing::kEnded);
+                     test_support::kEnded);
   EXPECT_EQ(r.text(record::excluded_name(1)), "Keep");
 }
 

@@ -34,8 +34,8 @@
 namespace vozodor {
 namespace {
 
-using testing::Bytes;
-using testing::TempDir;
+using test_support::Bytes;
+using test_support::TempDir;
 
 const std::string kPage1Prompt = "to display next page.\r\n";
 
@@ -56,7 +56,8 @@ mode_t file_type(const std::string& path) {
 TEST(Hostile, ClosedStandardDescriptorsNeverBecomeTheFile) {
   // A record whose first bytes, read as keys, would save it; a short file whose first byte,
   // read as a key, would delete it.
-  const Bytes saves_itself = with_prefix(testing::pattern_bytes(record::kRecordSize, 21), "\r\r");
+  const Bytes saves_itself =
+      with_prefix(test_support::pattern_bytes(record::kRecordSize, 21), "\r\r");
   const Bytes short_file = {'x', 'y', 'z'};
   const struct {
     std::string name;
@@ -76,12 +77,12 @@ TEST(Hostile, ClosedStandardDescriptorsNeverBecomeTheFile) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const TempDir dir;
-    testing::write_file(dir.file("zuno.cfg"), c.start);
-    testing::Launch launch;
+    test_support::write_file(dir.file("zuno.cfg"), c.start);
+    test_support::Launch launch;
     launch.in_child = [fd = c.closed] { close(fd); };
-    const auto r = testing::run_binary({"zuno.cfg"}, c.input, dir.path(), launch);
+    const auto r = test_support::run_binary({"zuno.cfg"}, c.input, dir.path(), launch);
     EXPECT_EQ(r.exit_status, c.status);
-    EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), c.start);
+    EXPECT_EQ(test_support::read_file(dir.file("zuno.cfg")), c.start);
     if (c.closed == 1) {
       EXPECT_EQ(r.output, "");
     } else {
@@ -121,7 +122,7 @@ TEST(Hostile, OnlyRegularFilesAreConfigurationFiles) {
     }
     const mode_t type = file_type(path);
     // "x" would delete whatever stood there at the recovery prompt.
-    const auto r = testing::run_binary({"zuno.cfg"}, "x\r\r", dir.path());
+    const auto r = test_support::run_binary({"zuno.cfg"}, "x\r\r", dir.path());
     EXPECT_FALSE(r.hung);
     EXPECT_EQ(r.exit_status, 99);
     EXPECT_EQ(r.output, "Can't open file zuno.cfg for wb!\n");
@@ -130,10 +131,10 @@ TEST(Hostile, OnlyRegularFilesAreConfigurationFiles) {
 }
 
 TEST(Hostile, FilesTheUserMayNotUpdateAreLeftAsTheyAre) {
-  if (!testing::can_drop_privileges()) {
+  if (!test_support::can_drop_privileges()) {
     GTEST_SKIP() << "no unprivileged user to run as";
   }
-  if (testing::programs_are_windows()) {
+  if (test_support::programs_are_windows()) {
     GTEST_SKIP() << "wine runs only as the owner of its prefix, and Windows keeps permissions in "
                     "access lists, not in these modes";
   }
@@ -158,17 +159,17 @@ TEST(Hostile, FilesTheUserMayNotUpdateAreLeftAsTheyAre) {
     const TempDir dir;
     chmod(dir.path().c_str(), 0777);
     const std::string path = dir.file("zuno.cfg");
-    const Bytes original = testing::pattern_bytes(record::kRecordSize, 23);
+    const Bytes original = test_support::pattern_bytes(record::kRecordSize, 23);
     if (c.fifo) {
       ASSERT_EQ(mkfifo(path.c_str(), 0666), 0);
     } else {
-      testing::write_file(path, original);
+      test_support::write_file(path, original);
     }
     chmod(path.c_str(), c.mode);
-    testing::Launch launch;
-    launch.in_child = testing::drop_privileges;
+    test_support::Launch launch;
+    launch.in_child = test_support::drop_privileges;
     launch.program = program;
-    const auto r = testing::run_binary({"zuno.cfg"}, "x\r\r", dir.path(), launch);
+    const auto r = test_support::run_binary({"zuno.cfg"}, "x\r\r", dir.path(), launch);
     EXPECT_FALSE(r.hung);
     EXPECT_EQ(r.exit_status, 99);
     EXPECT_EQ(r.output, "Can't open file zuno.cfg for wb!\n");
@@ -176,7 +177,7 @@ TEST(Hostile, FilesTheUserMayNotUpdateAreLeftAsTheyAre) {
       EXPECT_EQ(file_type(path), static_cast<mode_t>(S_IFIFO));
     } else {
       chmod(path.c_str(), 0600);
-      EXPECT_EQ(testing::read_file(path), original);
+      EXPECT_EQ(test_support::read_file(path), original);
     }
   }
 }
@@ -185,35 +186,36 @@ TEST(Hostile, CreateNeverOpensAFileThatExists) {
   for (const std::size_t size : {std::size_t{0}, std::size_t{100}}) {
     SCOPED_TRACE(size);
     const TempDir dir;
-    const Bytes original = testing::pattern_bytes(size, 4);
-    testing::write_file(dir.file("zuno.cfg"), original);
+    const Bytes original = test_support::pattern_bytes(size, 4);
+    test_support::write_file(dir.file("zuno.cfg"), original);
     io::PosixFileSystem files;
     EXPECT_EQ(files.create(dir.file("zuno.cfg")), std::nullopt);
-    EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), original);
+    EXPECT_EQ(test_support::read_file(dir.file("zuno.cfg")), original);
   }
 }
 
 TEST(Hostile, SymbolicLinksKeepWorking) {
-  const Bytes original = testing::pattern_bytes(record::kRecordSize, 25);
+  const Bytes original = test_support::pattern_bytes(record::kRecordSize, 25);
   for (const bool dangling : {false, true}) {
     SCOPED_TRACE(dangling ? "link to a missing file: the walk creates it" : "link to a record");
-    if (dangling && testing::programs_are_windows()) {
+    if (dangling && test_support::programs_are_windows()) {
       std::printf(
           "a link to a missing file: left out on Windows, whose create makes no file "
           "where a link points\n");
       continue;
     }
     const TempDir dir;
-    testing::write_file(dir.file("USERS.DAT"), {1});
+    test_support::write_file(dir.file("USERS.DAT"), {1});
     if (!dangling) {
-      testing::write_file(dir.file("real.cfg"), original);
+      test_support::write_file(dir.file("real.cfg"), original);
     }
     ASSERT_EQ(symlink("real.cfg", dir.file("zuno.cfg").c_str()), 0);
-    const std::string input = dangling ? testing::walk_input("USERS.DAT", "BULL") + "\r\r" : "\r\r";
-    const auto r = testing::run_binary({"zuno.cfg"}, input, dir.path());
+    const std::string input =
+        dangling ? test_support::walk_input("USERS.DAT", "BULL") + "\r\r" : "\r\r";
+    const auto r = test_support::run_binary({"zuno.cfg"}, input, dir.path());
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_EQ(file_type(dir.file("zuno.cfg")), static_cast<mode_t>(S_IFLNK));
-    const std::optional<Bytes> after = testing::read_file(dir.file("real.cfg"));
+    const std::optional<Bytes> after = test_support::read_file(dir.file("real.cfg"));
     ASSERT_TRUE(after.has_value());
     EXPECT_EQ(after->size(), record::kRecordSize);
     if (!dangling) {
@@ -223,7 +225,7 @@ TEST(Hostile, SymbolicLinksKeepWorking) {
 }
 
 // The real file calls, noting whether the file was still locked when it was deleted.
-class LockWatchingFileSystem final : public testing::ForwardingFileSystem {
+class LockWatchingFileSystem final : public test_support::ForwardingFileSystem {
  public:
   bool locked_at_remove = false;
   bool remove(const std::string& p) override {
@@ -237,18 +239,18 @@ class LockWatchingFileSystem final : public testing::ForwardingFileSystem {
 TEST(Hostile, TheRecoveryDeleteHappensUnderTheLock) {
   const TempDir dir;
   LockWatchingFileSystem files;
-  const auto out = testing::run_in_process(dir, "x", Bytes(10, 1), {false, &files});
+  const auto out = test_support::run_in_process(dir, "x", Bytes(10, 1), {false, &files});
   EXPECT_EQ(out.status, app::kStatusAborted);  // the walk begins, then the input ends
   EXPECT_TRUE(files.locked_at_remove);
   EXPECT_EQ(out.file, Bytes{});
 }
 
 TEST(Hostile, ASaveReachesTheFileThePathNamesOrFails) {
-  if (testing::programs_are_windows()) {
-    GTEST_SKIP() << testing::kConsoleHostBytes;
+  if (test_support::programs_are_windows()) {
+    GTEST_SKIP() << test_support::kConsoleHostBytes;
   }
-  const Bytes original = testing::pattern_bytes(record::kRecordSize, 27);
-  const Bytes other = testing::pattern_bytes(record::kRecordSize, 28);
+  const Bytes original = test_support::pattern_bytes(record::kRecordSize, 27);
+  const Bytes other = test_support::pattern_bytes(record::kRecordSize, 28);
   const struct {
     std::string name;
     std::function<void(const TempDir&)> meanwhile;
@@ -257,7 +259,7 @@ TEST(Hostile, ASaveReachesTheFileThePathNamesOrFails) {
   } cases[] = {
       {"another file renamed over it",
        [&](const TempDir& d) {
-         testing::write_file(d.file("new.cfg"), other);
+         test_support::write_file(d.file("new.cfg"), other);
          std::rename(d.file("new.cfg").c_str(), d.file("zuno.cfg").c_str());
        },
        "zuno.cfg", other},
@@ -269,8 +271,8 @@ TEST(Hostile, ASaveReachesTheFileThePathNamesOrFails) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const TempDir dir;
-    testing::write_file(dir.file("zuno.cfg"), original);
-    testing::PtySession s({"zuno.cfg"}, dir.path());
+    test_support::write_file(dir.file("zuno.cfg"), original);
+    test_support::PtySession s({"zuno.cfg"}, dir.path());
     ASSERT_TRUE(s.wait_for(kPage1Prompt));
     c.meanwhile(dir);
     s.send("b");
@@ -284,7 +286,7 @@ TEST(Hostile, ASaveReachesTheFileThePathNamesOrFails) {
     EXPECT_EQ(r.exit_status, 99);
     EXPECT_NE(r.output.find("Can't write file zuno.cfg!\r\n"), std::string::npos);
     if (!c.check_path.empty()) {
-      EXPECT_EQ(testing::read_file(dir.file(c.check_path)), c.check_bytes);
+      EXPECT_EQ(test_support::read_file(dir.file(c.check_path)), c.check_bytes);
     }
   }
 }
@@ -292,12 +294,12 @@ TEST(Hostile, ASaveReachesTheFileThePathNamesOrFails) {
 TEST(Hostile, PathEditorsTakeAFifoWithoutWaiting) {
   const TempDir dir;
   ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0666), 0);
-  const Bytes original = testing::pattern_bytes(record::kRecordSize, 29);
-  testing::write_file(dir.file("zuno.cfg"), original);
-  testing::Launch launch;
+  const Bytes original = test_support::pattern_bytes(record::kRecordSize, 29);
+  test_support::write_file(dir.file("zuno.cfg"), original);
+  test_support::Launch launch;
   launch.time_limit_ms = 10000;
   // H takes it at once; I asks whether to overwrite it, and c keeps it.
-  const auto r = testing::run_binary({"zuno.cfg"}, "hfifo\nififo\nc\r\r", dir.path(), launch);
+  const auto r = test_support::run_binary({"zuno.cfg"}, "hfifo\nififo\nc\r\r", dir.path(), launch);
   ASSERT_FALSE(r.hung);
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_NE(r.output.find("\nFile fifo already exist!\n"), std::string::npos);
@@ -305,23 +307,23 @@ TEST(Hostile, PathEditorsTakeAFifoWithoutWaiting) {
   std::copy(original.begin(), original.end(), expected.bytes().begin());
   expected.set_text(record::kUserFilePath, "fifo");
   expected.set_text(record::kBulletinPath, "fifo");
-  EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), testing::to_bytes(expected));
+  EXPECT_EQ(test_support::read_file(dir.file("zuno.cfg")), test_support::to_bytes(expected));
   EXPECT_EQ(file_type(dir.file("fifo")), static_cast<mode_t>(S_IFIFO));
 }
 
 TEST(Hostile, AReaderThatHasGoneChangesNothing) {
   // On a terminal, as `vozodor zuno.cfg | head -c 0`: the keys still work and the run ends as
   // its keys say, with the terminal given back.
-  if (testing::programs_are_windows()) {
+  if (test_support::programs_are_windows()) {
     std::printf(
         "on a terminal: left out on Windows, where wine's console host keeps the terminal "
         "in raw mode and edits lines itself\n");
   } else {
     const TempDir dir;
-    testing::write_file(dir.file("zuno.cfg"), Bytes(record::kRecordSize, 0));
-    testing::PtyOptions options;
+    test_support::write_file(dir.file("zuno.cfg"), Bytes(record::kRecordSize, 0));
+    test_support::PtyOptions options;
     options.output_to_closed_pipe = true;
-    testing::PtySession s({"zuno.cfg"}, dir.path(), options);
+    test_support::PtySession s({"zuno.cfg"}, dir.path(), options);
     ASSERT_TRUE(s.wait_for_key_mode());
     s.send("a");  // the list-size editor: a line, in line mode
     ASSERT_TRUE(s.wait_for_line_mode());
@@ -334,34 +336,34 @@ TEST(Hostile, AReaderThatHasGoneChangesNothing) {
     const auto r = s.wait_exit();
     EXPECT_EQ(r.signal, 0);
     EXPECT_EQ(r.exit_status, 0);
-    EXPECT_TRUE(testing::same_mode(s.mode(), s.initial_mode()));
-    EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")).value()[0], 42);
+    EXPECT_TRUE(test_support::same_mode(s.mode(), s.initial_mode()));
+    EXPECT_EQ(test_support::read_file(dir.file("zuno.cfg")).value()[0], 42);
   }
   // Scripted: the save happens and says so in the status, whatever reads the output.
   for (int run = 0; run < 5; ++run) {
     const TempDir dir;
-    testing::write_file(dir.file("zuno.cfg"), Bytes(record::kRecordSize, 0));
-    testing::Launch launch;
-    launch.in_child = testing::output_to_closed_pipe;
-    const auto r = testing::run_binary({"zuno.cfg"}, "a42\n\r\r", dir.path(), launch);
+    test_support::write_file(dir.file("zuno.cfg"), Bytes(record::kRecordSize, 0));
+    test_support::Launch launch;
+    launch.in_child = test_support::output_to_closed_pipe;
+    const auto r = test_support::run_binary({"zuno.cfg"}, "a42\n\r\r", dir.path(), launch);
     EXPECT_EQ(r.signal, 0);
     EXPECT_EQ(r.exit_status, 0);
-    EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")).value()[0], 42);
+    EXPECT_EQ(test_support::read_file(dir.file("zuno.cfg")).value()[0], 42);
   }
 }
 
 TEST(Hostile, ABackgroundJobCanBeEnded) {
-  if (testing::programs_are_windows()) {
+  if (test_support::programs_are_windows()) {
     GTEST_SKIP() << "Windows has no job control and no signals";
   }
   for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(strsignal(sig));
     const TempDir dir;
-    const Bytes original = testing::pattern_bytes(record::kRecordSize, 31);
-    testing::write_file(dir.file("zuno.cfg"), original);
-    testing::PtyOptions options;
-    options.job = testing::Job::kBackground;
-    testing::PtySession s({"zuno.cfg"}, dir.path(), options);
+    const Bytes original = test_support::pattern_bytes(record::kRecordSize, 31);
+    test_support::write_file(dir.file("zuno.cfg"), original);
+    test_support::PtyOptions options;
+    options.job = test_support::Job::kBackground;
+    test_support::PtySession s({"zuno.cfg"}, dir.path(), options);
     // Stopped by the terminal as it takes key mode for page 1, as a background job that wants a
     // key is.
     ASSERT_TRUE(s.wait_stopped());
@@ -370,26 +372,26 @@ TEST(Hostile, ABackgroundJobCanBeEnded) {
     kill(s.pid(), SIGCONT);
     const auto r = s.wait_exit();
     EXPECT_EQ(r.signal, sig);
-    EXPECT_TRUE(testing::same_mode(s.mode(), s.initial_mode()));
-    EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), original);
+    EXPECT_TRUE(test_support::same_mode(s.mode(), s.initial_mode()));
+    EXPECT_EQ(test_support::read_file(dir.file("zuno.cfg")), original);
     // The lock went with it.
-    EXPECT_EQ(testing::run_binary({"zuno.cfg"}, "0", dir.path()).exit_status, 3);
+    EXPECT_EQ(test_support::run_binary({"zuno.cfg"}, "0", dir.path()).exit_status, 3);
   }
 }
 
 TEST(Hostile, ASaveBeyondTheFileSizeLimitIsAFailedSave) {
-  if (testing::programs_are_windows()) {
+  if (test_support::programs_are_windows()) {
     GTEST_SKIP() << "Windows sets no file size limit on a program";
   }
   for (const bool created : {false, true}) {
     SCOPED_TRACE(created ? "new file" : "existing file");
     const TempDir dir;
-    testing::write_file(dir.file("USERS.DAT"), {1});
-    const Bytes original = testing::pattern_bytes(record::kRecordSize, 33);
+    test_support::write_file(dir.file("USERS.DAT"), {1});
+    const Bytes original = test_support::pattern_bytes(record::kRecordSize, 33);
     if (!created) {
-      testing::write_file(dir.file("zuno.cfg"), original);
+      test_support::write_file(dir.file("zuno.cfg"), original);
     }
-    testing::Launch launch;
+    test_support::Launch launch;
     launch.in_child = [] {
       const rlimit limit{1000, 1000};
       setrlimit(RLIMIT_FSIZE, &limit);
@@ -398,18 +400,18 @@ TEST(Hostile, ASaveBeyondTheFileSizeLimitIsAFailedSave) {
       dup2(null, 1);
     };
     const std::string input =
-        created ? testing::walk_input("USERS.DAT", "BULL") + "\r\r" : "b2.5\n\r\r";
-    const auto r = testing::run_binary({"zuno.cfg"}, input, dir.path(), launch);
+        created ? test_support::walk_input("USERS.DAT", "BULL") + "\r\r" : "b2.5\n\r\r";
+    const auto r = test_support::run_binary({"zuno.cfg"}, input, dir.path(), launch);
     EXPECT_EQ(r.signal, 0);
     EXPECT_EQ(r.exit_status, 99);
     // Nothing was begun: the file is whole, as before.
-    EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), created ? Bytes{} : original);
+    EXPECT_EQ(test_support::read_file(dir.file("zuno.cfg")), created ? Bytes{} : original);
   }
 }
 
 TEST(Hostile, NonBlockingInputIsWaitedFor) {
   const TempDir dir;
-  testing::write_file(dir.file("zuno.cfg"), Bytes(record::kRecordSize, 0));
+  test_support::write_file(dir.file("zuno.cfg"), Bytes(record::kRecordSize, 0));
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
   fcntl(ends[0], F_SETFL, fcntl(ends[0], F_GETFL) | O_NONBLOCK);
@@ -420,19 +422,19 @@ TEST(Hostile, NonBlockingInputIsWaitedFor) {
     }
     close(write_end);
   });
-  testing::Launch launch;
+  test_support::Launch launch;
   launch.input_fd = ends[0];
   launch.in_child = [write_end = ends[1]] { close(write_end); };
-  const auto r = testing::run_binary({"zuno.cfg"}, "", dir.path(), launch);
+  const auto r = test_support::run_binary({"zuno.cfg"}, "", dir.path(), launch);
   typist.join();
   close(ends[0]);
   EXPECT_EQ(r.exit_status, 0);
-  EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")).value()[0], 42);
+  EXPECT_EQ(test_support::read_file(dir.file("zuno.cfg")).value()[0], 42);
 }
 
 TEST(Hostile, AnEndlessLineTakesNoMoreMemory) {
   const TempDir dir;
-  testing::write_file(dir.file("zuno.cfg"), Bytes(record::kRecordSize, 0));
+  test_support::write_file(dir.file("zuno.cfg"), Bytes(record::kRecordSize, 0));
   {
     // Written a piece at a time: the program's memory counts from the fork on, so this process
     // must not hold the line itself.
@@ -446,11 +448,11 @@ TEST(Hostile, AnEndlessLineTakesNoMoreMemory) {
     std::fputs("\n5\n0", input);
     std::fclose(input);
   }
-  testing::Launch launch;
+  test_support::Launch launch;
   launch.input_fd = open(dir.file("input").c_str(), O_RDONLY);
   // 64 MiB a byte at a time take the sanitized build some 20 s: the limit only tells a hang.
   launch.time_limit_ms = 90000;
-  const auto r = testing::run_binary({"zuno.cfg"}, "", dir.path(), launch);
+  const auto r = test_support::run_binary({"zuno.cfg"}, "", dir.path(), launch);
   close(launch.input_fd);
   EXPECT_EQ(r.exit_status, 3);
   EXPECT_EQ(r.errors, "");
@@ -498,7 +500,8 @@ TEST(Hostile, ControlBytesFromOutsideAreShownOnATerminalAndPassedWhenPiped) {
     for (const bool terminal : {true, false}) {
       SCOPED_TRACE(c.name + (terminal ? " on a terminal" : " piped"));
       const TempDir dir;
-      const auto out = testing::run_in_process(dir, c.input, testing::to_bytes(r), {terminal});
+      const auto out =
+          test_support::run_in_process(dir, c.input, test_support::to_bytes(r), {terminal});
       EXPECT_NE(out.output.find(terminal ? c.on_terminal : c.piped), std::string::npos);
     }
   }
@@ -507,8 +510,8 @@ TEST(Hostile, ControlBytesFromOutsideAreShownOnATerminalAndPassedWhenPiped) {
 TEST(Hostile, ThePathArgumentIsShownOnATerminal) {
   const TempDir dir;
   const std::string path = dir.file("a\x1b[6nb");
-  testing::write_file(path, Bytes(3, 1));
-  testing::ScriptedTerminal terminal("a", true);
+  test_support::write_file(path, Bytes(3, 1));
+  test_support::ScriptedTerminal terminal("a", true);
   console::Console console(terminal);
   io::PosixFileSystem files;
   io::PosixPathProbe probe;

@@ -19,8 +19,8 @@
 namespace vozodor {
 namespace {
 
-using testing::PtySession;
-using testing::TempDir;
+using test_support::PtySession;
+using test_support::TempDir;
 
 const std::string kPage1Prompt = "to display next page.\r\n";
 const std::string kClearHome = "\x1b[2J\x1b[H";
@@ -28,7 +28,7 @@ const std::string kClearHome = "\x1b[2J\x1b[H";
 // What the screen shows from its last clear on.
 std::vector<std::string> last_screen(const std::string& output) {
   const std::size_t clear = output.rfind(kClearHome);
-  return testing::rendered_rows(clear == std::string::npos ? output : output.substr(clear));
+  return test_support::rendered_rows(clear == std::string::npos ? output : output.substr(clear));
 }
 
 bool shows(const std::vector<std::string>& rows, const std::string& row) {
@@ -36,7 +36,7 @@ bool shows(const std::vector<std::string>& rows, const std::string& row) {
 }
 
 record::ConfigRecord record_of(const TempDir& dir) {
-  const testing::Bytes bytes = testing::read_file(dir.file("zuno.cfg")).value();
+  const test_support::Bytes bytes = test_support::read_file(dir.file("zuno.cfg")).value();
   record::ConfigRecord r;
   std::copy_n(bytes.begin(), record::kRecordSize, r.bytes().begin());
   return r;
@@ -47,7 +47,7 @@ class Typed : public ::testing::Test {
   Typed() {
     record::ConfigRecord r;
     r.set_users_listed(25);
-    testing::write_file(dir_.file("zuno.cfg"), testing::to_bytes(r));
+    test_support::write_file(dir_.file("zuno.cfg"), test_support::to_bytes(r));
   }
   TempDir dir_;
 };
@@ -73,7 +73,7 @@ void answer_at_page1(const TempDir& dir, const std::string& key, const std::stri
   // The value's prompt with the line under it, then page 1 with the value.
   const std::size_t page = after.rfind(kClearHome);
   ASSERT_NE(page, std::string::npos);
-  EXPECT_TRUE(shows(testing::rendered_rows(after.substr(0, page)), echoed)) << after;
+  EXPECT_TRUE(shows(test_support::rendered_rows(after.substr(0, page)), echoed)) << after;
   EXPECT_TRUE(shows(last_screen(after), row)) << after;
   ASSERT_TRUE(s.wait_sleeping());
   s.send("\r");
@@ -136,7 +136,7 @@ TEST_F(Typed, CtrlHAndDelEraseWhatWasTyped) {
 // ^D on an empty line ends the input, as it does in the terminal's own line mode; inside a line
 // it does nothing.
 TEST_F(Typed, CtrlDOnAnEmptyLineEndsTheInput) {
-  const testing::Bytes before = testing::read_file(dir_.file("zuno.cfg")).value();
+  const test_support::Bytes before = test_support::read_file(dir_.file("zuno.cfg")).value();
   PtySession s({"zuno.cfg"}, dir_.path());
   ASSERT_TRUE(s.wait_for(kPage1Prompt));
   s.send("b");
@@ -144,10 +144,10 @@ TEST_F(Typed, CtrlDOnAnEmptyLineEndsTheInput) {
   s.send("5\x04");
   ASSERT_TRUE(s.wait_for("5"));
   s.send("\x15\x04");
-  const testing::ProcessResult r = s.wait_exit();
+  const test_support::ProcessResult r = s.wait_exit();
   EXPECT_EQ(r.exit_status, 3);
   EXPECT_NE(r.output.find("End of input, nothing saved."), std::string::npos) << r.output;
-  EXPECT_EQ(testing::read_file(dir_.file("zuno.cfg")), before);
+  EXPECT_EQ(test_support::read_file(dir_.file("zuno.cfg")), before);
 }
 
 // A word erased with ^W in a name, and what the screen shows of it.
@@ -183,8 +183,8 @@ TEST(TypedWalk, APastedWalkEndsOnPage1WithEveryLineEnd) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const TempDir dir;
-    testing::write_file(dir.file("users.dat"), {1});
-    std::string walk = testing::walk_input("users.dat", "bull.txt");
+    test_support::write_file(dir.file("users.dat"), {1});
+    std::string walk = test_support::walk_input("users.dat", "bull.txt");
     std::string pasted;
     for (const char ch : walk) {
       pasted += ch == '\n' ? c.line_end : std::string(1, ch);
@@ -197,26 +197,26 @@ TEST(TypedWalk, APastedWalkEndsOnPage1WithEveryLineEnd) {
     s.send("\r");
     ASSERT_TRUE(s.wait_for("quit&save\r\n"));
     s.send("\r");
-    const testing::ProcessResult r = s.wait_exit();
+    const test_support::ProcessResult r = s.wait_exit();
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_EQ(r.output.find("Invalid value!"), std::string::npos);
-    EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")),
-              testing::to_bytes(testing::walked_record("users.dat", "bull.txt")));
+    EXPECT_EQ(test_support::read_file(dir.file("zuno.cfg")),
+              test_support::to_bytes(test_support::walked_record("users.dat", "bull.txt")));
   }
 }
 
 // Stopped with Ctrl-Z in the middle of a line under a real shell and brought back with fg: the
 // prompt and the typed part are on the screen again, and the line goes on from there.
 TEST_F(Typed, CtrlZInTheMiddleOfALineKeepsIt) {
-  if (!testing::file_exists("/bin/bash")) {
+  if (!test_support::file_exists("/bin/bash")) {
     GTEST_SKIP() << "no bash to run the editor as a job";
   }
-  testing::PtyOptions options;
+  test_support::PtyOptions options;
   options.program = "/bin/bash";
   options.environment = {"PS1=$ ", "HISTFILE=/dev/null", "TERM=xterm"};
   PtySession shell({"--norc", "--noprofile", "-i"}, dir_.path(), options);
   ASSERT_TRUE(shell.wait_for("$ "));
-  const std::string editor = std::filesystem::absolute(testing::editor_program()).string();
+  const std::string editor = std::filesystem::absolute(test_support::editor_program()).string();
   shell.send(editor + " zuno.cfg\r");
   ASSERT_TRUE(shell.wait_for(kPage1Prompt));
   shell.send("b");
@@ -229,10 +229,10 @@ TEST_F(Typed, CtrlZInTheMiddleOfALineKeepsIt) {
   const std::size_t mark = shell.output().size();
   shell.send("fg\r");
   ASSERT_TRUE(shell.wait_until([mark](const std::string& out) {
-    const std::vector<std::string> rows = testing::rendered_rows(out.substr(mark));
+    const std::vector<std::string> rows = test_support::rendered_rows(out.substr(mark));
     return shows(rows, "12");
   }));
-  const std::vector<std::string> rows = testing::rendered_rows(shell.output().substr(mark));
+  const std::vector<std::string> rows = test_support::rendered_rows(shell.output().substr(mark));
   EXPECT_TRUE(shows(rows, "How many points should user get of each uploaded KB? [0.0-100.0]"))
       << shell.output();
   shell.send(".5\r");

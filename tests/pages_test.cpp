@@ -16,9 +16,9 @@
 namespace vozodor::app {
 namespace {
 
-using testing::Bytes;
-using testing::kClear;
-using testing::TempDir;
+using test_support::Bytes;
+using test_support::kClear;
+using test_support::TempDir;
 
 const std::string kPage1Heading = "\n\nYour previous ZUNO configuration is this:\n\n";
 const std::string kColourHeading = "\nYour previous ZUNO color configuration is this:\n\n";
@@ -64,7 +64,7 @@ std::vector<std::string> screens(const std::string& output) {
 
 TEST(Pages, Page1ShowsEveryFieldAsStored) {
   const TempDir dir;
-  const auto out = testing::run_in_process(dir, "0", testing::to_bytes(sample_record()));
+  const auto out = test_support::run_in_process(dir, "0", test_support::to_bytes(sample_record()));
   const auto parts = screens(out.output);
   ASSERT_EQ(parts.size(), 2u);
   EXPECT_EQ(parts[0],
@@ -85,7 +85,7 @@ TEST(Pages, Page1ShowsEveryFieldAsStored) {
 
 TEST(Pages, ColourPageShowsEachLineInItsSlotsColour) {
   const TempDir dir;
-  const auto out = testing::run_in_process(dir, "z0", testing::to_bytes(sample_record()));
+  const auto out = test_support::run_in_process(dir, "z0", test_support::to_bytes(sample_record()));
   const auto parts = screens(out.output);
   ASSERT_EQ(parts.size(), 3u);
   EXPECT_EQ(
@@ -108,7 +108,8 @@ TEST(Pages, ColourPageShowsEachLineInItsSlotsColour) {
 
 TEST(Pages, ExclusionPageShowsTheNames) {
   const TempDir dir;
-  const auto out = testing::run_in_process(dir, "\r\r", testing::to_bytes(sample_record()));
+  const auto out =
+      test_support::run_in_process(dir, "\r\r", test_support::to_bytes(sample_record()));
   const auto parts = screens(out.output);
   ASSERT_EQ(parts.size(), 3u);
   EXPECT_EQ(parts[1], kClear + kExclusionHeading +
@@ -121,7 +122,7 @@ TEST(Pages, ExclusionPageShowsTheNames) {
 // Which page each key leads to, seen by the heading of the next screen.
 std::string heading_after(const std::string& keys) {
   const TempDir dir;
-  const auto out = testing::run_in_process(dir, keys, testing::to_bytes(sample_record()));
+  const auto out = test_support::run_in_process(dir, keys, test_support::to_bytes(sample_record()));
   const auto parts = screens(out.output);
   if (parts.size() < 2) {
     return "none";
@@ -166,8 +167,8 @@ TEST(Pages, EnterLeadsToTheExclusionPageWhichOnlyEnterLeaves) {
 TEST(Pages, ZeroAbortsFromBothPagesWithACleanScreen) {
   for (const std::string keys : {"0", "z0", "zz0"}) {
     const TempDir dir;
-    const Bytes original = testing::to_bytes(sample_record());
-    const auto out = testing::run_in_process(dir, keys, original);
+    const Bytes original = test_support::to_bytes(sample_record());
+    const auto out = test_support::run_in_process(dir, keys, original);
     EXPECT_EQ(out.status, kStatusAborted);
     EXPECT_EQ(screens(out.output).back(), kClear);
     EXPECT_EQ(out.file, original);
@@ -191,7 +192,8 @@ TEST(Pages, LettersOpenTheirEditorsInEitherCase) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
     const TempDir dir;
-    const auto out = testing::run_in_process(dir, c.keys, testing::to_bytes(sample_record()));
+    const auto out =
+        test_support::run_in_process(dir, c.keys, test_support::to_bytes(sample_record()));
     const std::string tail = c.prompt + "\nEnd of input, nothing saved.\n";
     ASSERT_GE(out.output.size(), tail.size());
     EXPECT_EQ(out.output.substr(out.output.size() - tail.size()), tail);
@@ -200,7 +202,8 @@ TEST(Pages, LettersOpenTheirEditorsInEitherCase) {
 
 TEST(Pages, EditorsFromPage1ComeBackToPage1WithTheNewValue) {
   const TempDir dir;
-  const auto out = testing::run_in_process(dir, "g42\n0", testing::to_bytes(sample_record()));
+  const auto out =
+      test_support::run_in_process(dir, "g42\n0", test_support::to_bytes(sample_record()));
   const auto parts = screens(out.output);
   ASSERT_EQ(parts.size(), 4u);
   EXPECT_NE(parts[2].find("G) Points given for each written message: 42.0\n"), std::string::npos);
@@ -210,10 +213,10 @@ TEST(Pages, EditorsFromPage1ComeBackToPage1WithTheNewValue) {
 TEST(Pages, AMillionPageTurnsEndWithTheAbort) {
   const TempDir dir;
   const std::string path = dir.file("zuno.cfg");
-  testing::write_file(path, testing::to_bytes(sample_record()));
+  test_support::write_file(path, test_support::to_bytes(sample_record()));
   std::string keys(1000000, 'z');
   keys.push_back('0');
-  testing::ScriptedTerminal terminal(keys);
+  test_support::ScriptedTerminal terminal(keys);
   terminal.set_keep_output(false);
   console::Console console(terminal);
   io::PosixFileSystem files;
@@ -234,8 +237,9 @@ TEST(Pages, ExclusionLettersEditTheirEntryAndEnterSaves) {
                {"\rA\n\r", 1, ""}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
-    const testing::TempDir dir;
-    const auto out = testing::run_in_process(dir, c.keys, testing::to_bytes(sample_record()));
+    const test_support::TempDir dir;
+    const auto out =
+        test_support::run_in_process(dir, c.keys, test_support::to_bytes(sample_record()));
     ASSERT_EQ(out.status, kStatusSaved);
     record::ConfigRecord saved;
     std::copy(out.file->begin(), out.file->end(), saved.bytes().begin());

@@ -9,7 +9,7 @@
 namespace vozodor::record {
 namespace {
 
-using testing::Bytes;
+using test_support::Bytes;
 
 ConfigRecord from(const Bytes& bytes) {
   ConfigRecord::Bytes raw{};
@@ -45,7 +45,7 @@ TEST(ConfigRecord, FieldsEncodeLittleEndian) {
 }
 
 TEST(ConfigRecord, StoringATextChangesOnlyTheBytesUpToItsTerminator) {
-  ConfigRecord r = from(testing::pattern_bytes(kRecordSize, 7));
+  ConfigRecord r = from(test_support::pattern_bytes(kRecordSize, 7));
   const TextField field = kUserFilePath;
   const std::string old_text = "abcdef";
   std::copy(old_text.begin(), old_text.end(), r.bytes().begin() + 26);

@@ -23,9 +23,9 @@
 namespace vozodor {
 namespace {
 
-using testing::PtySession;
-using testing::TempDir;
-using testing::VtermScreen;
+using test_support::PtySession;
+using test_support::TempDir;
+using test_support::VtermScreen;
 
 const std::string kPage1Prompt = "to display next page.\r\n";
 const std::string kListSizePrompt = "How many users will be listed? [1-99]\r\n";
@@ -45,7 +45,7 @@ class Redrawn : public ::testing::Test {
     record::ConfigRecord r;
     r.set_users_listed(25);
     r.set_text(record::kUserFilePath, "/var/bbbs/users.dat");
-    testing::write_file(dir_.file("zuno.cfg"), testing::to_bytes(r));
+    test_support::write_file(dir_.file("zuno.cfg"), test_support::to_bytes(r));
   }
   TempDir dir_;
 };
@@ -61,7 +61,7 @@ TEST_F(Redrawn, AResizeAtAPageWritesItsScreenAgain) {
   // The same screen, byte for byte, drawn on the larger window.
   EXPECT_EQ(s.output().substr(page.size()), page);
   const std::vector<std::string> rows =
-      testing::rendered_rows(s.output().substr(page.size()), 30, 100);
+      test_support::rendered_rows(s.output().substr(page.size()), 30, 100);
   EXPECT_EQ(rows[2], "Your previous ZUNO configuration is this:");
   EXPECT_EQ(rows[4], "A) Users listed: 25");
   EXPECT_EQ(rows[16], "to display next page.");
@@ -76,7 +76,7 @@ TEST_F(Redrawn, AResizeAtAPageWritesItsScreenAgain) {
 TEST(RedrawnQuestions, AResizeWritesTheirScreenAgain) {
   const struct {
     std::string name;
-    testing::Bytes file;
+    test_support::Bytes file;
     std::string key;                // sent once page 1 is there
     std::string line;               // sent once the key's prompt is there
     std::string prompt;             // the question's last line
@@ -94,7 +94,7 @@ TEST(RedrawnQuestions, AResizeWritesTheirScreenAgain) {
        "a",
        ""},
       {"a user file that cannot be opened",
-       testing::Bytes(1206, 0),
+       test_support::Bytes(1206, 0),
        "h",
        "nothere.dat\r",
        "any other key to re-enter.\r\n",
@@ -106,7 +106,7 @@ TEST(RedrawnQuestions, AResizeWritesTheirScreenAgain) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const TempDir dir;
-    testing::write_file(dir.file("zuno.cfg"), c.file);
+    test_support::write_file(dir.file("zuno.cfg"), c.file);
     PtySession s({"zuno.cfg"}, dir.path());
     if (!c.key.empty()) {
       ASSERT_TRUE(s.wait_for(kPage1Prompt));
@@ -121,7 +121,7 @@ TEST(RedrawnQuestions, AResizeWritesTheirScreenAgain) {
     ASSERT_TRUE(s.wait_for(c.prompt));
     const std::string again = s.output().substr(mark);
     EXPECT_EQ(again.rfind(kClearHome, 0), 0u);
-    const std::vector<std::string> rows = testing::rendered_rows(again, 30, 100);
+    const std::vector<std::string> rows = test_support::rendered_rows(again, 30, 100);
     for (std::size_t i = 0; i < c.rows.size(); ++i) {
       EXPECT_EQ(rows[i], c.rows[i]) << i;
     }
@@ -182,8 +182,8 @@ TEST_F(Redrawn, AResizeAtALinePromptWritesItsScreenWithWhatWasTyped) {
 // Stopped and continued by signals from elsewhere, as `kill -STOP` and `kill -CONT` do: the
 // terminal keeps the half-typed line, and Ctrl-R shows it again.
 TEST_F(Redrawn, AResumeAtALinePromptWritesItsScreenAndKeepsWhatWasTyped) {
-  testing::PtyOptions options;
-  options.job = testing::Job::kForeground;
+  test_support::PtyOptions options;
+  options.job = test_support::Job::kForeground;
   PtySession s({"zuno.cfg"}, dir_.path(), options);
   ASSERT_TRUE(s.wait_for(kPage1Prompt));
   s.send("a");
@@ -207,10 +207,10 @@ TEST_F(Redrawn, AResumeAtALinePromptWritesItsScreenAndKeepsWhatWasTyped) {
 // The operator's own road: the editor as a job of an interactive bash, resized at page 1,
 // stopped with Ctrl-Z and brought back with fg, resized again.
 TEST_F(Redrawn, AfterCtrlZAndFgThePageIsBackAndTheKeysWork) {
-  if (!testing::file_exists("/bin/bash")) {
+  if (!test_support::file_exists("/bin/bash")) {
     GTEST_SKIP() << "no bash to run the editor as a job";
   }
-  testing::PtyOptions options;
+  test_support::PtyOptions options;
   options.program = "/bin/bash";
   options.environment = {"PS1=$ ", "HISTFILE=/dev/null", "TERM=xterm"};
   PtySession shell({"--norc", "--noprofile", "-i"}, dir_.path(), options);
@@ -220,7 +220,7 @@ TEST_F(Redrawn, AfterCtrlZAndFgThePageIsBackAndTheKeysWork) {
   ASSERT_TRUE(shell.wait_for(kPage1Prompt));
   const std::string first = shell.output();
   const std::string page = first.substr(first.rfind(kClearHome));
-  const std::vector<std::string> page_rows = testing::rendered_rows(page);
+  const std::vector<std::string> page_rows = test_support::rendered_rows(page);
   // A resize at page 1.
   std::size_t mark = shell.output().size();
   shell.resize(25, 100);
@@ -234,7 +234,7 @@ TEST_F(Redrawn, AfterCtrlZAndFgThePageIsBackAndTheKeysWork) {
   shell.send("fg\r");
   ASSERT_TRUE(shell.wait_for(kPage1Prompt));
   // Everything after fg, the shell's echo included, leaves the page on the screen.
-  EXPECT_EQ(testing::rendered_rows(shell.output().substr(mark)), page_rows);
+  EXPECT_EQ(test_support::rendered_rows(shell.output().substr(mark)), page_rows);
   // A resize after the resume, and then keys in key mode again: no Enter needed.
   mark = shell.output().size();
   shell.resize(30, 90);
@@ -265,7 +265,7 @@ std::string resumed(PtySession& s, const std::string& last) {
 // The screen drawn again after a resume shows what the operator saw before it: every question
 // that follows a typed line keeps the line that the terminal echoed, on the same rows.
 TEST_F(Redrawn, AResumeAfterATypedLineShowsTheLine) {
-  testing::write_file(dir_.file("bull.txt"), {});
+  test_support::write_file(dir_.file("bull.txt"), {});
   const struct {
     std::string name;
     // Sent in turn, each once the text behind it is there; the last text is all that the
@@ -288,18 +288,18 @@ TEST_F(Redrawn, AResumeAfterATypedLineShowsTheLine) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::PtyOptions options;
-    options.job = testing::Job::kForeground;
+    test_support::PtyOptions options;
+    options.job = test_support::Job::kForeground;
     PtySession s({"zuno.cfg"}, dir_.path(), options);
     ASSERT_TRUE(s.wait_for(kPage1Prompt));
     for (std::size_t i = 0; i < c.steps.size(); i += 2) {
       s.send(c.steps[i]);
       ASSERT_TRUE(s.wait_for(c.steps[i + 1]));
     }
-    const std::vector<std::string> seen = testing::rendered_rows(s.output());
+    const std::vector<std::string> seen = test_support::rendered_rows(s.output());
     const std::string again = resumed(s, c.steps.back());
     EXPECT_EQ(again.rfind(kClearHome, 0), 0u);
-    EXPECT_EQ(testing::rendered_rows(again), seen);
+    EXPECT_EQ(test_support::rendered_rows(again), seen);
     EXPECT_NE(std::find(seen.begin(), seen.end(), c.typed), seen.end());
     kill(s.pid(), SIGKILL);
   }
@@ -308,8 +308,8 @@ TEST_F(Redrawn, AResumeAfterATypedLineShowsTheLine) {
 // However many names are refused without a clear, the screen drawn again is one screenful,
 // wrapped as the terminal wrapped it, and the editor goes on.
 TEST_F(Redrawn, AResumeAfterManyRefusedNamesDrawsOneScreenful) {
-  testing::PtyOptions options;
-  options.job = testing::Job::kForeground;
+  test_support::PtyOptions options;
+  options.job = test_support::Job::kForeground;
   PtySession s({"zuno.cfg"}, dir_.path(), options);
   ASSERT_TRUE(s.wait_for(kPage1Prompt));
   s.send("\r");
@@ -323,11 +323,11 @@ TEST_F(Redrawn, AResumeAfterManyRefusedNamesDrawsOneScreenful) {
     ASSERT_TRUE(s.wait_for("Please re-enter.\r\n"));
     ASSERT_TRUE(s.wait_for(prompt));
   }
-  const std::vector<std::string> seen = testing::rendered_rows(s.output());
+  const std::vector<std::string> seen = test_support::rendered_rows(s.output());
   const std::string again = resumed(s, prompt);
   // 25 rows of 80 cells, a line end for each row, and the clear.
   EXPECT_LE(again.size(), 25u * 80u + 25u * 2u + kClearHome.size());
-  EXPECT_EQ(testing::rendered_rows(again), seen);
+  EXPECT_EQ(test_support::rendered_rows(again), seen);
   s.send("Bob\r");
   ASSERT_TRUE(s.wait_for("A) Bob\r\n"));
   s.send("\r");
@@ -339,9 +339,9 @@ TEST_F(Redrawn, RedirectedOutputIsNeverDrawnAgain) {
   std::string outputs[2];
   for (const bool signalled : {false, true}) {
     SCOPED_TRACE(signalled ? "with signals" : "without");
-    testing::write_file(dir_.file("zuno.cfg"), testing::Bytes(1206, 0));
-    testing::PtyOptions options;
-    options.job = testing::Job::kForeground;
+    test_support::write_file(dir_.file("zuno.cfg"), test_support::Bytes(1206, 0));
+    test_support::PtyOptions options;
+    options.job = test_support::Job::kForeground;
     options.output_file = dir_.file("out");
     PtySession s({"zuno.cfg"}, dir_.path(), options);
     ASSERT_TRUE(s.wait_for_key_mode());
@@ -364,7 +364,7 @@ TEST_F(Redrawn, RedirectedOutputIsNeverDrawnAgain) {
     }
     s.send("42\r0");
     EXPECT_EQ(s.wait_exit().exit_status, 3);
-    const testing::Bytes out = testing::read_file(dir_.file("out")).value();
+    const test_support::Bytes out = test_support::read_file(dir_.file("out")).value();
     outputs[signalled ? 1 : 0].assign(out.begin(), out.end());
   }
   EXPECT_NE(outputs[0].find("A) Users listed: 42\n"), std::string::npos);
@@ -380,15 +380,15 @@ TEST(RedrawnScreen, IsEverythingSinceTheLastClear) {
     SCOPED_TRACE(terminal ? "on a terminal" : "redirected");
     const TempDir dir;
     // The question, the walk, an editor on page 1, the colour page, a name and the save.
-    testing::ScriptedTerminal t(
-        "x" + testing::walk_input(dir.file("users.dat"), dir.file("bull.txt")) +
+    test_support::ScriptedTerminal t(
+        "x" + test_support::walk_input(dir.file("users.dat"), dir.file("bull.txt")) +
             "b1.5\nz\raBob\n\r",
         terminal);
     console::Console console(t);
     io::PosixFileSystem files;
     io::PosixPathProbe probe;
-    testing::write_file(dir.file("zuno.cfg"), {1, 2, 3});
-    testing::write_file(dir.file("users.dat"), {1});
+    test_support::write_file(dir.file("zuno.cfg"), {1, 2, 3});
+    test_support::write_file(dir.file("users.dat"), {1});
     app::run({dir.file("zuno.cfg")}, console, files, probe);
     ASSERT_GT(t.reads().size(), 20u);
     for (const auto& read : t.reads()) {

@@ -20,50 +20,50 @@
 namespace vozodor {
 namespace {
 
-using testing::Bytes;
-using testing::TempDir;
+using test_support::Bytes;
+using test_support::TempDir;
 
 // Starts the binary on `folder`/zuno.cfg with `input`, kills it after `delay` (never, when
 // negative), waits for it, and gives how long it ran.
 std::chrono::microseconds run_and_kill(const std::string& folder, const std::string& input_file,
                                        std::chrono::microseconds delay) {
   const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = testing::start_program({"zuno.cfg"}, folder, {}, {input_file, "", ""});
+  const pid_t pid = test_support::start_program({"zuno.cfg"}, folder, {}, {input_file, "", ""});
   if (delay.count() >= 0) {
     usleep(static_cast<useconds_t>(delay.count()));
     kill(pid, SIGKILL);
   }
-  testing::wait_for(pid);
+  test_support::wait_for(pid);
   return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
                                                                start);
 }
 
 TEST(Reliability, KilledAtAnyMomentTheFileIsAsBeforeOrWhollySaved) {
   const TempDir dir;
-  testing::write_file(dir.file("USERS.DAT"), {1});
+  test_support::write_file(dir.file("USERS.DAT"), {1});
   std::mt19937 random(20261220);
   // The kills fall anywhere from the start to a little after a whole session would end, however
   // fast this build runs.
-  const std::string walk = testing::walk_input("USERS.DAT", "BULL") + "\r\r";
-  testing::write_file(dir.file("input"), Bytes(walk.begin(), walk.end()));
+  const std::string walk = test_support::walk_input("USERS.DAT", "BULL") + "\r\r";
+  test_support::write_file(dir.file("input"), Bytes(walk.begin(), walk.end()));
   const auto whole = run_and_kill(dir.path(), dir.file("input"), std::chrono::microseconds(-1));
   std::uniform_int_distribution<long> delay(0, whole.count() * 5 / 4);
   int kept = 0;
   int saved = 0;
   // Under wine every start costs ten times a Linux one: the Windows build gets a third as many.
-  const int runs = testing::programs_are_windows() ? 100 : 300;
+  const int runs = test_support::programs_are_windows() ? 100 : 300;
   for (int i = 0; i < runs; ++i) {
     const bool created = i % 2 == 1;
-    const Bytes before = testing::pattern_bytes(record::kRecordSize + (i % 3) * 50, i);
+    const Bytes before = test_support::pattern_bytes(record::kRecordSize + (i % 3) * 50, i);
     record::ConfigRecord expected_record;
     std::string input;
     Bytes expected;
     if (created) {
-      input = testing::walk_input("USERS.DAT", "BULL" + std::to_string(i)) + "\r\r";
+      input = test_support::walk_input("USERS.DAT", "BULL" + std::to_string(i)) + "\r\r";
       std::remove(dir.file("zuno.cfg").c_str());
     } else {
       input = "b2.5\nzn9\n\r\r";
-      testing::write_file(dir.file("zuno.cfg"), before);
+      test_support::write_file(dir.file("zuno.cfg"), before);
       expected = before;
       expected[2] = 0x00;
       expected[3] = 0x00;
@@ -73,15 +73,15 @@ TEST(Reliability, KilledAtAnyMomentTheFileIsAsBeforeOrWhollySaved) {
       std::copy(bold_blue.begin(), bold_blue.end(), expected.begin() + 826);
       expected[826 + 7] = 0;
     }
-    testing::write_file(dir.file("input"), Bytes(input.begin(), input.end()));
+    test_support::write_file(dir.file("input"), Bytes(input.begin(), input.end()));
     run_and_kill(dir.path(), dir.file("input"), std::chrono::microseconds(delay(random)));
-    const std::optional<Bytes> after = testing::read_file(dir.file("zuno.cfg"));
+    const std::optional<Bytes> after = test_support::read_file(dir.file("zuno.cfg"));
     SCOPED_TRACE("run " + std::to_string(i));
     if (created) {
       if (!after) {
         continue;  // killed before the file was created
       }
-      ASSERT_TRUE(after->empty() || after == testing::to_bytes(testing::walked_record(
+      ASSERT_TRUE(after->empty() || after == test_support::to_bytes(test_support::walked_record(
                                                  "USERS.DAT", "BULL" + std::to_string(i))));
       if (after->empty()) {
         ++kept;
@@ -101,29 +101,29 @@ TEST(Reliability, KilledAtAnyMomentTheFileIsAsBeforeOrWhollySaved) {
 }
 
 TEST(Reliability, TwoEditorsNeverShareAFile) {
-  if (testing::programs_are_windows()) {
-    GTEST_SKIP() << testing::kConsoleHostBytes;
+  if (test_support::programs_are_windows()) {
+    GTEST_SKIP() << test_support::kConsoleHostBytes;
   }
   for (const bool walk : {false, true}) {
     SCOPED_TRACE(walk ? "during the first-run walk" : "on the pages");
     const TempDir dir;
-    const Bytes original = testing::pattern_bytes(record::kRecordSize, 17);
+    const Bytes original = test_support::pattern_bytes(record::kRecordSize, 17);
     if (!walk) {
-      testing::write_file(dir.file("zuno.cfg"), original);
+      test_support::write_file(dir.file("zuno.cfg"), original);
     }
-    testing::PtySession first({"zuno.cfg"}, dir.path());
+    test_support::PtySession first({"zuno.cfg"}, dir.path());
     ASSERT_TRUE(first.wait_for(walk ? "[1-99]\r\n" : "to display next page.\r\n"));
-    const Bytes held = testing::read_file(dir.file("zuno.cfg")).value();
+    const Bytes held = test_support::read_file(dir.file("zuno.cfg")).value();
 
-    const auto second = testing::run_binary({"zuno.cfg"}, "\r\r", dir.path());
+    const auto second = test_support::run_binary({"zuno.cfg"}, "\r\r", dir.path());
     EXPECT_EQ(second.exit_status, 99);
     EXPECT_EQ(second.output, "Can't open file zuno.cfg for wb!\n");
-    EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), held);
+    EXPECT_EQ(test_support::read_file(dir.file("zuno.cfg")), held);
 
     first.send(walk ? "\x04" : "0");  // end of input on the line, or abort on page 1
     EXPECT_EQ(first.wait_exit().exit_status, 3);
     // Free again: the empty file left by the walk is offered for discarding, the record saved.
-    const auto third = testing::run_binary({"zuno.cfg"}, walk ? "x" : "a42\n\r\r", dir.path());
+    const auto third = test_support::run_binary({"zuno.cfg"}, walk ? "x" : "a42\n\r\r", dir.path());
     EXPECT_EQ(third.exit_status, walk ? 3 : 0);
     // The discarded empty file was made anew, empty; the record was saved with its edit.
     Bytes expected = walk ? Bytes{} : original;
@@ -131,7 +131,7 @@ TEST(Reliability, TwoEditorsNeverShareAFile) {
       expected[0] = 42;
       expected[1] = 0;
     }
-    EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), expected);
+    EXPECT_EQ(test_support::read_file(dir.file("zuno.cfg")), expected);
   }
 }
 
@@ -142,7 +142,7 @@ TEST(Reliability, BadFilesAreShownAndSavedBackByteExactly) {
                                      0xFF800000, 0x80000000, 0x00000001, 0x7F7FFFFF};
   int cases = 0;
   for (unsigned seed = 0; seed < 150; ++seed) {
-    Bytes bytes = testing::pattern_bytes(record::kRecordSize + (seed % 4) * 97, seed);
+    Bytes bytes = test_support::pattern_bytes(record::kRecordSize + (seed % 4) * 97, seed);
     for (std::size_t f = 0; f < 6; ++f) {
       const std::uint32_t raw = odd_reals[(seed + f) % 8];
       std::memcpy(bytes.data() + 2 + 4 * f, &raw, 4);
@@ -152,7 +152,7 @@ TEST(Reliability, BadFilesAreShownAndSavedBackByteExactly) {
     }
     const TempDir dir;
     // Every page shown, then the save.
-    const auto out = testing::run_in_process(dir, "z\r\r", bytes);
+    const auto out = test_support::run_in_process(dir, "z\r\r", bytes);
     ASSERT_EQ(out.status, 0) << seed;
     ASSERT_EQ(out.file, bytes) << seed;
     ++cases;
@@ -164,7 +164,7 @@ TEST(Reliability, UnterminatedFieldsShowNoMoreThanTheirWidth) {
   record::ConfigRecord r;
   std::fill(r.bytes().begin() + 26, r.bytes().end(), 'Q');
   const TempDir dir;
-  const auto out = testing::run_in_process(dir, "z\r\r", testing::to_bytes(r));
+  const auto out = test_support::run_in_process(dir, "z\r\r", test_support::to_bytes(r));
   EXPECT_NE(out.output.find("H) BBBS user file: " + std::string(200, 'Q') +
                             "\nI) Bulletin name: " + std::string(200, 'Q') + "\n"),
             std::string::npos);
@@ -200,8 +200,8 @@ TEST(Reliability, HostileInputIsSurvived) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const TempDir dir;
-    const Bytes start = testing::pattern_bytes(record::kRecordSize, 1);
-    const auto out = testing::run_in_process(dir, c.input, start);
+    const Bytes start = test_support::pattern_bytes(record::kRecordSize, 1);
+    const auto out = test_support::run_in_process(dir, c.input, start);
     EXPECT_EQ(out.status, c.status);
     ASSERT_TRUE(out.file.has_value());
     if (c.status != 0) {

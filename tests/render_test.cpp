@@ -10,8 +10,8 @@
 namespace vozodor {
 namespace {
 
-using testing::Cell;
-using testing::VtermScreen;
+using test_support::Cell;
+using test_support::VtermScreen;
 
 struct Attributes {
   bool bold;
@@ -50,8 +50,8 @@ constexpr Attributes kNormal{false, false, -1};
 class Rendered : public ::testing::Test {
  protected:
   void show(const record::ConfigRecord& r, const std::string& keys, const std::string& prompt) {
-    testing::write_file(dir_.file("zuno.cfg"), testing::to_bytes(r));
-    testing::PtySession s({"zuno.cfg"}, dir_.path());
+    test_support::write_file(dir_.file("zuno.cfg"), test_support::to_bytes(r));
+    test_support::PtySession s({"zuno.cfg"}, dir_.path());
     ASSERT_TRUE(s.wait_for("to display next page.\r\n"));
     for (const char k : keys) {
       s.send(std::string(1, k));
@@ -59,7 +59,7 @@ class Rendered : public ::testing::Test {
     ASSERT_TRUE(s.wait_for(prompt)) << s.output();
     screen_.feed(s.output());
   }
-  testing::TempDir dir_;
+  test_support::TempDir dir_;
   VtermScreen screen_;
 };
 

@@ -18,9 +18,9 @@
 namespace vozodor::app {
 namespace {
 
-using testing::Bytes;
-using testing::Outcome;
-using testing::TempDir;
+using test_support::Bytes;
+using test_support::Outcome;
+using test_support::TempDir;
 
 const std::string kRecoveryPrompt =
     "An error occured when reading ZUNO configuration file %s: Press A to\nabort, any other key "
@@ -33,8 +33,8 @@ std::string with_path(std::string message, const std::string& path) {
 
 TEST(Run, ExactFileOpensOnPage1AndAbortLeavesItUnchanged) {
   const TempDir dir;
-  const Bytes original = testing::pattern_bytes(record::kRecordSize, 3);
-  const Outcome out = testing::run_in_process(dir, "0", original);
+  const Bytes original = test_support::pattern_bytes(record::kRecordSize, 3);
+  const Outcome out = test_support::run_in_process(dir, "0", original);
   EXPECT_EQ(out.status, kStatusAborted);
   EXPECT_EQ(out.output.rfind("\x1b[2J\n\nYour previous ZUNO configuration is this:\n\n", 0), 0u);
   EXPECT_EQ(out.output.substr(out.output.size() - 4), "\x1b[2J");
@@ -45,8 +45,8 @@ TEST(Run, LoadAndSaveWithoutEditsWritesTheSameBytesAndKeepsALongerTail) {
   for (const std::size_t size : {record::kRecordSize, record::kRecordSize + 100}) {
     SCOPED_TRACE(size);
     const TempDir dir;
-    const Bytes original = testing::pattern_bytes(size, 11);
-    const Outcome out = testing::run_in_process(dir, "\r\r", original);
+    const Bytes original = test_support::pattern_bytes(size, 11);
+    const Outcome out = test_support::run_in_process(dir, "\r\r", original);
     EXPECT_EQ(out.status, kStatusSaved);
     EXPECT_EQ(out.file, original);
   }
@@ -54,8 +54,8 @@ TEST(Run, LoadAndSaveWithoutEditsWritesTheSameBytesAndKeepsALongerTail) {
 
 TEST(Run, SaveAfterAnEditChangesOnlyThatField) {
   const TempDir dir;
-  const Bytes original = testing::pattern_bytes(record::kRecordSize + 5, 5);
-  const Outcome out = testing::run_in_process(dir, "b2.5\n\r\r", original);
+  const Bytes original = test_support::pattern_bytes(record::kRecordSize + 5, 5);
+  const Outcome out = test_support::run_in_process(dir, "b2.5\n\r\r", original);
   ASSERT_EQ(out.status, kStatusSaved);
   Bytes expected = original;
   expected[2] = 0x00;
@@ -80,9 +80,9 @@ TEST(Run, ShortFilesBringTheRecoveryPrompt) {
   for (const auto& c : cases) {
     SCOPED_TRACE("size " + std::to_string(c.size) + " key " + c.key);
     const TempDir dir;
-    const Bytes original = testing::pattern_bytes(c.size, 9);
+    const Bytes original = test_support::pattern_bytes(c.size, 9);
     // A key that discards the file starts the walk; the list size is asked, then input ends.
-    const Outcome out = testing::run_in_process(dir, c.key, original);
+    const Outcome out = test_support::run_in_process(dir, c.key, original);
     EXPECT_EQ(out.status, c.status);
     EXPECT_EQ(out.output.rfind(with_path(kRecoveryPrompt, dir.file("zuno.cfg")), 0), 0u);
     ASSERT_TRUE(out.file.has_value());
@@ -96,15 +96,16 @@ TEST(Run, ShortFilesBringTheRecoveryPrompt) {
 TEST(Run, DiscardedFileStartsTheWalkFromAClearRecord) {
   const TempDir dir;
   Bytes short_file(1000, 0xEE);
-  const std::string walk = testing::walk_input("/dev/null", dir.file("bulletin"));
-  const Outcome out = testing::run_in_process(dir, "x" + walk + "\r\r", short_file);
+  const std::string walk = test_support::walk_input("/dev/null", dir.file("bulletin"));
+  const Outcome out = test_support::run_in_process(dir, "x" + walk + "\r\r", short_file);
   ASSERT_EQ(out.status, kStatusSaved);
-  EXPECT_EQ(out.file, testing::to_bytes(testing::walked_record("/dev/null", dir.file("bulletin"))));
+  EXPECT_EQ(out.file,
+            test_support::to_bytes(test_support::walked_record("/dev/null", dir.file("bulletin"))));
 }
 
 TEST(Run, MissingFileIsCreatedAtOnceAndStaysEmptyOnEndOfInput) {
   const TempDir dir;
-  const Outcome out = testing::run_in_process(dir, "", std::nullopt);
+  const Outcome out = test_support::run_in_process(dir, "", std::nullopt);
   EXPECT_EQ(out.status, kStatusAborted);
   EXPECT_EQ(out.output,
             "\x1b[2JHow many users will be listed? [1-99]\n\nEnd of input, nothing saved.\n");
@@ -113,8 +114,8 @@ TEST(Run, MissingFileIsCreatedAtOnceAndStaysEmptyOnEndOfInput) {
 
 TEST(Run, EndOfInputAtAPageEndsWithoutAScreenClear) {
   const TempDir dir;
-  const Bytes original = testing::pattern_bytes(record::kRecordSize, 1);
-  const Outcome out = testing::run_in_process(dir, "z", original);
+  const Bytes original = test_support::pattern_bytes(record::kRecordSize, 1);
+  const Outcome out = test_support::run_in_process(dir, "z", original);
   EXPECT_EQ(out.status, kStatusAborted);
   const std::string tail = "display previous page.\nEnd of input, nothing saved.\n";
   ASSERT_GE(out.output.size(), tail.size());
@@ -125,13 +126,13 @@ TEST(Run, EndOfInputAtAPageEndsWithoutAScreenClear) {
 TEST(Run, FileInAMissingFolderCannotBeCreated) {
   const TempDir dir;
   const std::string path = dir.file("no/such/zuno.cfg");
-  testing::ScriptedTerminal terminal("");
+  test_support::ScriptedTerminal terminal("");
   console::Console console(terminal);
   io::PosixFileSystem files;
   io::PosixPathProbe probe;
   EXPECT_EQ(run({path}, console, files, probe), kStatusFileError);
   EXPECT_EQ(terminal.output(), "Can't open file " + path + " for wb!\n");
-  EXPECT_FALSE(testing::file_exists(dir.file("no")));
+  EXPECT_FALSE(test_support::file_exists(dir.file("no")));
 }
 
 TEST(Run, FileLockedByAnotherHolderIsNeitherReadNorEmptied) {
@@ -139,11 +140,11 @@ TEST(Run, FileLockedByAnotherHolderIsNeitherReadNorEmptied) {
     SCOPED_TRACE(size);
     const TempDir dir;
     const std::string path = dir.file("zuno.cfg");
-    const Bytes original = testing::pattern_bytes(size, 2);
-    testing::write_file(path, original);
+    const Bytes original = test_support::pattern_bytes(size, 2);
+    test_support::write_file(path, original);
     const int holder = open(path.c_str(), O_RDONLY);
     ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
-    const Outcome out = testing::run_in_process(dir, "\r\r", std::nullopt);
+    const Outcome out = test_support::run_in_process(dir, "\r\r", std::nullopt);
     close(holder);
     EXPECT_EQ(out.status, kStatusFileError);
     EXPECT_EQ(out.output, "Can't open file " + path + " for wb!\n");
@@ -152,7 +153,7 @@ TEST(Run, FileLockedByAnotherHolderIsNeitherReadNorEmptied) {
 }
 
 // The real file calls, with one of them made to fail.
-class FailingFileSystem final : public testing::ForwardingFileSystem {
+class FailingFileSystem final : public test_support::ForwardingFileSystem {
  public:
   enum class Call { kNone, kSeek, kMoved, kWrite, kSync, kClose, kRemove };
   explicit FailingFileSystem(Call failing) : failing_(failing) {}
@@ -178,8 +179,8 @@ class FailingFileSystem final : public testing::ForwardingFileSystem {
 
 // Runs the editor on a record to its save through `files`, and expects the save's failure.
 Outcome expect_failed_save(const TempDir& dir, io::FileSystem& files) {
-  const Outcome out =
-      testing::run_in_process(dir, "\r\r", testing::pattern_bytes(1206, 4), {false, &files});
+  const Outcome out = test_support::run_in_process(
+      dir, "\r\r", test_support::pattern_bytes(1206, 4), {false, &files});
   EXPECT_EQ(out.status, kStatusFileError);
   const std::string message = "Can't write file " + dir.file("zuno.cfg") + "!\n";
   EXPECT_TRUE(out.output.ends_with(message)) << out.output;
@@ -197,13 +198,13 @@ TEST(Run, EveryFailedSaveStepIsReported) {
   // Writes that the storage takes and drops, as read back through a descriptor of its own: the
   // first is made once more, and a save that stays dropped is a failed save.
   const TempDir dir;
-  const Bytes start = testing::pattern_bytes(1206, 4);
-  testing::DroppedWrites once(1);
-  const Outcome saved = testing::run_in_process(dir, "b7.5\n\r\r", start, {false, &once});
+  const Bytes start = test_support::pattern_bytes(1206, 4);
+  test_support::DroppedWrites once(1);
+  const Outcome saved = test_support::run_in_process(dir, "b7.5\n\r\r", start, {false, &once});
   EXPECT_EQ(saved.status, 0) << saved.output;
   EXPECT_NE(saved.file, start);
-  testing::DroppedWrites always(-1);
-  const Outcome lost = testing::run_in_process(dir, "b7.5\n\r\r", start, {false, &always});
+  test_support::DroppedWrites always(-1);
+  const Outcome lost = test_support::run_in_process(dir, "b7.5\n\r\r", start, {false, &always});
   EXPECT_EQ(lost.status, kStatusFileError);
   EXPECT_TRUE(lost.output.ends_with("Can't write file " + dir.file("zuno.cfg") + "!\n"))
       << lost.output;
@@ -214,7 +215,7 @@ TEST(Run, EveryFailedSaveStepIsReported) {
 // lost for whoever reads the path, and says so.
 TEST(Run, ASaveIntoAFileRenamedAwayMeanwhileIsReported) {
   const TempDir dir;
-  testing::RenamedWhileWritten files(dir.file("zuno.cfg"), dir.file("moved.cfg"));
+  test_support::RenamedWhileWritten files(dir.file("zuno.cfg"), dir.file("moved.cfg"));
   EXPECT_FALSE(expect_failed_save(dir, files).file.has_value());
 }
 
@@ -222,7 +223,7 @@ TEST(Run, FailedDeleteLeavesTheFile) {
   const TempDir dir;
   FailingFileSystem files(FailingFileSystem::Call::kRemove);
   const Bytes original(10, 1);
-  const Outcome out = testing::run_in_process(dir, "d", original, {false, &files});
+  const Outcome out = test_support::run_in_process(dir, "d", original, {false, &files});
   EXPECT_EQ(out.status, kStatusFileError);
   EXPECT_EQ(out.output, with_path(kRecoveryPrompt, dir.file("zuno.cfg")) + "Can't remove file " +
                             dir.file("zuno.cfg") + "! Terminating...\n");
@@ -230,7 +231,7 @@ TEST(Run, FailedDeleteLeavesTheFile) {
 }
 
 TEST(Run, NoArgumentWritesTheUsage) {
-  testing::ScriptedTerminal terminal("");
+  test_support::ScriptedTerminal terminal("");
   console::Console console(terminal);
   io::PosixFileSystem files;
   io::PosixPathProbe probe;

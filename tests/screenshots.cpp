@@ -14,8 +14,8 @@
 
 namespace {
 
-using vozodor::testing::Cell;
-using vozodor::testing::VtermScreen;
+using vozodor::test_support::Cell;
+using vozodor::test_support::VtermScreen;
 
 constexpr int kRows = 25;
 constexpr int kColumns = 80;
@@ -130,13 +130,13 @@ bool shoot(const std::string& folder, const std::string& name, const std::string
            const std::string& prompt, const std::string& title,
            const vozodor::record::ConfigRecord& record = example_record(),
            const std::vector<std::string>& args = {}) {
-  const vozodor::testing::TempDir dir;
-  vozodor::testing::write_file(dir.file("zuno.cfg"), vozodor::testing::to_bytes(record));
-  vozodor::testing::PtyOptions options;
+  const vozodor::test_support::TempDir dir;
+  vozodor::test_support::write_file(dir.file("zuno.cfg"), vozodor::test_support::to_bytes(record));
+  vozodor::test_support::PtyOptions options;
   options.environment = {"LC_ALL=C.UTF-8"};
   std::vector<std::string> command_line = args;
   command_line.push_back("zuno.cfg");
-  vozodor::testing::PtySession session(command_line, dir.path(), options);
+  vozodor::test_support::PtySession session(command_line, dir.path(), options);
   if (!session.wait_for("to display next page.\r\n")) {
     return false;
   }

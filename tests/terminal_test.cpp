@@ -14,14 +14,14 @@
 namespace vozodor {
 namespace {
 
-using testing::PtySession;
-using testing::TempDir;
+using test_support::PtySession;
+using test_support::TempDir;
 
 const std::string kPage1Prompt = "to display next page.\r\n";
 
 class OnATerminal : public ::testing::Test {
  protected:
-  OnATerminal() { testing::write_file(dir_.file("zuno.cfg"), testing::Bytes(1206, 0)); }
+  OnATerminal() { test_support::write_file(dir_.file("zuno.cfg"), test_support::Bytes(1206, 0)); }
   TempDir dir_;
 };
 
@@ -39,7 +39,7 @@ TEST_F(OnATerminal, KeysAreNotEchoedAndEnterArrivesAs13) {
   s.send("\r");
   const auto r = s.wait_exit();
   EXPECT_EQ(r.exit_status, 0);
-  EXPECT_TRUE(testing::same_mode(s.mode(), before));
+  EXPECT_TRUE(test_support::same_mode(s.mode(), before));
   // The last thing written sets normal attributes.
   ASSERT_GE(r.output.size(), 4u);
   EXPECT_EQ(r.output.substr(r.output.size() - 4), "\x1b[0m");
@@ -78,7 +78,7 @@ TEST_F(OnATerminal, InterruptGivesTheTerminalBackAndSavesNothing) {
     s.send("\x03");
     const auto r = s.wait_exit();
     EXPECT_EQ(r.signal, SIGINT);
-    EXPECT_TRUE(testing::same_mode(s.mode(), before));
+    EXPECT_TRUE(test_support::same_mode(s.mode(), before));
     // In line mode the terminal itself echoes the interrupt key as "^C", before or after us.
     std::string output = r.output;
     if (output.size() >= 2 && output.compare(output.size() - 2, 2, "^C") == 0) {
@@ -86,7 +86,7 @@ TEST_F(OnATerminal, InterruptGivesTheTerminalBackAndSavesNothing) {
     }
     ASSERT_GE(output.size(), 4u);
     EXPECT_EQ(output.substr(output.size() - 4), "\x1b[0m");
-    EXPECT_EQ(testing::read_file(dir_.file("zuno.cfg")), testing::Bytes(1206, 0));
+    EXPECT_EQ(test_support::read_file(dir_.file("zuno.cfg")), test_support::Bytes(1206, 0));
   }
 }
 
@@ -102,44 +102,44 @@ TEST_F(OnATerminal, EveryEndingSignalGivesTheTerminalBack) {
     kill(s.pid(), sig);
     const auto r = s.wait_exit();
     EXPECT_EQ(r.signal, sig);
-    EXPECT_TRUE(testing::same_mode(s.mode(), before));
+    EXPECT_TRUE(test_support::same_mode(s.mode(), before));
     ASSERT_GE(r.output.size(), 4u);
     EXPECT_EQ(r.output.substr(r.output.size() - 4), "\x1b[0m");
   }
-  EXPECT_EQ(testing::read_file(dir_.file("zuno.cfg")), testing::Bytes(1206, 0));
+  EXPECT_EQ(test_support::read_file(dir_.file("zuno.cfg")), test_support::Bytes(1206, 0));
 }
 
 // Under a job-control parent, as under a shell, so that the stop really happens: an orphaned
 // process group would ignore it.
 TEST_F(OnATerminal, SuspendGivesTheTerminalBackAndResumeKeepsKeysWorking) {
-  testing::PtyOptions options;
-  options.job = testing::Job::kForeground;
+  test_support::PtyOptions options;
+  options.job = test_support::Job::kForeground;
   PtySession s({"zuno.cfg"}, dir_.path(), options);
   const termios before = s.initial_mode();
   ASSERT_TRUE(s.wait_for(kPage1Prompt));
   ASSERT_TRUE(s.wait_for_key_mode());
   kill(s.pid(), SIGTSTP);
   ASSERT_TRUE(s.wait_stopped());
-  EXPECT_TRUE(testing::same_mode(s.mode(), before));
+  EXPECT_TRUE(test_support::same_mode(s.mode(), before));
   kill(s.pid(), SIGCONT);
   ASSERT_TRUE(s.wait_for_key_mode());
   s.send("z");
   ASSERT_TRUE(s.wait_for("display previous page."));
   s.send("0");
   EXPECT_EQ(s.wait_exit().exit_status, 3);
-  EXPECT_TRUE(testing::same_mode(s.mode(), before));
+  EXPECT_TRUE(test_support::same_mode(s.mode(), before));
 }
 
 // What the documents say of leaving and of arrow keys.
 TEST(OnATerminalAsDocumented, CtrlCInTheWalkLeavesAnEmptyFileThatTheNextStartOffersToDiscard) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   {
     PtySession s({"zuno.cfg"}, dir.path());
     ASSERT_TRUE(s.wait_for("[1-99]\r\n"));
     s.send("\x03");
     EXPECT_EQ(s.wait_exit().signal, SIGINT);
   }
-  EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), testing::Bytes{});
+  EXPECT_EQ(test_support::read_file(dir.file("zuno.cfg")), test_support::Bytes{});
   PtySession again({"zuno.cfg"}, dir.path());
   ASSERT_TRUE(again.wait_for("any other key to DELETE it and continue\r\n"));
   again.send("x");
@@ -149,8 +149,8 @@ TEST(OnATerminalAsDocumented, CtrlCInTheWalkLeavesAnEmptyFileThatTheNextStartOff
 }
 
 TEST(OnATerminalAsDocumented, AnArrowKeyIsSeveralKeys) {
-  testing::TempDir dir;
-  testing::write_file(dir.file("zuno.cfg"), testing::Bytes(1206, 0));
+  test_support::TempDir dir;
+  test_support::write_file(dir.file("zuno.cfg"), test_support::Bytes(1206, 0));
   PtySession s({"zuno.cfg"}, dir.path());
   ASSERT_TRUE(s.wait_for(kPage1Prompt));
   // Up arrow: the escape turns to the colour page, "[" back to page 1, "A" opens editor A.
@@ -179,13 +179,13 @@ TEST(OnATerminalEveryEnding, GivesTheTerminalBackAsItWasFound) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::TempDir dir;
-    testing::write_file(dir.file("zuno.cfg"), testing::Bytes(1206, 0));
+    test_support::TempDir dir;
+    test_support::write_file(dir.file("zuno.cfg"), test_support::Bytes(1206, 0));
     const int holder = open(dir.file("zuno.cfg").c_str(), O_RDONLY);
     if (c.held) {
       ASSERT_EQ(flock(holder, LOCK_EX), 0);
     }
-    testing::PtySession s({"zuno.cfg"}, dir.path());
+    test_support::PtySession s({"zuno.cfg"}, dir.path());
     const termios before = s.initial_mode();
     for (std::size_t i = 0; i + 1 < c.steps.size(); i += 2) {
       ASSERT_TRUE(s.wait_for(c.steps[i]));
@@ -194,7 +194,7 @@ TEST(OnATerminalEveryEnding, GivesTheTerminalBackAsItWasFound) {
     const auto r = s.wait_exit();
     close(holder);
     EXPECT_EQ(r.exit_status, c.status);
-    EXPECT_TRUE(testing::same_mode(s.mode(), before));
+    EXPECT_TRUE(test_support::same_mode(s.mode(), before));
     ASSERT_GE(r.output.size(), 4u);
     EXPECT_EQ(r.output.substr(r.output.size() - 4), "\x1b[0m");
   }

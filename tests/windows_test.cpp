@@ -30,9 +30,9 @@
 namespace vozodor {
 namespace {
 
-using testing::Bytes;
-using testing::TempDir;
-using testing::VtermScreen;
+using test_support::Bytes;
+using test_support::TempDir;
+using test_support::VtermScreen;
 
 std::string from_environment(const char* name) {
   const char* value = std::getenv(name);
@@ -69,8 +69,8 @@ std::vector<std::string> with_the_walk(std::vector<std::string> args) {
   return args;
 }
 
-testing::ProcessResult ctl(const std::vector<std::string>& args, const TempDir& dir) {
-  return testing::run_companion(args, dir.path());
+test_support::ProcessResult ctl(const std::vector<std::string>& args, const TempDir& dir) {
+  return test_support::run_companion(args, dir.path());
 }
 
 // A record whose colour page shows four kinds of attributes.
@@ -86,7 +86,7 @@ record::ConfigRecord coloured() {
 
 // Waits for the witness's report of the console's modes and the program's ending; gives the
 // ending, and checks that the modes are as they were found.
-std::string witnessed_ending(testing::PtySession& session) {
+std::string witnessed_ending(test_support::PtySession& session) {
   const auto r = session.wait_exit(10000);
   const std::size_t at = r.output.find("witness: input ");
   EXPECT_NE(at, std::string::npos) << r.output;
@@ -106,7 +106,7 @@ std::string witnessed_ending(testing::PtySession& session) {
   EXPECT_EQ(in_after, in_before) << "the input mode was not given back";
   EXPECT_EQ(out_after, out_before) << "the output mode was not given back";
   // And the terminal as wine's console found it.
-  EXPECT_TRUE(testing::same_mode(session.mode(), session.initial_mode()));
+  EXPECT_TRUE(test_support::same_mode(session.mode(), session.initial_mode()));
   char text[16];
   std::snprintf(text, sizeof text, "%lx", status);
   return text;
@@ -116,11 +116,11 @@ std::string witnessed_ending(testing::PtySession& session) {
 class OnTheConsole : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!testing::programs_are_windows() || kWitness.empty()) {
+    if (!test_support::programs_are_windows() || kWitness.empty()) {
       GTEST_SKIP() << "runs the Windows build under wine only";
     }
-    testing::write_file(dir_.file("zuno.cfg"), testing::to_bytes(coloured()));
-    testing::PtyOptions options;
+    test_support::write_file(dir_.file("zuno.cfg"), test_support::to_bytes(coloured()));
+    test_support::PtyOptions options;
     options.program = kWitness;
     session_.emplace(std::vector<std::string>{kEditorExe, "zuno.cfg"}, dir_.path(), options);
   }
@@ -142,13 +142,13 @@ class OnTheConsole : public ::testing::Test {
   std::string ended() { return witnessed_ending(*session_); }
 
   TempDir dir_;
-  std::optional<testing::PtySession> session_;
+  std::optional<test_support::PtySession> session_;
   std::unique_ptr<VtermScreen> screen_;
 };
 
 void expect_cell(const VtermScreen& screen, int row, int column, char ch, bool bold, bool blink,
                  int foreground) {
-  const testing::Cell c = screen.cell(row, column);
+  const test_support::Cell c = screen.cell(row, column);
   SCOPED_TRACE("row " + std::to_string(row) + " column " + std::to_string(column));
   EXPECT_EQ(c.ch, ch);
   EXPECT_EQ(c.bold, bold);
@@ -186,11 +186,11 @@ TEST_F(OnTheConsole, PagesAreDrawnInColourKeysNeedNoEnterAndLinesAreEchoed) {
   ASSERT_TRUE(wait_for_row(4, "These persons will NOT be listed in KORVALD bulletin:"));
   session_->send("\r");
   EXPECT_EQ(ended(), "0");
-  const std::optional<Bytes> saved = testing::read_file(dir_.file("zuno.cfg"));
+  const std::optional<Bytes> saved = test_support::read_file(dir_.file("zuno.cfg"));
   ASSERT_TRUE(saved.has_value());
   record::ConfigRecord expected = coloured();
   expected.set_users_listed(42);
-  EXPECT_EQ(saved, testing::to_bytes(expected));
+  EXPECT_EQ(saved, test_support::to_bytes(expected));
 }
 
 TEST_F(OnTheConsole, CtrlCAtAKeyGivesTheConsoleBackAndSavesNothing) {
@@ -206,7 +206,7 @@ TEST_F(OnTheConsole, CtrlCAtAKeyGivesTheConsoleBackAndSavesNothing) {
   ASSERT_NE(report, std::string::npos);
   EXPECT_NE(output.rfind("\x1b[0m", report), std::string::npos);
   EXPECT_GT(output.rfind("\x1b[0m", report), output.rfind("\x1b[1;5;33m", report));
-  EXPECT_EQ(testing::read_file(dir_.file("zuno.cfg")), testing::to_bytes(coloured()));
+  EXPECT_EQ(test_support::read_file(dir_.file("zuno.cfg")), test_support::to_bytes(coloured()));
 }
 
 TEST_F(OnTheConsole, CtrlCAtALineGivesTheConsoleBackAndSavesNothing) {
@@ -217,7 +217,7 @@ TEST_F(OnTheConsole, CtrlCAtALineGivesTheConsoleBackAndSavesNothing) {
   ASSERT_TRUE(session_->wait_for("7"));
   session_->send("\x03");
   EXPECT_EQ(ended(), "c000013a");
-  EXPECT_EQ(testing::read_file(dir_.file("zuno.cfg")), testing::to_bytes(coloured()));
+  EXPECT_EQ(test_support::read_file(dir_.file("zuno.cfg")), test_support::to_bytes(coloured()));
 }
 
 // The companion reading a document typed on the console: a whole line typed, then Ctrl-C. The
@@ -225,16 +225,16 @@ TEST_F(OnTheConsole, CtrlCAtALineGivesTheConsoleBackAndSavesNothing) {
 // document; the program ends as on Ctrl-C, with the console's modes given back and nothing
 // imported.
 TEST(WindowsConsole, CtrlCInTheCompanionGivesTheConsoleBackAndImportsNothing) {
-  if (!testing::programs_are_windows() || kWitness.empty()) {
+  if (!test_support::programs_are_windows() || kWitness.empty()) {
     GTEST_SKIP() << "runs the Windows build under wine only";
   }
   const TempDir dir;
-  const Bytes original = testing::to_bytes(coloured());
-  testing::write_file(dir.file("zuno.cfg"), original);
-  testing::PtyOptions options;
+  const Bytes original = test_support::to_bytes(coloured());
+  test_support::write_file(dir.file("zuno.cfg"), original);
+  test_support::PtyOptions options;
   options.program = kWitness;
-  testing::PtySession session({kCompanionExe, "import", "--partial", "zuno.cfg", "-"}, dir.path(),
-                              options);
+  test_support::PtySession session({kCompanionExe, "import", "--partial", "zuno.cfg", "-"},
+                                   dir.path(), options);
   // Wine's console host has the terminal once it is in raw mode; the console echoes what is
   // typed once the program reads it.
   ASSERT_TRUE(session.wait_for_key_mode());
@@ -242,18 +242,18 @@ TEST(WindowsConsole, CtrlCInTheCompanionGivesTheConsoleBackAndImportsNothing) {
   ASSERT_TRUE(session.wait_for("{\"users_listed\": 5}", 20000));
   session.send("\x03");
   EXPECT_EQ(witnessed_ending(session), "c000013a") << session.output();
-  EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), original);
+  EXPECT_EQ(test_support::read_file(dir.file("zuno.cfg")), original);
 }
 
 // The editor holding its file on a terminal, while other programs try it.
 TEST(WindowsFiles, AHeldFileKeepsWritersOutAndLetsReadersIn) {
-  if (!testing::programs_are_windows()) {
+  if (!test_support::programs_are_windows()) {
     GTEST_SKIP() << "runs the Windows build under wine only";
   }
   const TempDir dir;
-  const Bytes original = testing::to_bytes(coloured());
-  testing::write_file(dir.file("zuno.cfg"), original);
-  testing::PtySession editor({"zuno.cfg"}, dir.path());
+  const Bytes original = test_support::to_bytes(coloured());
+  test_support::write_file(dir.file("zuno.cfg"), original);
+  test_support::PtySession editor({"zuno.cfg"}, dir.path());
   ASSERT_TRUE(editor.wait_for("to display next page."));
   ASSERT_TRUE(editor.wait_for_key_mode());
 
@@ -267,13 +267,13 @@ TEST(WindowsFiles, AHeldFileKeepsWritersOutAndLetsReadersIn) {
   EXPECT_EQ(busy.exit_status, 5);
   EXPECT_NE(busy.errors.find("is locked by an editor that has it open"), std::string::npos)
       << busy.errors;
-  const auto second = testing::run_binary({"zuno.cfg"}, "b2.5\n\r\r", dir.path());
+  const auto second = test_support::run_binary({"zuno.cfg"}, "b2.5\n\r\r", dir.path());
   EXPECT_EQ(second.exit_status, 99);
   EXPECT_EQ(second.output, "Can't open file zuno.cfg for wb!\n");
-  EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), original);
+  EXPECT_EQ(test_support::read_file(dir.file("zuno.cfg")), original);
 
   // A waiting write goes in once the editor has ended.
-  testing::ProcessResult waited;
+  test_support::ProcessResult waited;
   std::thread writer([&] {
     waited = ctl({"set", "--wait=60", "zuno.cfg", "users_listed=20"}, dir);
   });
@@ -298,18 +298,18 @@ class ForeignHolder {
       return;
     }
     input_ = ends[1];
-    testing::Launch launch;
+    test_support::Launch launch;
     launch.program = from_environment("VOZODOR_FILE_HOLDER");
     launch.input_fd = ends[0];
     launch.time_limit_ms = -1;
-    pid_ = testing::start_program({how, path}, said_.path(), launch,
-                                  {"", said_.file("said"), said_.file("errors")});
+    pid_ = test_support::start_program({how, path}, said_.path(), launch,
+                                       {"", said_.file("said"), said_.file("errors")});
     close(ends[0]);
     // It says so once it holds the file.
     for (int looks = 0; looks < 20000 && !holding(); ++looks) {
       usleep(1000);
     }
-    const Bytes errors = testing::read_file(said_.file("errors")).value_or(Bytes{});
+    const Bytes errors = test_support::read_file(said_.file("errors")).value_or(Bytes{});
     EXPECT_TRUE(holding()) << "the holder never held " << path << ": "
                            << std::string(errors.begin(), errors.end());
   }
@@ -322,13 +322,13 @@ class ForeignHolder {
     if (input_ >= 0) {
       close(input_);
       input_ = -1;
-      testing::wait_for(pid_, 20000);
+      test_support::wait_for(pid_, 20000);
     }
   }
 
  private:
   bool holding() const {
-    return testing::read_file(said_.file("said")).value_or(Bytes{}) ==
+    return test_support::read_file(said_.file("said")).value_or(Bytes{}) ==
            Bytes{'h', 'o', 'l', 'd', 'i', 'n', 'g', '\n'};
   }
 
@@ -341,14 +341,14 @@ class ForeignHolder {
 // editor holds it: the companion is refused with 5 and its --wait waits for it, and the editor
 // refuses it as it refuses a file held by another editor, never offering to delete it.
 TEST(WindowsFiles, AFileHeldByAnotherProgramIsBusyAndWaitedFor) {
-  if (!testing::programs_are_windows()) {
+  if (!test_support::programs_are_windows()) {
     GTEST_SKIP() << "runs the Windows build under wine only";
   }
   for (const std::string how : {"unshared", "locked"}) {
     SCOPED_TRACE(how);
     const TempDir dir;
-    const Bytes original = testing::to_bytes(coloured());
-    testing::write_file(dir.file("zuno.cfg"), original);
+    const Bytes original = test_support::to_bytes(coloured());
+    test_support::write_file(dir.file("zuno.cfg"), original);
     ForeignHolder holder(how, windows_name(dir.file("zuno.cfg")));
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"get", "zuno.cfg", "users_listed"},
@@ -362,11 +362,11 @@ TEST(WindowsFiles, AFileHeldByAnotherProgramIsBusyAndWaitedFor) {
       EXPECT_EQ(busy.errors, "vozodorctl: zuno.cfg: is locked by another program\n");
     }
     // "x" would delete the file at the recovery prompt.
-    const auto editor = testing::run_binary({"zuno.cfg"}, "x\r\r", dir.path());
+    const auto editor = test_support::run_binary({"zuno.cfg"}, "x\r\r", dir.path());
     EXPECT_EQ(editor.exit_status, 99);
     EXPECT_EQ(editor.output, "Can't open file zuno.cfg for wb!\n");
 
-    testing::ProcessResult waited;
+    test_support::ProcessResult waited;
     std::thread writer([&] {
       waited = ctl({"set", "--wait=60", "zuno.cfg", "users_listed=20"}, dir);
     });
@@ -375,23 +375,23 @@ TEST(WindowsFiles, AFileHeldByAnotherProgramIsBusyAndWaitedFor) {
     EXPECT_EQ(waited.exit_status, 0) << waited.errors;
     record::ConfigRecord expected = coloured();
     expected.set_users_listed(20);
-    EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), testing::to_bytes(expected));
+    EXPECT_EQ(test_support::read_file(dir.file("zuno.cfg")), test_support::to_bytes(expected));
   }
 }
 
 // Windows programs cannot rename over or delete a held file; a Linux one beside wine can, and the
 // save then fails rather than write a file that the path no longer names.
 TEST(WindowsFiles, ASaveReachesTheFileThePathNamesOrFails) {
-  if (!testing::programs_are_windows()) {
+  if (!test_support::programs_are_windows()) {
     GTEST_SKIP() << "runs the Windows build under wine only";
   }
   const TempDir dir;
-  const Bytes other = testing::pattern_bytes(record::kRecordSize, 28);
-  testing::write_file(dir.file("zuno.cfg"), testing::to_bytes(coloured()));
-  testing::PtySession editor({"zuno.cfg"}, dir.path());
+  const Bytes other = test_support::pattern_bytes(record::kRecordSize, 28);
+  test_support::write_file(dir.file("zuno.cfg"), test_support::to_bytes(coloured()));
+  test_support::PtySession editor({"zuno.cfg"}, dir.path());
   ASSERT_TRUE(editor.wait_for("to display next page."));
   ASSERT_TRUE(editor.wait_for_key_mode());
-  testing::write_file(dir.file("new.cfg"), other);
+  test_support::write_file(dir.file("new.cfg"), other);
   ASSERT_EQ(std::rename(dir.file("new.cfg").c_str(), dir.file("zuno.cfg").c_str()), 0);
   editor.send("\r");
   ASSERT_TRUE(editor.wait_for("Press letters A-E to change or enter to quit&save"));
@@ -399,11 +399,11 @@ TEST(WindowsFiles, ASaveReachesTheFileThePathNamesOrFails) {
   const auto r = editor.wait_exit(10000);
   EXPECT_EQ(r.exit_status, 99);
   EXPECT_NE(r.output.find("Can't write file zuno.cfg!"), std::string::npos);
-  EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), other);
+  EXPECT_EQ(test_support::read_file(dir.file("zuno.cfg")), other);
 }
 
 TEST(WindowsFiles, DevicesAndFoldersAreNoConfigurationFiles) {
-  if (!testing::programs_are_windows()) {
+  if (!test_support::programs_are_windows()) {
     GTEST_SKIP() << "runs the Windows build under wine only";
   }
   const TempDir dir;
@@ -411,7 +411,7 @@ TEST(WindowsFiles, DevicesAndFoldersAreNoConfigurationFiles) {
   for (const std::string name : {"NUL", "CON", "folder"}) {
     SCOPED_TRACE(name);
     // "x" would delete whatever stood there at the recovery prompt.
-    const auto r = testing::run_binary({name}, "x\r\r", dir.path());
+    const auto r = test_support::run_binary({name}, "x\r\r", dir.path());
     EXPECT_EQ(r.exit_status, 99);
     EXPECT_EQ(r.output, "Can't open file " + name + " for wb!\n");
     const auto got = ctl({"get", name, "users_listed"}, dir);
@@ -425,12 +425,12 @@ TEST(WindowsFiles, DevicesAndFoldersAreNoConfigurationFiles) {
 // its end.
 void end_companion_after(const std::vector<std::string>& args, const TempDir& dir, long delay_us,
                          int signal) {
-  testing::Launch launch;
-  launch.program = testing::companion_program();
-  const pid_t pid = testing::start_program(args, dir.path(), launch, {});
+  test_support::Launch launch;
+  launch.program = test_support::companion_program();
+  const pid_t pid = test_support::start_program(args, dir.path(), launch, {});
   usleep(static_cast<useconds_t>(delay_us));
   kill(pid, signal);
-  testing::wait_for(pid, -1);
+  test_support::wait_for(pid, -1);
 }
 
 // The names in the folder, in order, once `settled` takes them: the server of wine closes what
@@ -466,7 +466,7 @@ std::string listing(const TempDir& dir, const std::vector<std::string>& names) {
 }
 
 TEST(WindowsFiles, ACreateEndedAtAnyMomentLeavesAWholeFileOrNothing) {
-  if (!testing::programs_are_windows()) {
+  if (!test_support::programs_are_windows()) {
     GTEST_SKIP() << "runs the Windows build under wine only";
   }
   const std::vector<std::string> create = {"create",
@@ -517,21 +517,21 @@ TEST(WindowsFiles, ACreateEndedAtAnyMomentLeavesAWholeFileOrNothing) {
       continue;
     }
     ASSERT_EQ(names, std::vector<std::string>{"zuno.cfg"}) << "left:" << listing(dir, names);
-    EXPECT_EQ(testing::read_file(dir.file("zuno.cfg"))->size(), record::kRecordSize);
+    EXPECT_EQ(test_support::read_file(dir.file("zuno.cfg"))->size(), record::kRecordSize);
     ++made;
   }
   std::printf("40 creates killed: %d left nothing, %d a whole file\n", none, made);
 }
 
 TEST(WindowsFiles, ABackupEndedAtAnyMomentIsWholeOrAbsentAndNeverInTheWay) {
-  if (!testing::programs_are_windows()) {
+  if (!test_support::programs_are_windows()) {
     GTEST_SKIP() << "runs the Windows build under wine only";
   }
   // Large enough that the copy takes most of a run, so that the ends fall in it too.
   const TempDir dir;
-  Bytes big = testing::to_bytes(coloured());
+  Bytes big = test_support::to_bytes(coloured());
   big.resize(32u << 20, 'x');
-  testing::write_file(dir.file("zuno.cfg"), big);
+  test_support::write_file(dir.file("zuno.cfg"), big);
   const auto backup = [](int users) {
     return std::vector<std::string>{"set", "--backup=zuno.bak", "zuno.cfg",
                                     "users_listed=" + std::to_string(users)};
@@ -540,7 +540,7 @@ TEST(WindowsFiles, ABackupEndedAtAnyMomentIsWholeOrAbsentAndNeverInTheWay) {
   ASSERT_EQ(ctl(backup(19), dir).exit_status, 0);
   const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(
       std::chrono::steady_clock::now() - start);
-  ASSERT_EQ(testing::read_file(dir.file("zuno.bak")), big);
+  ASSERT_EQ(test_support::read_file(dir.file("zuno.bak")), big);
   std::filesystem::remove(dir.file("zuno.bak"));
   std::mt19937 random(20261220);
   std::uniform_int_distribution<long> delay(0, whole.count());
@@ -548,7 +548,7 @@ TEST(WindowsFiles, ABackupEndedAtAnyMomentIsWholeOrAbsentAndNeverInTheWay) {
   int none = 0;
   for (int run = 0; run < 30; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
-    const std::optional<Bytes> before = testing::read_file(dir.file("zuno.cfg"));
+    const std::optional<Bytes> before = test_support::read_file(dir.file("zuno.cfg"));
     end_companion_after(backup(20 + run), dir, delay(random), run % 2 == 0 ? SIGTERM : SIGKILL);
     const std::vector<std::string> names =
         names_once_settled(dir, [&](const std::vector<std::string>& now) {
@@ -564,7 +564,7 @@ TEST(WindowsFiles, ABackupEndedAtAnyMomentIsWholeOrAbsentAndNeverInTheWay) {
     }
     ASSERT_EQ(names, (std::vector<std::string>{"zuno.bak", "zuno.cfg"})) << "left:" << left;
     ASSERT_EQ(std::filesystem::file_size(dir.file("zuno.bak")), big.size()) << "left:" << left;
-    EXPECT_TRUE(testing::read_file(dir.file("zuno.bak")) == before);
+    EXPECT_TRUE(test_support::read_file(dir.file("zuno.bak")) == before);
     std::filesystem::remove(dir.file("zuno.bak"));
     ++made;
   }
@@ -572,22 +572,22 @@ TEST(WindowsFiles, ABackupEndedAtAnyMomentIsWholeOrAbsentAndNeverInTheWay) {
   // Whatever the ended ones left beside the file, a later backup is made.
   const auto after = ctl(backup(50), dir);
   EXPECT_EQ(after.exit_status, 0) << after.errors;
-  EXPECT_EQ(testing::read_file(dir.file("zuno.bak")).value_or(Bytes{}).size(), big.size());
+  EXPECT_EQ(test_support::read_file(dir.file("zuno.bak")).value_or(Bytes{}).size(), big.size());
 }
 
 // The companion on a console shows control bytes of outside text and never sends them.
 TEST(WindowsConsole, TheCompanionShowsControlBytesOfOutsideText) {
-  if (!testing::programs_are_windows()) {
+  if (!test_support::programs_are_windows()) {
     GTEST_SKIP() << "runs the Windows build under wine only";
   }
   const TempDir dir;
   record::ConfigRecord r = coloured();
   r.set_text(record::excluded_name(3), "\x1b[6n");
-  testing::write_file(dir.file("zuno.cfg"), testing::to_bytes(r));
-  testing::PtyOptions options;
-  options.program = testing::companion_program();
-  testing::PtySession get({"get", "zuno.cfg", "excluded_names.3", "users_listed"}, dir.path(),
-                          options);
+  test_support::write_file(dir.file("zuno.cfg"), test_support::to_bytes(r));
+  test_support::PtyOptions options;
+  options.program = test_support::companion_program();
+  test_support::PtySession get({"get", "zuno.cfg", "excluded_names.3", "users_listed"}, dir.path(),
+                               options);
   const auto ended = get.wait_exit(10000);
   EXPECT_EQ(ended.exit_status, 0);
   VtermScreen screen;
@@ -601,7 +601,7 @@ TEST(WindowsConsole, TheCompanionShowsControlBytesOfOutsideText) {
 // status; raw, and with the names in a code page, where the Linux build is in a UTF-8 locale as
 // the Windows build always is.
 TEST(WindowsPipes, OutputIsTheLinuxBuildsByteForByte) {
-  if (!testing::programs_are_windows()) {
+  if (!test_support::programs_are_windows()) {
     GTEST_SKIP() << "runs the Windows build under wine only";
   }
   record::ConfigRecord odd = coloured();
@@ -614,11 +614,11 @@ TEST(WindowsPipes, OutputIsTheLinuxBuildsByteForByte) {
     std::string input;
   } cases[] = {
       {"the first-run walk", std::nullopt,
-       testing::walk_input("USERS.DAT", "BULL.TXT") + "\r\ra1\n\r"},
-      {"every page and editor", testing::to_bytes(odd),
+       test_support::walk_input("USERS.DAT", "BULL.TXT") + "\r\ra1\n\r"},
+      {"every page and editor", test_support::to_bytes(odd),
        "zn5\nzhUSERS.DAT\nic\rb1e1\n\ra\xe9t\x1a\n\r"},
       {"a short file, given up", Bytes(100, 1), "a"},
-      {"end of input", testing::to_bytes(odd), "zz"},
+      {"end of input", test_support::to_bytes(odd), "zz"},
   };
   // The Linux builds through names of their own, which the environment does not replace.
   const TempDir builds;
@@ -631,30 +631,32 @@ TEST(WindowsPipes, OutputIsTheLinuxBuildsByteForByte) {
       const TempDir linux_dir;
       const TempDir windows_dir;
       for (const TempDir* d : {&linux_dir, &windows_dir}) {
-        testing::write_file(d->file("USERS.DAT"), {1});
+        test_support::write_file(d->file("USERS.DAT"), {1});
         if (c.start) {
-          testing::write_file(d->file("zuno.cfg"), *c.start);
+          test_support::write_file(d->file("zuno.cfg"), *c.start);
         }
       }
-      testing::Launch on_linux;
+      test_support::Launch on_linux;
       on_linux.program = builds.file("vozodor");
       on_linux.environment = environment;
-      testing::Launch on_windows;
+      test_support::Launch on_windows;
       on_windows.environment = environment;
-      const auto expected = testing::run_binary({"zuno.cfg"}, c.input, linux_dir.path(), on_linux);
-      const auto got = testing::run_binary({"zuno.cfg"}, c.input, windows_dir.path(), on_windows);
+      const auto expected =
+          test_support::run_binary({"zuno.cfg"}, c.input, linux_dir.path(), on_linux);
+      const auto got =
+          test_support::run_binary({"zuno.cfg"}, c.input, windows_dir.path(), on_windows);
       EXPECT_EQ(got.exit_status, expected.exit_status);
       EXPECT_EQ(got.output, expected.output);
       EXPECT_EQ(got.errors, expected.errors);
-      EXPECT_EQ(testing::read_file(windows_dir.file("zuno.cfg")),
-                testing::read_file(linux_dir.file("zuno.cfg")));
-      EXPECT_EQ(testing::read_file(windows_dir.file("BULL.TXT")),
-                testing::read_file(linux_dir.file("BULL.TXT")));
+      EXPECT_EQ(test_support::read_file(windows_dir.file("zuno.cfg")),
+                test_support::read_file(linux_dir.file("zuno.cfg")));
+      EXPECT_EQ(test_support::read_file(windows_dir.file("BULL.TXT")),
+                test_support::read_file(linux_dir.file("BULL.TXT")));
     }
 #ifdef VOZODORCTL_BINARY
   std::filesystem::create_symlink(VOZODORCTL_BINARY, builds.file("vozodorctl"));
   const TempDir dir;
-  testing::write_file(dir.file("zuno.cfg"), testing::to_bytes(odd));
+  test_support::write_file(dir.file("zuno.cfg"), test_support::to_bytes(odd));
   const std::vector<std::vector<std::string>> commands = {
       {"keys"},
       {"show", "zuno.cfg"},
@@ -667,13 +669,13 @@ TEST(WindowsPipes, OutputIsTheLinuxBuildsByteForByte) {
       SCOPED_TRACE(args.front() + (charset.empty() ? "" : ", " + charset));
       const std::vector<std::string> environment = {kUtf8Words.front(),
                                                     "VOZODOR_CHARSET=" + charset};
-      testing::Launch on_linux;
+      test_support::Launch on_linux;
       on_linux.program = builds.file("vozodorctl");
       on_linux.environment = environment;
-      testing::Launch on_windows;
+      test_support::Launch on_windows;
       on_windows.environment = environment;
-      auto expected = testing::run_binary(args, "", dir.path(), on_linux);
-      const auto got = testing::run_companion(args, dir.path(), "", on_windows);
+      auto expected = test_support::run_binary(args, "", dir.path(), on_linux);
+      const auto got = test_support::run_companion(args, dir.path(), "", on_windows);
       // The help's one difference: its manual is the zip's text, not man's.
       const std::string man = "'man vozodorctl' has the manual.";
       if (const std::size_t at = expected.output.find(man); at != std::string::npos) {
@@ -694,29 +696,29 @@ std::string in_cmd(const std::string& code_page, const std::vector<std::string>&
                    const TempDir& dir) {
   std::vector<std::string> args = {"cmd.exe", "/c", "chcp", code_page, ">NUL", "&", kCompanionExe};
   args.insert(args.end(), command.begin(), command.end());
-  testing::PtyOptions options;
+  test_support::PtyOptions options;
   options.program = kWitness;
   options.environment = kUtf8Words;
-  testing::PtySession session(args, dir.path(), options);
+  test_support::PtySession session(args, dir.path(), options);
   return session.wait_exit(20000).output;
 }
 
 // The arguments are read as the user typed them, whatever the console's code page: the name is
 // converted into the code page asked for, and shown back as typed.
 TEST(WindowsCommandLine, ANameArrivesAsTypedInEveryCodePage) {
-  if (!testing::programs_are_windows() || kWitness.empty()) {
+  if (!test_support::programs_are_windows() || kWitness.empty()) {
     GTEST_SKIP() << "runs the Windows build under wine only";
   }
   for (const std::string code_page : {"437", "850", "1252", "65001"}) {
     SCOPED_TRACE("code page " + code_page);
     const TempDir dir;
-    testing::write_file(dir.file("zuno.cfg"), testing::to_bytes(coloured()));
+    test_support::write_file(dir.file("zuno.cfg"), test_support::to_bytes(coloured()));
     const std::string shown =
         in_cmd(code_page,
                {"set", "zuno.cfg", "excluded_names.1=J\xc3\xb6rg", "--charset=cp437", "&",
                 kCompanionExe, "get", "zuno.cfg", "excluded_names.1", "--charset=cp437"},
                dir);
-    const std::optional<Bytes> saved = testing::read_file(dir.file("zuno.cfg"));
+    const std::optional<Bytes> saved = test_support::read_file(dir.file("zuno.cfg"));
     ASSERT_TRUE(saved.has_value());
     EXPECT_EQ(Bytes(saved->begin() + 1046, saved->begin() + 1051),
               (Bytes{0x4A, 0x94, 0x72, 0x67, 0x00}))
@@ -725,14 +727,14 @@ TEST(WindowsCommandLine, ANameArrivesAsTypedInEveryCodePage) {
   }
   // Raw keeps the bytes typed, as on a UTF-8 Linux terminal; a file's name is its characters.
   const TempDir dir;
-  testing::Launch utf8;
+  test_support::Launch utf8;
   utf8.environment = kUtf8Words;
-  const auto made =
-      testing::run_companion(with_the_walk({"set", "--create", "J\xc3\xb6rg.cfg", "users_listed=5",
-                                            "excluded_names.1=J\xc3\xb6rg", "--charset=raw"}),
-                             dir.path(), "", utf8);
+  const auto made = test_support::run_companion(
+      with_the_walk({"set", "--create", "J\xc3\xb6rg.cfg", "users_listed=5",
+                     "excluded_names.1=J\xc3\xb6rg", "--charset=raw"}),
+      dir.path(), "", utf8);
   EXPECT_EQ(made.exit_status, 0) << made.errors;
-  const std::optional<Bytes> made_bytes = testing::read_file(dir.file("J\xc3\xb6rg.cfg"));
+  const std::optional<Bytes> made_bytes = test_support::read_file(dir.file("J\xc3\xb6rg.cfg"));
   ASSERT_TRUE(made_bytes.has_value());
   EXPECT_EQ(Bytes(made_bytes->begin() + 1046, made_bytes->begin() + 1052),
             (Bytes{0x4A, 0xC3, 0xB6, 0x72, 0x67, 0x00}));
@@ -743,7 +745,7 @@ TEST(WindowsCommandLine, ANameArrivesAsTypedInEveryCodePage) {
 // the editor's exclusion page alike. Only what the console would obey stays in caret notation:
 // the escape, a C1 control typed as UTF-8, and a byte that a code page makes one (0x81 in 1252).
 TEST(WindowsConsole, RecordBytesAreTheCodePagesCharacters) {
-  if (!testing::programs_are_windows() || kWitness.empty()) {
+  if (!test_support::programs_are_windows() || kWitness.empty()) {
     GTEST_SKIP() << "runs the Windows build under wine only";
   }
   record::ConfigRecord r = coloured();
@@ -762,7 +764,7 @@ TEST(WindowsConsole, RecordBytesAreTheCodePagesCharacters) {
   for (const auto& c : cases) {
     SCOPED_TRACE("code page " + c.code_page);
     const TempDir dir;
-    testing::write_file(dir.file("zuno.cfg"), testing::to_bytes(r));
+    test_support::write_file(dir.file("zuno.cfg"), test_support::to_bytes(r));
     const std::string shown = in_cmd(
         c.code_page,
         {"get", "zuno.cfg", "excluded_names.1", "excluded_names.2", "excluded_names.3"}, dir);
@@ -773,10 +775,10 @@ TEST(WindowsConsole, RecordBytesAreTheCodePagesCharacters) {
     if (c.code_page == "1252") {
       continue;
     }
-    testing::PtyOptions options;
+    test_support::PtyOptions options;
     options.program = kWitness;
     options.environment = kUtf8Words;
-    testing::PtySession editor(
+    test_support::PtySession editor(
         {"cmd.exe", "/c", "chcp", c.code_page, ">NUL", "&", kEditorExe, "zuno.cfg"}, dir.path(),
         options);
     ASSERT_TRUE(editor.wait_for("to display next page.", 20000));
@@ -788,13 +790,13 @@ TEST(WindowsConsole, RecordBytesAreTheCodePagesCharacters) {
     EXPECT_NE(editor.output().find("C) xM-^[y"), std::string::npos) << editor.output();
     editor.send("\r");
     EXPECT_EQ(witnessed_ending(editor), "0");
-    EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), testing::to_bytes(r));
+    EXPECT_EQ(test_support::read_file(dir.file("zuno.cfg")), test_support::to_bytes(r));
   }
 }
 
 // Paths longer than 260 characters, typed plainly or as \\?\, as on Linux.
 TEST(WindowsCommandLine, PathsOfAnyLengthAreFiles) {
-  if (!testing::programs_are_windows()) {
+  if (!test_support::programs_are_windows()) {
     GTEST_SKIP() << "runs the Windows build under wine only";
   }
   const TempDir dir;
@@ -810,10 +812,11 @@ TEST(WindowsCommandLine, PathsOfAnyLengthAreFiles) {
     const auto got = ctl({"get", path, "users_listed"}, dir);
     EXPECT_EQ(got.output, "5\n") << got.errors;
   }
-  EXPECT_EQ(testing::read_file(dir.file(folder + "/" + folder + "/c.cfg")).value_or(Bytes{}).size(),
-            record::kRecordSize);
+  EXPECT_EQ(
+      test_support::read_file(dir.file(folder + "/" + folder + "/c.cfg")).value_or(Bytes{}).size(),
+      record::kRecordSize);
   // The editor opens one and saves it.
-  const auto edited = testing::run_binary({relative + "a.cfg"}, "a7\n\r\r", dir.path());
+  const auto edited = test_support::run_binary({relative + "a.cfg"}, "a7\n\r\r", dir.path());
   EXPECT_EQ(edited.exit_status, 0) << edited.output;
   EXPECT_EQ(ctl({"get", relative + "a.cfg", "users_listed"}, dir).output, "7\n");
 }
@@ -822,25 +825,25 @@ TEST(WindowsCommandLine, PathsOfAnyLengthAreFiles) {
 // code page (437 here): "J\x94rg.dat" is Jörg.dat, which the companion finds once the path is
 // set (it warns of a user file that cannot be opened).
 TEST(WindowsCommandLine, ARecordsDosPathNamesItsFile) {
-  if (!testing::programs_are_windows()) {
+  if (!test_support::programs_are_windows()) {
     GTEST_SKIP() << "runs the Windows build under wine only";
   }
   const TempDir dir;
   const std::string document =
       "{\"format\": \"zuno-config\", \"version\": 1, \"user_file_path\": {\"hex\": "
       "\"4a9472672e646174\"}}";
-  testing::write_file(dir.file("path.json"), Bytes(document.begin(), document.end()));
+  test_support::write_file(dir.file("path.json"), Bytes(document.begin(), document.end()));
   for (const bool there : {false, true}) {
     SCOPED_TRACE(there ? "there" : "missing");
-    testing::write_file(dir.file("zuno.cfg"), testing::to_bytes(coloured()));
+    test_support::write_file(dir.file("zuno.cfg"), test_support::to_bytes(coloured()));
     if (there) {
-      testing::write_file(dir.file("J\xc3\xb6rg.dat"), {1});
+      test_support::write_file(dir.file("J\xc3\xb6rg.dat"), {1});
     }
     // wine names the Linux side's files in the Unix locale's charset.
-    testing::Launch utf8;
+    test_support::Launch utf8;
     utf8.environment = kUtf8Words;
-    const auto set = testing::run_companion({"import", "--partial", "zuno.cfg", "path.json"},
-                                            dir.path(), "", utf8);
+    const auto set = test_support::run_companion({"import", "--partial", "zuno.cfg", "path.json"},
+                                                 dir.path(), "", utf8);
     EXPECT_EQ(set.exit_status, 0) << set.errors;
     EXPECT_EQ(set.errors.find("user_file_path") == std::string::npos, there) << set.errors;
   }
@@ -849,7 +852,7 @@ TEST(WindowsCommandLine, ARecordsDosPathNamesItsFile) {
 // \\.\ and \\?\ are judged by what they name: a file on a volume is a file, a device a device.
 // A name's trailing dots and spaces go, as in every Windows program.
 TEST(WindowsCommandLine, PrefixedPathsAreJudgedByWhatTheyName) {
-  if (!testing::programs_are_windows()) {
+  if (!test_support::programs_are_windows()) {
     GTEST_SKIP() << "runs the Windows build under wine only";
   }
   const TempDir dir;
@@ -857,7 +860,8 @@ TEST(WindowsCommandLine, PrefixedPathsAreJudgedByWhatTheyName) {
   const auto made =
       ctl(with_the_walk({"set", "--create", "\\\\.\\" + here + "new.cfg", "users_listed=5"}), dir);
   EXPECT_EQ(made.exit_status, 0) << made.errors;
-  EXPECT_EQ(testing::read_file(dir.file("new.cfg")).value_or(Bytes{}).size(), record::kRecordSize);
+  EXPECT_EQ(test_support::read_file(dir.file("new.cfg")).value_or(Bytes{}).size(),
+            record::kRecordSize);
   const struct {
     std::string path;
     int status;
@@ -886,13 +890,13 @@ TEST(WindowsCommandLine, PrefixedPathsAreJudgedByWhatTheyName) {
 // A name that Windows cannot hold is refused for the system's own reason, never as a missing
 // file: a character that no name holds, or a name longer than 255 characters.
 TEST(WindowsCommandLine, AnIllegalOrOverlongNameGetsTheSystemsReason) {
-  if (!testing::programs_are_windows()) {
+  if (!test_support::programs_are_windows()) {
     GTEST_SKIP() << "runs the Windows build under wine only";
   }
   const TempDir dir;
-  testing::write_file(dir.file("zuno.cfg"), testing::to_bytes(coloured()));
+  test_support::write_file(dir.file("zuno.cfg"), test_support::to_bytes(coloured()));
   const std::string document = ctl({"export", "zuno.cfg"}, dir).output;
-  testing::write_file(dir.file("zuno.json"), Bytes(document.begin(), document.end()));
+  test_support::write_file(dir.file("zuno.json"), Bytes(document.begin(), document.end()));
   for (const std::string& name :
        {std::string("a<b.cfg"), std::string("a|b.cfg"), std::string(264, 'n') + ".cfg",
         "folder\\" + std::string(300, 'f') + "\\zuno.cfg"}) {
@@ -913,23 +917,23 @@ TEST(WindowsCommandLine, AnIllegalOrOverlongNameGetsTheSystemsReason) {
       EXPECT_EQ(reason.find("no such file"), std::string::npos) << refused.errors;
     }
   }
-  EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), testing::to_bytes(coloured()));
+  EXPECT_EQ(test_support::read_file(dir.file("zuno.cfg")), test_support::to_bytes(coloured()));
 }
 
 // cmd leaves wildcards to the program, which expands them as Windows programs do, in double
 // quotes too (a word with a blank reaches the program quoted); matching nothing, a word stays as
 // typed.
 TEST(WindowsCommandLine, WildcardsNameTheFilesTheyMatch) {
-  if (!testing::programs_are_windows()) {
+  if (!test_support::programs_are_windows()) {
     GTEST_SKIP() << "runs the Windows build under wine only";
   }
   const TempDir dir;
   for (const std::string name : {"b1/a.cfg", "b1/B.CFG", "b 1/a.cfg", "bbs/one/zuno.cfg",
                                  "bbs/two/zuno.cfg", "bbs/two/other.cfg", "my bbs/one/zuno.cfg"}) {
     std::filesystem::create_directories(std::filesystem::path(dir.file(name)).parent_path());
-    testing::write_file(dir.file(name), Bytes(record::kRecordSize, 0));
+    test_support::write_file(dir.file(name), Bytes(record::kRecordSize, 0));
   }
-  testing::write_file(dir.file("b1/c.txt"), {1});
+  test_support::write_file(dir.file("b1/c.txt"), {1});
   std::filesystem::create_directories(dir.file("bbs/three"));
   // What `check` says of each file it was given, one line each, on its output or its errors.
   const struct {
@@ -960,11 +964,11 @@ TEST(WindowsCommandLine, WildcardsNameTheFilesTheyMatch) {
 
 // The help of both programs sends its reader to the zip's manuals, which man cannot show.
 TEST(WindowsCommandLine, TheHelpNamesTheZipsManuals) {
-  if (!testing::programs_are_windows()) {
+  if (!test_support::programs_are_windows()) {
     GTEST_SKIP() << "runs the Windows build under wine only";
   }
   const TempDir dir;
-  const auto editor = testing::run_binary({"/?"}, "", dir.path());
+  const auto editor = test_support::run_binary({"/?"}, "", dir.path());
   EXPECT_EQ(editor.exit_status, 0);
   EXPECT_TRUE(editor.output.ends_with("\nThe manual: vozodor.txt in the zip.\n")) << editor.output;
   const auto companion = ctl({"/?"}, dir);
@@ -979,7 +983,7 @@ TEST(WindowsCommandLine, TheHelpNamesTheZipsManuals) {
 
 // /? is --help and /x is -x, for both programs; a message quotes the switch as typed.
 TEST(WindowsCommandLine, SwitchesAreTheDashOptions) {
-  if (!testing::programs_are_windows()) {
+  if (!test_support::programs_are_windows()) {
     GTEST_SKIP() << "runs the Windows build under wine only";
   }
   const TempDir dir;
@@ -994,12 +998,12 @@ TEST(WindowsCommandLine, SwitchesAreTheDashOptions) {
     // root here: whatever a run makes there is removed again.
     const std::filesystem::path at_root = std::filesystem::path("/") / c.typed.substr(1);
     const bool there = std::filesystem::exists(at_root);
-    const auto typed = testing::run_binary({c.typed, "zuno.cfg"}, "", dir.path());
+    const auto typed = test_support::run_binary({c.typed, "zuno.cfg"}, "", dir.path());
     if (!there && std::filesystem::exists(at_root)) {
       std::filesystem::remove(at_root);
       ADD_FAILURE() << "the editor made " << at_root;
     }
-    const auto dashed = testing::run_binary({c.as, "zuno.cfg"}, "", dir.path());
+    const auto dashed = test_support::run_binary({c.as, "zuno.cfg"}, "", dir.path());
     EXPECT_NE(dashed.output.find(c.as == "--version" ? "vozodor " : "USAGE: VOZODOR "),
               std::string::npos);
     // What the dashed form says, with the switch quoted as typed where a message quotes it.
@@ -1031,7 +1035,7 @@ TEST(WindowsCommandLine, SwitchesAreTheDashOptions) {
 // The indented command lines of a section of README.txt, from its title to the next one.
 std::vector<std::string> readme_txt_commands(const std::string& section) {
   const Bytes text =
-      testing::read_file(std::string(VOZODOR_SOURCE_DIR) + "/packaging/windows/README.txt")
+      test_support::read_file(std::string(VOZODOR_SOURCE_DIR) + "/packaging/windows/README.txt")
           .value_or(Bytes{});
   std::istringstream lines(std::string(text.begin(), text.end()));
   std::vector<std::string> commands;
@@ -1049,7 +1053,7 @@ std::vector<std::string> readme_txt_commands(const std::string& section) {
 // The lines of the README's block of cmd commands in its Windows section.
 std::vector<std::string> readme_windows_commands() {
   const Bytes text =
-      testing::read_file(std::string(VOZODOR_SOURCE_DIR) + "/README.md").value_or(Bytes{});
+      test_support::read_file(std::string(VOZODOR_SOURCE_DIR) + "/README.md").value_or(Bytes{});
   std::istringstream lines(std::string(text.begin(), text.end()));
   std::vector<std::string> commands;
   bool in_section = false;
@@ -1071,7 +1075,7 @@ std::vector<std::string> readme_windows_commands() {
 // folder with a space in its name. The editor's examples, which wait for an operator, are the
 // console tests'; PowerShell's have no PowerShell under wine.
 TEST(WindowsDocs, TheCmdExamplesRunAsWritten) {
-  if (!testing::programs_are_windows() || from_environment("VOZODOR_WINE").empty()) {
+  if (!test_support::programs_are_windows() || from_environment("VOZODOR_WINE").empty()) {
     GTEST_SKIP() << "runs the Windows build under wine only";
   }
   std::vector<std::string> commands;
@@ -1094,12 +1098,12 @@ TEST(WindowsDocs, TheCmdExamplesRunAsWritten) {
   std::filesystem::remove_all(bbs);
   for (const std::string board : {"one", "board 3"}) {
     std::filesystem::create_directories(bbs / board);
-    testing::write_file(bbs / board / "zuno.cfg", testing::to_bytes(coloured()));
+    test_support::write_file(bbs / board / "zuno.cfg", test_support::to_bytes(coloured()));
   }
-  testing::write_file(bbs / "zuno.cfg", testing::to_bytes(coloured()));
+  test_support::write_file(bbs / "zuno.cfg", test_support::to_bytes(coloured()));
   record::ConfigRecord old = coloured();
   old.set_users_listed(9);
-  testing::write_file(bbs / "zuno.old", testing::to_bytes(old));
+  test_support::write_file(bbs / "zuno.old", test_support::to_bytes(old));
   std::filesystem::copy_file(from_environment("VOZODORCTL_EXE"), bbs / "vozodorctl.exe");
   // Typed at cmd's prompt, each command followed by the status it left.
   std::string typed;
@@ -1112,10 +1116,10 @@ TEST(WindowsDocs, TheCmdExamplesRunAsWritten) {
        at = typed.find("\xc3\xb6")) {
     typed.replace(at, 2, "\x94");
   }
-  testing::Launch launch;
+  test_support::Launch launch;
   launch.program = from_environment("VOZODOR_WINE");
   launch.in_child = [] { dup2(1, 2); };  // the messages among the output, as a console shows them
-  const auto r = testing::run_binary({"cmd.exe"}, typed, drive_c.string(), launch);
+  const auto r = test_support::run_binary({"cmd.exe"}, typed, drive_c.string(), launch);
   EXPECT_EQ(r.exit_status, 0) << r.errors;
   // What each command said, up to its status.
   std::size_t from = 0;
@@ -1137,11 +1141,11 @@ TEST(WindowsDocs, TheCmdExamplesRunAsWritten) {
   // The loop over the boards reached every one of them, the one with a space in its name too.
   for (const std::string board : {"one", "board 3"}) {
     SCOPED_TRACE(board);
-    const std::optional<Bytes> saved = testing::read_file(bbs / board / "zuno.cfg");
+    const std::optional<Bytes> saved = test_support::read_file(bbs / board / "zuno.cfg");
     ASSERT_TRUE(saved.has_value());
     EXPECT_EQ((*saved)[0], 20);
   }
-  const std::optional<Bytes> record = testing::read_file(bbs / "zuno.cfg");
+  const std::optional<Bytes> record = test_support::read_file(bbs / "zuno.cfg");
   ASSERT_TRUE(record.has_value());
   EXPECT_EQ(Bytes(record->begin() + 1046, record->begin() + 1051),
             (Bytes{0x4A, 0x94, 0x72, 0x67, 0x00}));
@@ -1153,28 +1157,28 @@ TEST(WindowsDocs, TheCmdExamplesRunAsWritten) {
 // imported. The witness types the keys, since wine's console host drops a Ctrl-Z that comes
 // from the terminal (see the witness).
 TEST(WindowsConsole, CtrlZThenEnterEndsATypedDocument) {
-  if (!testing::programs_are_windows() || kWitness.empty()) {
+  if (!test_support::programs_are_windows() || kWitness.empty()) {
     GTEST_SKIP() << "runs the Windows build under wine only";
   }
   const TempDir dir;
-  testing::write_file(dir.file("zuno.cfg"), testing::to_bytes(coloured()));
-  testing::PtyOptions options;
+  test_support::write_file(dir.file("zuno.cfg"), test_support::to_bytes(coloured()));
+  test_support::PtyOptions options;
   options.program = kWitness;
   options.environment = {
       "VOZODOR_WITNESS_KEYS={\"format\": \"zuno-config\", \"version\": 1,\r"
       "\"users_listed\": 5}\r\x1a\r"};
-  testing::PtySession session({kCompanionExe, "import", "--partial", "zuno.cfg", "-"}, dir.path(),
-                              options);
+  test_support::PtySession session({kCompanionExe, "import", "--partial", "zuno.cfg", "-"},
+                                   dir.path(), options);
   EXPECT_EQ(witnessed_ending(session), "0") << session.output();
   record::ConfigRecord expected = coloured();
   expected.set_users_listed(5);
-  EXPECT_EQ(testing::read_file(dir.file("zuno.cfg")), testing::to_bytes(expected));
+  EXPECT_EQ(test_support::read_file(dir.file("zuno.cfg")), test_support::to_bytes(expected));
 }
 
 // A key is its bytes as a UTF-8 terminal sends them, one a read, on both systems: "ö" is two
 // keys that each turn the page, so "öa" opens the editor of page 1 on both.
 TEST(WindowsConsole, TheSameKeysTurnTheSamePagesOnBothSystems) {
-  if (!testing::programs_are_windows()) {
+  if (!test_support::programs_are_windows()) {
     GTEST_SKIP() << "runs the Windows build under wine only";
   }
   const TempDir builds;
@@ -1182,13 +1186,13 @@ TEST(WindowsConsole, TheSameKeysTurnTheSamePagesOnBothSystems) {
   for (const bool on_windows : {false, true}) {
     SCOPED_TRACE(on_windows ? "Windows" : "Linux");
     const TempDir dir;
-    testing::write_file(dir.file("zuno.cfg"), testing::to_bytes(coloured()));
-    testing::PtyOptions options;
+    test_support::write_file(dir.file("zuno.cfg"), test_support::to_bytes(coloured()));
+    test_support::PtyOptions options;
     options.environment = kUtf8Words;
     if (!on_windows) {
       options.program = builds.file("vozodor");
     }
-    testing::PtySession session({"zuno.cfg"}, dir.path(), options);
+    test_support::PtySession session({"zuno.cfg"}, dir.path(), options);
     ASSERT_TRUE(session.wait_for("to display next page.", 20000));
     ASSERT_TRUE(session.wait_for_key_mode());
     session.send("\xc3\xb6");
@@ -1202,19 +1206,19 @@ TEST(WindowsConsole, TheSameKeysTurnTheSamePagesOnBothSystems) {
 // The editor takes a name typed on the console as the character typed, in the console's code
 // page or in UTF-8, and stores it in the board's code page; its page shows it as typed.
 TEST(WindowsConsole, ANameTypedInTheEditorIsItsCharacterInEveryCodePage) {
-  if (!testing::programs_are_windows() || kWitness.empty()) {
+  if (!test_support::programs_are_windows() || kWitness.empty()) {
     GTEST_SKIP() << "runs the Windows build under wine only";
   }
   for (const std::string code_page : {"437", "65001"}) {
     SCOPED_TRACE("code page " + code_page);
     const TempDir dir;
-    testing::write_file(dir.file("zuno.cfg"), testing::to_bytes(coloured()));
-    testing::PtyOptions options;
+    test_support::write_file(dir.file("zuno.cfg"), test_support::to_bytes(coloured()));
+    test_support::PtyOptions options;
     options.program = kWitness;
     options.environment = kUtf8Words;
-    testing::PtySession session({"cmd.exe", "/c", "chcp", code_page, ">NUL", "&", kEditorExe,
-                                 "--charset=cp437", "zuno.cfg"},
-                                dir.path(), options);
+    test_support::PtySession session({"cmd.exe", "/c", "chcp", code_page, ">NUL", "&", kEditorExe,
+                                      "--charset=cp437", "zuno.cfg"},
+                                     dir.path(), options);
     ASSERT_TRUE(session.wait_for("to display next page.", 20000));
     ASSERT_TRUE(session.wait_for_key_mode());
     session.send("\r");
@@ -1225,7 +1229,7 @@ TEST(WindowsConsole, ANameTypedInTheEditorIsItsCharacterInEveryCodePage) {
     ASSERT_TRUE(session.wait_for("A) J\xc3\xb6rg", 20000)) << session.output();
     session.send("\r");
     EXPECT_EQ(witnessed_ending(session), "0");
-    const std::optional<Bytes> saved = testing::read_file(dir.file("zuno.cfg"));
+    const std::optional<Bytes> saved = test_support::read_file(dir.file("zuno.cfg"));
     ASSERT_TRUE(saved.has_value());
     EXPECT_EQ(Bytes(saved->begin() + 1046, saved->begin() + 1051),
               (Bytes{0x4A, 0x94, 0x72, 0x67, 0x00}));

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "io/descriptors_posix.hpp"
+#include "io/signals_posix.hpp"
 
 namespace vozodor::console {
 
@@ -35,13 +36,6 @@ constexpr int kResized = 1;
 constexpr int kResumed = 2;
 std::atomic<int> g_screen_wanted{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the handlers may touch only a lock-free one");
-
-// Every signal of Linux (SIGSTKFLT and SIGPWR are Linux's own) whose default action ends the
-// process and that a handler may catch; each gives the terminal its mode back first. SIGPIPE and
-// SIGXFSZ are ignored instead: a reader gone or a file size limit fails a write, not the run.
-const int kLinuxEndingSignals[] = {
-    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGUSR1, SIGSEGV,
-    SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,  SIGPWR,  SIGSYS};
 
 void take_key_mode() {
   if (tcsetattr(STDIN_FILENO, TCSANOW, &g_key_mode) == 0) {
@@ -199,7 +193,7 @@ PosixTerminal::PosixTerminal()
     line_echo_ = (g_saved_mode.c_lflag & ECHO) != 0;
     holds_key_mode_ = output_is_terminal_;
   }
-  for (const int signal_number : kLinuxEndingSignals) {
+  for (const int signal_number : io::kTerminalEndingSignals) {
     install_unless_ignored(signal_number, on_ending_signal);
   }
   for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "io/descriptors_posix.hpp"
+#include "io/signals_posix.hpp"
 
 namespace vozodor::io {
 
@@ -144,12 +145,9 @@ bool sync_folder(const std::string& path) {
 }
 
 // The named temporary of a create on a file system without Linux's O_TMPFILE, removed while it
-// exists by each signal that ends the program without a fault.
+// exists by each of kTemporaryRemovingSignals.
 char g_temporary[4096];
 volatile std::sig_atomic_t g_have_temporary = 0;
-constexpr int kTemporaryRemovingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM,
-                                             SIGPIPE, SIGALRM, SIGUSR1,   SIGUSR2,
-                                             SIGXFSZ, SIGXCPU, SIGVTALRM, SIGPROF};
 
 extern "C" void remove_temporary_and_end(int signal) {
   if (g_have_temporary != 0) {

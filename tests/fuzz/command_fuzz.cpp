@@ -25,14 +25,14 @@ using namespace vozodor;
 namespace {
 
 // The fuzzer's own folder, removed as the run ends.
-const testing::TempDir& folder() {
-  static const testing::TempDir made;
+const test_support::TempDir& folder() {
+  static const test_support::TempDir made;
   return made;
 }
 
 // The real file calls on names inside the fuzzer's own folder only, where each name is taken:
 // a fuzzed path must never reach a file of the machine.
-class FolderFiles final : public testing::ForwardingFileSystem {
+class FolderFiles final : public test_support::ForwardingFileSystem {
  public:
   std::optional<int> open_for_update(const std::string& p) override {
     return inside(p) ? ForwardingFileSystem::open_for_update(in(p)) : refused<std::optional<int>>();
@@ -86,14 +86,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& entry : std::filesystem::directory_iterator(folder().path())) {
     std::filesystem::remove_all(entry.path());
   }
-  const record::ConfigRecord before = testing::walked_record("users.dat", "bull.txt");
-  const testing::Bytes record_bytes = testing::to_bytes(before);
-  testing::write_file(folder().file("zuno.cfg"), record_bytes);
-  testing::Bytes longer = record_bytes;
+  const record::ConfigRecord before = test_support::walked_record("users.dat", "bull.txt");
+  const test_support::Bytes record_bytes = test_support::to_bytes(before);
+  test_support::write_file(folder().file("zuno.cfg"), record_bytes);
+  test_support::Bytes longer = record_bytes;
   longer.resize(longer.size() + 9, 'x');
-  testing::write_file(folder().file("longer.cfg"), longer);
+  test_support::write_file(folder().file("longer.cfg"), longer);
   const std::string document = ctl::export_document(before, false);
-  testing::write_file(folder().file("doc.json"), testing::Bytes(document.begin(), document.end()));
+  test_support::write_file(folder().file("doc.json"),
+                           test_support::Bytes(document.begin(), document.end()));
 
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   std::vector<std::string> args;
@@ -108,11 +109,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     at = end + 1;
   }
   FolderFiles files;
-  testing::MemoryStreams streams;
+  test_support::MemoryStreams streams;
   streams.input = std::string(bytes.substr(std::min(at, bytes.size())));
   streams.output_terminal = size % 3 == 0;
   streams.errors_terminal = size % 2 == 0;
-  testing::MemoryPathProbe probe;
+  test_support::MemoryPathProbe probe;
   ctl::Platform platform{files, streams, probe};
   // Colour on a terminal for some inputs, a UTF-8 locale for some: every way of showing names.
   text::Surroundings surroundings;
@@ -122,7 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool known = status == 0 || status == 1 || status == 2 || status == 3 || status == 4 ||
                      status == 5 || status == 99;
   // The record is never short, and every byte of it that changed came from a whole write.
-  const std::optional<testing::Bytes> after = testing::read_file(folder().file("zuno.cfg"));
+  const std::optional<test_support::Bytes> after =
+      test_support::read_file(folder().file("zuno.cfg"));
   const bool whole = !after || after->size() >= record::kRecordSize;
   // A terminal is shown outside bytes, never sent the ones that drive it.
   const bool safe = !streams.errors_terminal || streams.errors.find('\x1b') == std::string::npos;

@@ -12,7 +12,7 @@
 
 using vozodor::console::Console;
 using vozodor::console::EndOfInput;
-using vozodor::testing::ScriptedTerminal;
+using vozodor::test_support::ScriptedTerminal;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);

@@ -11,7 +11,7 @@
 using namespace vozodor;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  testing::MemoryFileSystem files;
+  test_support::MemoryFileSystem files;
   files.content.emplace(data, data + size);
   const std::vector<std::uint8_t> before = *files.content;
   record::ConfigRecord r;

@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const unsigned seed = data[1] | (data[2] << 8);
   const std::string input(reinterpret_cast<const char*>(data) + 3, size - 3);
 
-  testing::MemoryFileSystem files;
+  test_support::MemoryFileSystem files;
   std::optional<Bytes> before;
   switch (kind) {
     case 0:
@@ -66,10 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   files.content = before;
   files.locked_by_another = kind == 4;
-  testing::MemoryPathProbe probe;
+  test_support::MemoryPathProbe probe;
   probe.existing = {"USERS.DAT", "BULL.TXT", ""};
 
-  testing::ScriptedTerminal terminal(input);
+  test_support::ScriptedTerminal terminal(input);
   console::Console console(terminal);
   const int status = app::run({"zuno.cfg"}, console, files, probe);
 

@@ -14,7 +14,7 @@
 #include "support/process.hpp"
 #include "text/surroundings.hpp"
 
-namespace vozodor::testing {
+namespace vozodor::test_support {
 
 struct CompanionInProcess {
   io::PosixFileSystem real_files;
@@ -41,4 +41,4 @@ inline ProcessResult run_companion_in_process(const std::vector<std::string>& ar
   return r;
 }
 
-}  // namespace vozodor::testing
+}  // namespace vozodor::test_support

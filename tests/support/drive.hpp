@@ -7,7 +7,7 @@
 #include "record/config_record.hpp"
 #include "support/scripted_terminal.hpp"
 
-namespace vozodor::testing {
+namespace vozodor::test_support {
 
 // The screen clear as redirected output has it.
 inline const std::string kClear = "\x1b[2J";
@@ -36,4 +36,4 @@ Driven drive(record::ConfigRecord& record, const std::string& input, Edit edit) 
   return d;
 }
 
-}  // namespace vozodor::testing
+}  // namespace vozodor::test_support

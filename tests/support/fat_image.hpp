@@ -12,7 +12,7 @@
 
 #include "support/files.hpp"
 
-namespace vozodor::testing {
+namespace vozodor::test_support {
 
 class FatImage {
  public:
@@ -82,4 +82,4 @@ class FatImage {
   bool mounted_ = false;
 };
 
-}  // namespace vozodor::testing
+}  // namespace vozodor::test_support

@@ -9,7 +9,7 @@
 #include <random>
 #include <stdexcept>
 
-namespace vozodor::testing {
+namespace vozodor::test_support {
 
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "vozodor-test-XXXXXX").string();
@@ -53,4 +53,4 @@ Bytes pattern_bytes(std::size_t size, unsigned seed) {
   return bytes;
 }
 
-}  // namespace vozodor::testing
+}  // namespace vozodor::test_support

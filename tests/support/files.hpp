@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace vozodor::testing {
+namespace vozodor::test_support {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -31,4 +31,4 @@ bool file_exists(const std::string& path);
 // Gives `size` bytes that follow from `seed`, every byte value likely.
 Bytes pattern_bytes(std::size_t size, unsigned seed);
 
-}  // namespace vozodor::testing
+}  // namespace vozodor::test_support

@@ -9,7 +9,7 @@
 
 #include "io/files_posix.hpp"
 
-namespace vozodor::testing {
+namespace vozodor::test_support {
 
 class ForwardingFileSystem : public io::FileSystem {
  public:
@@ -118,4 +118,4 @@ class DroppedWrites final : public ForwardingFileSystem {
   int dropped_;
 };
 
-}  // namespace vozodor::testing
+}  // namespace vozodor::test_support

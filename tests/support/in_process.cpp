@@ -8,7 +8,7 @@
 #include "io/path_probe_posix.hpp"
 #include "support/scripted_terminal.hpp"
 
-namespace vozodor::testing {
+namespace vozodor::test_support {
 
 Outcome run_in_process(const TempDir& dir, const std::string& input,
                        const std::optional<Bytes>& start, RunOptions options) {
@@ -16,7 +16,7 @@ Outcome run_in_process(const TempDir& dir, const std::string& input,
   if (start) {
     write_file(path, *start);
   }
-  testing::ScriptedTerminal terminal(input, options.terminal);
+  test_support::ScriptedTerminal terminal(input, options.terminal);
   console::Console console(terminal);
   io::PosixFileSystem real_files;
   io::PosixPathProbe probe;
@@ -67,4 +67,4 @@ record::ConfigRecord walked_record(const std::string& user_file, const std::stri
   return r;
 }
 
-}  // namespace vozodor::testing
+}  // namespace vozodor::test_support

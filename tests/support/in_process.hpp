@@ -8,7 +8,7 @@
 #include "record/config_record.hpp"
 #include "support/files.hpp"
 
-namespace vozodor::testing {
+namespace vozodor::test_support {
 
 struct Outcome {
   int status = -1;
@@ -37,4 +37,4 @@ std::string walk_input(const std::string& user_file, const std::string& bulletin
 // tests and the pages' tests write records of their own, with other values.
 record::ConfigRecord walked_record(const std::string& user_file, const std::string& bulletin);
 
-}  // namespace vozodor::testing
+}  // namespace vozodor::test_support

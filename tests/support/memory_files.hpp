@@ -13,7 +13,7 @@
 #include "app/config_file.hpp"
 #include "io/path_probe.hpp"
 
-namespace vozodor::testing {
+namespace vozodor::test_support {
 
 class MemoryFileSystem final : public io::FileSystem {
  public:
@@ -125,4 +125,4 @@ class MemoryPathProbe final : public io::PathProbe {
   }
 };
 
-}  // namespace vozodor::testing
+}  // namespace vozodor::test_support

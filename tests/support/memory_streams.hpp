@@ -8,7 +8,7 @@
 
 #include "io/streams.hpp"
 
-namespace vozodor::testing {
+namespace vozodor::test_support {
 
 class MemoryStreams final : public io::Streams {
  public:
@@ -40,4 +40,4 @@ class MemoryStreams final : public io::Streams {
   std::size_t read_ = 0;
 };
 
-}  // namespace vozodor::testing
+}  // namespace vozodor::test_support

@@ -10,7 +10,7 @@
 #include <chrono>
 #include <string>
 
-namespace vozodor::testing {
+namespace vozodor::test_support {
 
 class OpenWatch {
  public:
@@ -54,4 +54,4 @@ class OpenWatch {
   int opens_ = 0;
 };
 
-}  // namespace vozodor::testing
+}  // namespace vozodor::test_support

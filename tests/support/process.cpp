@@ -15,7 +15,7 @@
 
 #include "support/files.hpp"
 
-namespace vozodor::testing {
+namespace vozodor::test_support {
 
 namespace {
 
@@ -191,4 +191,4 @@ void drop_privileges() {
   }
 }
 
-}  // namespace vozodor::testing
+}  // namespace vozodor::test_support

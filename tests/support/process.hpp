@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace vozodor::testing {
+namespace vozodor::test_support {
 
 struct ProcessResult {
   int exit_status = -1;  // -1 when it ended by a signal
@@ -117,4 +117,4 @@ ProcessResult run_companion(const std::vector<std::string>& args, const std::str
 bool can_drop_privileges();
 void drop_privileges();
 
-}  // namespace vozodor::testing
+}  // namespace vozodor::test_support

@@ -16,7 +16,7 @@
 
 #include "support/files.hpp"
 
-namespace vozodor::testing {
+namespace vozodor::test_support {
 
 namespace {
 
@@ -302,4 +302,4 @@ bool same_mode(const termios& a, const termios& b) {
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
-}  // namespace vozodor::testing
+}  // namespace vozodor::test_support

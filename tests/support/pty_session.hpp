@@ -11,7 +11,7 @@
 
 #include "support/process.hpp"
 
-namespace vozodor::testing {
+namespace vozodor::test_support {
 
 // How the program sits on its terminal.
 enum class Job {
@@ -93,4 +93,4 @@ class PtySession {
 // Tells whether two terminal modes are the same in every flag and control character.
 bool same_mode(const termios& a, const termios& b);
 
-}  // namespace vozodor::testing
+}  // namespace vozodor::test_support

@@ -3,7 +3,7 @@
 
 #include "text/charset.hpp"
 
-namespace vozodor::testing {
+namespace vozodor::test_support {
 
 void ScriptedTerminal::write(std::string_view bytes) {
   ++write_count_;
@@ -39,4 +39,4 @@ std::optional<unsigned char> ScriptedTerminal::read_byte(console::ReadMode mode,
   return byte;
 }
 
-}  // namespace vozodor::testing
+}  // namespace vozodor::test_support

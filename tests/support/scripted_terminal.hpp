@@ -7,7 +7,7 @@
 
 #include "console/terminal.hpp"
 
-namespace vozodor::testing {
+namespace vozodor::test_support {
 
 class ScriptedTerminal final : public console::Terminal {
  public:
@@ -53,4 +53,4 @@ class ScriptedTerminal final : public console::Terminal {
   std::vector<Read> reads_;
 };
 
-}  // namespace vozodor::testing
+}  // namespace vozodor::test_support

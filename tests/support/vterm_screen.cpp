@@ -6,7 +6,7 @@
 
 #include "text/charset.hpp"
 
-namespace vozodor::testing {
+namespace vozodor::test_support {
 
 VtermScreen::VtermScreen(int rows, int columns, bool utf8)
     : rows_(rows), columns_(columns), utf8_(utf8), vt_(vterm_new(rows, columns)) {
@@ -77,4 +77,4 @@ std::vector<std::string> rendered_rows(std::string_view bytes, int rows, int col
   return text;
 }
 
-}  // namespace vozodor::testing
+}  // namespace vozodor::test_support

@@ -10,7 +10,7 @@ struct VTerm;
 struct VTermScreen;
 struct VTermState;
 
-namespace vozodor::testing {
+namespace vozodor::test_support {
 
 struct Cell {
   char ch = ' ';     // the character's low byte, enough for ASCII screens
@@ -52,4 +52,4 @@ class VtermScreen {
 // The rows of the screen of `rows` by `columns` that the bytes leave, from row 1.
 std::vector<std::string> rendered_rows(std::string_view bytes, int rows = 25, int columns = 80);
 
-}  // namespace vozodor::testing
+}  // namespace vozodor::test_support
