@@ -8,6 +8,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -1444,11 +1446,15 @@ TEST(CtlHostile, ImmutableAndAppendOnlyFilesAreJudgedAndNamed) {
   }
 }
 
-// Whether the kernel's table of locks shows a line on the inode that holds all of `words`.
-bool locks_show(ino_t inode, const std::vector<std::string>& words) {
+// Whether the kernel's table of locks shows a line on the file that holds all of `words`. The
+// table names a file by its device and inode ("08:01:1234"): the inode alone may be another
+// file's on another file system, whose locks a test running beside this one holds.
+bool locks_show(const struct stat& file, const std::vector<std::string>& words) {
   const Bytes table = test_support::read_file("/proc/locks").value_or(Bytes{});
   const std::string text(table.begin(), table.end());
-  const std::string at = ":" + std::to_string(inode) + " ";
+  char device[32];
+  std::snprintf(device, sizeof device, " %02x:%02x:", major(file.st_dev), minor(file.st_dev));
+  const std::string at = device + std::to_string(file.st_ino) + " ";
   std::size_t from = 0;
   while (from < text.size()) {
     const std::size_t end = std::min(text.find('\n', from), text.size());
@@ -1487,8 +1493,8 @@ TEST(CtlHostile, AStoppedWriterIsWaitedForNoLongerThanWaitAllowsAndIsNamed) {
   const pid_t writer =
       test_support::start_program({"set", "zuno.cfg", "users_listed=7"}, dir.path(), launch, {});
   // Seen holding the editor's lock and waiting for the write lock.
-  while (!locks_show(st.st_ino, {"FLOCK", std::to_string(writer)}) ||
-         !locks_show(st.st_ino, {"->", "OFDLCK", "WRITE"})) {
+  while (!locks_show(st, {"FLOCK", std::to_string(writer)}) ||
+         !locks_show(st, {"->", "OFDLCK", "WRITE"})) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   // Stopped before the reader lets go, so that it holds the editor's lock and nothing more.
